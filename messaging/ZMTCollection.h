@@ -1,0 +1,51 @@
+#pragma once
+// An ordered collection that owns its items: add, item by index (nullptr for a bad index), delete.
+
+#include <memory>
+#include <vector>
+
+namespace zmt {
+
+template <class Item>
+class TZMTOwnedCollection {
+public:
+    TZMTOwnedCollection() = default;
+    TZMTOwnedCollection(const TZMTOwnedCollection&) = delete;
+    TZMTOwnedCollection& operator=(const TZMTOwnedCollection&) = delete;
+    virtual ~TZMTOwnedCollection() = default;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    Item* GetItem(int Index) const { return ValidIndex(Index) ? items_[Index].get() : nullptr; }
+    int IndexOf(const Item* item) const
+    {
+        for (int i = 0; i < Count(); ++i)
+            if (items_[i].get() == item) return i;
+        return -1;
+    }
+    void Delete(int Index)
+    {
+        if (ValidIndex(Index)) items_.erase(items_.begin() + Index);
+    }
+    void Remove(const Item* item) { Delete(IndexOf(item)); }
+    void Clear()
+    {
+        // Items freed last first, so an item's destructor still sees the ones before it.
+        while (!items_.empty()) items_.pop_back();
+    }
+
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+protected:
+    Item* Append(std::unique_ptr<Item> item)
+    {
+        items_.push_back(std::move(item));
+        return items_.back().get();
+    }
+    bool ValidIndex(int Index) const { return Index >= 0 && Index < Count(); }
+
+private:
+    std::vector<std::unique_ptr<Item>> items_;
+};
+
+} // namespace zmt

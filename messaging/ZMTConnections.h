@@ -1,0 +1,211 @@
+#pragma once
+// Connections of a message manager and the bookkeeping each keeps about its peers.
+
+#include "ZMTCollection.h"
+#include "ZMTTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+class ZMTTimer;
+}
+
+namespace zmt {
+
+class TZMTMessageManager;
+class TZMTConnectionInfo;
+class TZMTConnectionServerSettingsCollection;
+class TZMTTransport;
+
+// Frame control characters of one connection (tagged layouts only).
+struct TZMTControlChars {
+    char StartOfHeader = 0x01;
+    char StartOfText = 0x02;
+    char EndOfText = 0x03;
+    bool UseStartofHeader = true;
+    bool UseStartOfText = true;
+    bool UseEndOfText = true;
+    bool UseCheckSum = true;
+};
+
+class TZMTRemoteHostCollection;
+
+// One peer of a connection or of a client-connection entry.
+class TZMTRemoteHostInfo {
+public:
+    explicit TZMTRemoteHostInfo(TZMTRemoteHostCollection& owner);
+    ~TZMTRemoteHostInfo();
+
+    std::string RemoteHostNetworkID;
+    int32_t GlobalSerialnumber = 0;
+    std::string RemoteHostAddress;
+    int32_t RemoteHostPort = 0;
+    int32_t OldRemoteHostPort = 0;
+
+    bool IsJoined = false;
+    int32_t JoinCount = 0;
+    int32_t MissedCheckAlives = 0;
+    bool IsDead = false;
+
+    // 1 ... 99999, then 1 again.
+    int32_t GetNextGlobalSerialnumber();
+    // Tick of the answer timer.
+    void AliveTimer();
+    // The answer timer (interval 10 ms, disabled), created on first use.
+    platform::ZMTTimer& AnswerTimer();
+
+    TZMTRemoteHostCollection& Collection() const { return owner_; }
+    TZMTMessageManager* Manager() const;
+
+private:
+    TZMTRemoteHostCollection& owner_;
+    std::unique_ptr<platform::ZMTTimer> answerTimer_;
+};
+
+class TZMTRemoteHostCollection : public TZMTOwnedCollection<TZMTRemoteHostInfo> {
+public:
+    explicit TZMTRemoteHostCollection(TZMTMessageManager* manager) : manager_(manager) {}
+
+    TZMTRemoteHostInfo* Add();
+    TZMTRemoteHostInfo* RemoteHostByNetworkId(const std::string& NetworkId) const;
+    TZMTRemoteHostInfo* RemoteHostByAddressAndPort(const std::string& Address, int32_t Port) const;
+
+    // The owning connection's number (0 for a client entry's collection).
+    int32_t ConnectionID = 0;
+    TZMTMessageManager* Manager() const { return manager_; }
+
+private:
+    TZMTMessageManager* manager_;
+};
+
+class TZMTClientConnectionCollection;
+
+// One node that uses a connection, with the remote hosts joined to it.
+class TZMTClientConnectionInfo {
+public:
+    explicit TZMTClientConnectionInfo(TZMTClientConnectionCollection& owner);
+
+    int32_t ClientConnectionID = 0;
+    std::string NetworkID;
+    int32_t LocationId = 0;
+    std::string Networkaddress;
+    int32_t NetworkPort = 0;
+    TZMTRemoteHostCollection JoinedRemoteHosts;
+};
+
+class TZMTClientConnectionCollection : public TZMTOwnedCollection<TZMTClientConnectionInfo> {
+public:
+    explicit TZMTClientConnectionCollection(TZMTMessageManager* manager) : manager_(manager) {}
+
+    TZMTClientConnectionInfo* Add();
+    TZMTClientConnectionInfo* ClientByConnectionId(int32_t Id) const;
+    TZMTClientConnectionInfo* ClientByNetworkId(const std::string& NetworkId) const;
+    TZMTClientConnectionInfo* ClientByAddress(const std::string& Address) const;
+    TZMTClientConnectionInfo* ClientByAddressAndPort(const std::string& Address, int32_t Port) const;
+    // 1 ... 9998, then 1 again.
+    int32_t NextClientConnectionId();
+
+    TZMTMessageManager* Manager() const { return manager_; }
+
+private:
+    TZMTMessageManager* manager_;
+    int32_t nextId_ = 0;
+};
+
+class TZMTConnectionCollection;
+
+// One connection: its settings, its transport and its peer bookkeeping.
+class TZMTConnectionInfo {
+public:
+    explicit TZMTConnectionInfo(TZMTConnectionCollection& owner);
+    ~TZMTConnectionInfo();
+
+    int32_t ConnectionID() const { return connectionId_; }
+    // Also gives the number to the remote-host collection.
+    void SetConnectionID(int32_t Value);
+
+    TZMTConnectiontype ConnectionType = TZMTConnectiontype::ctMultiCast;
+    std::string Name;
+    std::string NetworkAddress;
+    int32_t NetworkPort = 0;
+    TZMTControlChars ControlChars;
+    int32_t CheckaliveInterval = 0;
+    std::string HostNetworkId;
+    int32_t RemoteLocationId = 0;
+    TZMTDataInEvent OnDataIn;
+    int32_t Comport = 0;
+    int32_t Baud = 0;
+    bool AutoOpen = false;
+    int32_t MinDelayonSend = 0;
+    std::unique_ptr<TZMTConnectionServerSettingsCollection> UdpServerSettings;
+    int32_t ConnectionTimeout = 0;
+
+    // The collection editor's rename: refuses a name another connection has (ignoring case).
+    void SetDisplayName(const std::string& Value);
+    std::string GetDisplayName() const { return Name; }
+
+    std::string Leftover;
+    TZMTClientConnectionCollection ClientConnections;
+    TZMTClientConnectionCollection TcpClients;
+    TZMTRemoteHostCollection RemoteHosts;
+    std::string NetworkInterface;
+    int32_t OwnClientConnectionId = 0;
+    int32_t RemoteConnectionId = -1;
+    bool ViaGateway = false;
+    int32_t MulticastSerial = 0;
+
+    // 1 ... 99998, then 1 again: the wrap limit itself is never given out.
+    int32_t NextSerial();
+
+    platform::ZMTTimer& RetryTimerObject() { return *retryTimer_; }
+    platform::ZMTTimer& CheckAliveTimerObject() { return *checkAliveTimer_; }
+    // Tick of the retry timer.
+    void RetryTimer();
+    // Tick of the check-alive timer.
+    void CheckAliveTimer();
+
+    // Internal node protocol on this connection.
+    void ProcessInternalProtocol(TZMTMessageStruc& Message);
+    void SendUCI(const std::string& NetworkId);
+    void SendUCIOnConnect(const std::string& NetworkId);
+    void SendUCO(const std::string& NetworkId);
+
+    // Receive path: one frame, and the frame-end search.
+    void ProcessData(const std::string& Frame, const std::string& SourceAddress, uint16_t SourcePort);
+    int FindFrameEnd(char Character, const std::string& Text) const;
+    std::string MessageText(const TZMTMessageStruc& Message) const;
+
+    // The transport component: created on the first open, lives as long as the connection.
+    TZMTTransport* Transport() const { return transport_.get(); }
+    void SetTransport(std::unique_ptr<TZMTTransport> transport);
+
+    TZMTConnectionCollection& Collection() const { return owner_; }
+    TZMTMessageManager* Manager() const;
+
+private:
+    TZMTConnectionCollection& owner_;
+    int32_t connectionId_ = 0;
+    std::unique_ptr<platform::ZMTTimer> retryTimer_;
+    std::unique_ptr<platform::ZMTTimer> checkAliveTimer_;
+    std::unique_ptr<TZMTTransport> transport_;
+};
+
+class TZMTConnectionCollection : public TZMTOwnedCollection<TZMTConnectionInfo> {
+public:
+    explicit TZMTConnectionCollection(TZMTMessageManager* manager) : manager_(manager) {}
+
+    TZMTConnectionInfo* Add();
+    TZMTConnectionInfo* ConnectionById(int32_t ConnectionId) const;
+    TZMTConnectionInfo* ConnectionByName(const std::string& Name) const;
+    TZMTConnectionInfo* ConnectionByPortandType(int32_t Port, TZMTConnectiontype ConnectionType) const;
+    TZMTConnectionInfo* getConnectionInfo(int Index) const { return GetItem(Index); }
+
+    TZMTMessageManager* Manager() const { return manager_; }
+
+private:
+    TZMTMessageManager* manager_;
+};
+
+} // namespace zmt

@@ -1,0 +1,149 @@
+#pragma once
+// The message manager: the component through which every message of the system travels.
+
+#include "ZMTConnections.h"
+#include "ZMTMessageDefinitions.h"
+#include "ZMTTopology.h"
+#include "ZMTTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+class RegistryStore;
+}
+
+namespace zmt {
+
+// The payload cipher's key and constants: the same at every node of one system.
+struct TZMTCipherSettings {
+    uint16_t Key = 0x5A3C;
+    uint16_t C1 = 0x6B1D;
+    uint16_t C2 = 0x2F47;
+};
+
+class TZMTMessageManager {
+public:
+    // The registry store defaults to the user's own; tests hand in an in-memory one.
+    explicit TZMTMessageManager(platform::RegistryStore* registry = nullptr);
+    virtual ~TZMTMessageManager();
+    TZMTMessageManager(const TZMTMessageManager&) = delete;
+    TZMTMessageManager& operator=(const TZMTMessageManager&) = delete;
+
+    // The component's name, used only in name paths and reports.
+    std::string ComponentName;
+
+    // ---- Published properties ----
+    TZMTMessageGroupCollection& MessageGroups() { return *messageGroups_; }
+    virtual void SetmessageGroups(std::unique_ptr<TZMTMessageGroupCollection> Value);
+    TZMTConnectionCollection& Connections() { return *connections_; }
+    const std::string& MessageDelimiter() const { return messageDelimiter_; }
+    void SetMessageDelimiter(const std::string& Value);
+    TZMTAppTypeInfoCollection& ApplicationTypes() { return *applicationTypes_; }
+    TZMTNetworkInfoCollection& NetworkInfo() { return *networkInfo_; }
+    std::string MasterNetworkId;
+    TZMTProtocolstructure Protocolstructure() const { return protocolstructure_; }
+    void SetProtocolstructure(TZMTProtocolstructure Value) { protocolstructure_ = Value; }
+    bool UseEncryption = false;
+    bool UseCompression = false;
+    bool UseUserLevelLogEvent() const { return useUserLevelLogEvent_; }
+    void SetUseUserLevelLogEvent(bool Value) { useUserLevelLogEvent_ = Value; }
+    bool IsConnectionInfoController = false;
+    int32_t LocationId = 0;
+    TZMTGatewaySettings& GatewaySettings() { return *gatewaySettings_; }
+    // Cipher key and constants; a setting so that a system can choose its own.
+    TZMTCipherSettings CipherSettings;
+
+    // ---- Published events ----
+    TZMTLogEvent OnErrorlog;
+    TZMTLogEvent OnRawdataLog;
+    TZMTLogEvent OnProcesseddataLog;
+    TZMTNewUdpunicastConnectionEvent OnNewUdpunicastConnection;
+    TZMTConnectionProblemEvent OnConnectionProblem;
+    TZMTConnectionError OnConnectionError;
+    TZMTOnBeforeDataOutEvent OnBeforeDataOut;
+    TzmtGetLogNetworkidEvent OnGetLogNetworkid;
+    void SetOnGetLogNetworkid(TzmtGetLogNetworkidEvent Value) { OnGetLogNetworkid = std::move(Value); }
+
+    // ---- Unpublished state ----
+    const std::string& NetworkInterface() const { return networkInterface_; }
+    int32_t GlobalSerialnumber() const { return globalSerialnumber_; }
+    int32_t SerialWrapLimit() const { return serialWrapLimit_; }
+    TZMTLocationCollection& Locations() { return *locations_; }
+
+    // ---- Core operations ----
+    void StartScanning();
+    void StopScanning();
+    TZMTMessageGroupInfo* MessageGroupByName(const std::string& Name);
+    void SetNetworkInterface(const std::string& Address);
+    bool readRegistry();
+    virtual void DoNewUdpunicastConnection(int32_t AConnectionID, const std::string& Hostnetworkid,
+                                           const std::string& ClientNetworkid);
+    virtual void DoConnectionProblem(int32_t Connectionid, const std::string& ProblemNetworkid, bool& TryAgain);
+    void DoConnectionError(int32_t ConnectionId);
+
+    // ---- Connections ----
+    bool OpenConnection(int32_t ConnectionId);
+    bool CloseConnection(int32_t ConnectionId);
+
+    // ---- Sending ----
+    void Send(int32_t ConnectionId, const std::string& SenderNetworkId, TZMTMessageStruc MsgStruc);
+    void SendToLogNetwork(TZMTMessageStruc MsgStruc);
+    void ReleaseNetworkId(int32_t ConnectionId, const std::string& NetworkId);
+    void DoDataOutLog(TZMTDataDirection Direction, const TZMTMessageStruc& MsgStruc);
+
+    // ---- Frames ----
+    void BuildSendString(const TZMTMessageStruc& MsgStruc, std::string& Frame);
+    void ParseMessage(int32_t ConnectionId, const std::string& Frame, const std::string& SourceAddress,
+                      int32_t SourcePort, TZMTMessageStruc& MsgStruc);
+    void AddDLE(const std::string& Text, std::string& Result);
+    void AddControlChars(const std::string& Text, std::string& Result);
+    void DeleteControlChars(const std::string& Frame, std::string& Result);
+    int GetRealPos(char Character, const std::string& Text);
+    void CheckSerialNumbers(std::string& Text, TZMTMessageStruc& MsgStruc);
+    int32_t GetClientConenctionId(std::string& Text);
+    static uint8_t Checksum(const std::string& Text);
+    void Encrypt(const std::string& Text, uint16_t Key, std::string& Result);
+    void Decrypt(const std::string& Text, uint16_t Key, std::string& Result);
+
+    // ---- Certified messaging ----
+    void SetCertificationInfo(TZMTMessageStruc& MsgStruc);
+    void QueueMessage(const TZMTMessageStruc& MsgStruc, bool DeleteAfterResend);
+    bool CheckSerialGap(const TZMTMessageStruc& MsgStruc);
+
+    // ---- Internal node protocol ----
+    int32_t JoinConnection(const std::string& NetworkId, const std::string& RelayNetworkId,
+                           const std::string& RelayAddress, TZMTConnectiontype ConnectionType, int32_t LocationId,
+                           const std::string& Address, int32_t Port, bool PeerCanMultiCast, int32_t CheckaliveInterval);
+
+    // ---- Error-log convention ----
+    // Raises OnErrorlog (when set) with "ERROR : " + Message + " Module : ZMTMessageManager!  //  Procedure : "
+    // + Procedure.
+    void ReportError(const std::string& Message, const std::string& Procedure);
+    // Raises OnErrorlog (when set) with ddIntern, empty source, port 0 and the text as it stands.
+    void ErrorLog(const std::string& Text);
+    // Raises OnProcesseddataLog (when set) with ddIntern, source "INTERN", port 0.
+    void InternLog(const std::string& Text);
+
+    platform::RegistryStore& Registry() { return *registry_; }
+
+private:
+    std::unique_ptr<TZMTMessageGroupCollection> messageGroups_;
+    std::unique_ptr<TZMTLocationCollection> locations_;
+    std::unique_ptr<TZMTConnectionCollection> connections_;
+    std::unique_ptr<TZMTGatewaySettings> gatewaySettings_;
+    std::unique_ptr<TZMTAppTypeInfoCollection> applicationTypes_;
+    std::unique_ptr<TZMTNetworkInfoCollection> networkInfo_;
+    std::unique_ptr<platform::RegistryStore> ownRegistry_;
+    platform::RegistryStore* registry_ = nullptr;
+
+    std::string messageDelimiter_;
+    TZMTProtocolstructure protocolstructure_ = TZMTProtocolstructure::psKRTNormal;
+    bool useUserLevelLogEvent_ = false;
+    std::string networkInterface_;
+    int32_t globalSerialnumber_ = 0;
+    int32_t serialWrapLimit_ = 99999;
+};
+
+} // namespace zmt
