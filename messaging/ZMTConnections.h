@@ -3,6 +3,7 @@
 
 #include "ZMTCollection.h"
 #include "ZMTTypes.h"
+#include "platform/CallbackGuard.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,8 @@ public:
 private:
     TZMTRemoteHostCollection& owner_;
     std::unique_ptr<platform::ZMTTimer> answerTimer_;
+    // A tick's event handler may free the host.
+    platform::CallbackGuard guard_;
 };
 
 class TZMTRemoteHostCollection : public TZMTOwnedCollection<TZMTRemoteHostInfo> {
@@ -190,11 +193,15 @@ private:
     std::unique_ptr<platform::ZMTTimer> retryTimer_;
     std::unique_ptr<platform::ZMTTimer> checkAliveTimer_;
     std::unique_ptr<TZMTTransport> transport_;
+    // A tick's event handler may free the connection.
+    platform::CallbackGuard guard_;
 };
 
 class TZMTConnectionCollection : public TZMTOwnedCollection<TZMTConnectionInfo> {
 public:
     explicit TZMTConnectionCollection(TZMTMessageManager* manager) : manager_(manager) {}
+    // Frees the connections while the collection is still whole: they reach the manager through it.
+    ~TZMTConnectionCollection() override;
 
     TZMTConnectionInfo* Add();
     TZMTConnectionInfo* ConnectionById(int32_t ConnectionId) const;

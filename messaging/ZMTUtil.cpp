@@ -10,8 +10,10 @@ int64_t CounterStamp() { return platform::QueryPerformanceCounter(); }
 int64_t ElapsedMilliseconds(int64_t Start)
 {
     const int64_t ticks = platform::QueryPerformanceCounter() - Start;
-    const long double ms = static_cast<long double>(ticks) / platform::QueryPerformanceFrequency() * 1000.0L;
-    return static_cast<int64_t>(ms); // truncation toward zero, not rounding
+    const int64_t frequency = platform::QueryPerformanceFrequency();
+    // Integer arithmetic, in two steps so that nothing overflows: floating point would make an exact
+    // 2 ms come out as 1.999... and cut to 1. Both divisions truncate toward zero, not rounding.
+    return ticks / frequency * 1000 + ticks % frequency * 1000 / frequency;
 }
 
 std::string UpperCase(std::string Text)

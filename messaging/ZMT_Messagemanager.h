@@ -54,6 +54,8 @@ public:
     TZMTGatewaySettings& GatewaySettings() { return *gatewaySettings_; }
     // Cipher key and constants; a setting so that a system can choose its own.
     TZMTCipherSettings CipherSettings;
+    // How long destroying a connection blocks after telling each joined peer that it leaves.
+    int32_t LeaveWaitMs = 200;
 
     // ---- Published events ----
     TZMTLogEvent OnErrorlog;

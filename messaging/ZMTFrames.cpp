@@ -1,0 +1,462 @@
+// Frame layouts: building a frame from a message record and reading one back.
+
+#include "ZMT_Messagemanager.h"
+#include "ZMTCompression.h"
+#include "ZMTUtil.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace zmt {
+namespace {
+
+constexpr char SOH = 0x01;
+constexpr char STX = 0x02;
+constexpr char ETX = 0x03;
+constexpr char DLE = 0x10;
+
+// Tag bytes of the tagged layouts, each sent after a DLE.
+constexpr char FlagsTag = '\xBD';
+constexpr char RemoteConnectionTag = '\xBE';
+constexpr char SenderTag = '\xBF';
+constexpr char ClientTag = '\xC0';
+constexpr char GlobalSerialTag = '\xC1';
+constexpr char PriorityTag = '\xC2';
+constexpr char MessageSerialTag = '\xC3';
+constexpr char BodyTag = '\xC5';
+constexpr char CheckTag = '\xC6';
+constexpr char AddressTag = '\xC7';
+constexpr char PortTag = '\xC8';
+
+constexpr uint8_t CompressedFlag = 0x01;
+constexpr uint8_t EncryptedFlag = 0x02;
+
+std::string Tag(char tagByte) { return std::string{DLE, tagByte}; }
+
+bool IsInternalCommand(const std::string& Name) { return !Name.empty() && Name.front() == '_'; }
+
+std::string EscapeDLE(const std::string& Text)
+{
+    std::string result;
+    result.reserve(Text.size() + Text.size() / 8);
+    for (char c : Text) {
+        if (c == SOH || c == STX || c == ETX || c == DLE) result += DLE;
+        result += c;
+    }
+    return result;
+}
+
+// A decimal number and nothing else; anything else is a conversion failure.
+int32_t StrictNumber(const std::string& Field)
+{
+    int32_t value = 0;
+    const char* end = Field.data() + Field.size();
+    const auto [ptr, ec] = std::from_chars(Field.data(), end, value);
+    if (ec != std::errc() || ptr != end)
+        throw EZMTException("'" + Field + "' is not a valid integer value");
+    return value;
+}
+
+uint8_t StrictByte(const std::string& Field)
+{
+    const int32_t value = StrictNumber(Field);
+    if (value < 0 || value > 255) throw EZMTException("'" + Field + "' is not a valid byte value");
+    return static_cast<uint8_t>(value);
+}
+
+// The text up to the two-byte tag; Rest keeps what follows it. A missing tag takes the whole rest.
+std::string CutField(std::string& Rest, char tagByte)
+{
+    std::string field;
+    CutFirstToken(Rest, Tag(tagByte), field);
+    return field;
+}
+
+TZMTConnectionInfo& FrameConnection(TZMTMessageManager& Manager, int32_t ConnectionId)
+{
+    TZMTConnectionInfo* connection = Manager.Connections().ConnectionById(ConnectionId);
+    if (!connection) throw EZMTException("Connection = nil");
+    return *connection;
+}
+
+// Compression, then encryption, as the sending manager's settings ask.
+std::string Pack(TZMTMessageManager& Manager, std::string Text)
+{
+    if (Manager.UseCompression) Text = CompressText(Text);
+    if (Manager.UseEncryption) {
+        std::string sealed;
+        Manager.Encrypt(Text, Manager.CipherSettings.Key, sealed);
+        Text = std::move(sealed);
+    }
+    return Text;
+}
+
+// Decryption, then bounded inflation; false (reported) when the text cannot be inflated.
+bool Unpack(TZMTMessageManager& Manager, std::string& Text, bool Encrypted, bool Compressed)
+{
+    if (Encrypted) {
+        std::string plain;
+        Manager.Decrypt(Text, Manager.CipherSettings.Key, plain);
+        Text = std::move(plain);
+    }
+    if (!Compressed) return true;
+    try {
+        Text = InflateText(Text);
+        return true;
+    } catch (const std::exception& e) {
+        Manager.ReportError(e.what(), "TZMTMessageManager.ParseMessage");
+        return false;
+    }
+}
+
+void DropMessage(TZMTMessageStruc& Message)
+{
+    Message.MessageName.clear();
+    Message.Data.clear();
+}
+
+// ---- psOvuce ----
+
+std::string OvuceText(const TZMTConnectionInfo& Connection, const TZMTMessageStruc& Message, const std::string& D)
+{
+    if (Message.MessageName.empty()) throw EZMTException("A message without a name cannot be framed");
+    if (IsInternalCommand(Message.MessageName)) return Message.MessageName + D + Message.Data;
+    std::string serials = std::to_string(Message.GlobalSerialnumber) + D +
+                          std::to_string(Message.MessageSerialnumber) + D;
+    if (Connection.ConnectionType == TZMTConnectiontype::ctUDPUnicast)
+        serials = std::to_string(Connection.OwnClientConnectionId) + D + serials;
+    return Message.MessageName + D + serials + Message.Data;
+}
+
+// A packed text is arbitrary bytes. It travels as the data of a frame with an empty name, closed by
+// the delimiter: none of its bytes lands in the unescaped name position, and the end byte never
+// follows an escaped 0x10, so the frame always reads back whole.
+bool IsPacking(const TZMTMessageManager& Manager) { return Manager.UseCompression || Manager.UseEncryption; }
+
+std::string BuildOvuceFrame(TZMTMessageManager& Manager, const TZMTMessageStruc& Message)
+{
+    const std::string& d = Manager.MessageDelimiter();
+    std::string text = OvuceText(FrameConnection(Manager, Message.ConnectionId), Message, d);
+    if (IsPacking(Manager)) text = d + Pack(Manager, std::move(text)) + d;
+    std::string frame;
+    Manager.AddControlChars(text, frame);
+    return frame;
+}
+
+bool UnpackOvuceText(TZMTMessageManager& Manager, std::string& Text)
+{
+    const std::string& d = Manager.MessageDelimiter();
+    if (Text.size() < 2 * d.size() || !Text.starts_with(d) || !Text.ends_with(d)) {
+        Manager.ReportError("Packed text without its delimiters", "TZMTMessageManager.ParseMessage");
+        return false;
+    }
+    Text = Text.substr(d.size(), Text.size() - 2 * d.size());
+    return Unpack(Manager, Text, Manager.UseEncryption, Manager.UseCompression);
+}
+
+void TakeSenderFromAddress(TZMTMessageManager& Manager, const std::string& SourceAddress, TZMTMessageStruc& Message)
+{
+    TZMTNetworkInfo* own = Manager.NetworkInfo().NetworkInfoById(Manager.MasterNetworkId);
+    if (!own) return;
+    if (TZMTApplicationDataInfo* peer = own->ApplicationData.ApplicationDataByIp(SourceAddress))
+        Message.SenderNetworkId = peer->NetworkID;
+}
+
+// An announcement names its sender; a peer known only by its address now gets that name.
+void RecordAnnouncer(TZMTMessageManager& Manager, const std::string& SourceAddress, TZMTMessageStruc& Message)
+{
+    Message.SenderNetworkId = Message.Data;
+    TZMTNetworkInfo* own = Manager.NetworkInfo().NetworkInfoById(Manager.MasterNetworkId);
+    if (!own || own->ApplicationData.ApplicationDataByIp(SourceAddress)) return;
+    if (TZMTApplicationDataInfo* unnamed = own->ApplicationData.ApplicationDataByIpWithoutId(SourceAddress))
+        unnamed->NetworkID = Message.SenderNetworkId;
+}
+
+void ReadOvuceFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection, const std::string& Frame,
+                    const std::string& SourceAddress, int32_t SourcePort, TZMTMessageStruc& Message)
+{
+    // The frame runs to its end byte and the check byte after it; anything later is not read.
+    const auto length = static_cast<size_t>(Manager.GetRealPos(ETX, Frame)) + 1;
+    std::string text;
+    Manager.DeleteControlChars(Frame.substr(0, std::min(length, Frame.size())), text);
+    if (text.empty()) {
+        Message.MessageName.clear();
+        return;
+    }
+    if (IsPacking(Manager) && !UnpackOvuceText(Manager, text)) {
+        DropMessage(Message);
+        return;
+    }
+    if (Manager.Connections().ConnectionByPortandType(Connection.NetworkPort, TZMTConnectiontype::ctUDPUnicast))
+        Manager.GetClientConenctionId(text);
+    Manager.CheckSerialNumbers(text, Message);
+    Message.Address = SourceAddress;
+    Message.Port = SourcePort;
+    Message.ClientNetworkId = Manager.MasterNetworkId;
+    CutFirstToken(text, Manager.MessageDelimiter(), Message.MessageName);
+    Message.Data = text;
+    TakeSenderFromAddress(Manager, SourceAddress, Message);
+    if (Message.MessageName.find('_') == std::string::npos) return;
+
+    if (Message.MessageName == "_UCI") RecordAnnouncer(Manager, SourceAddress, Message);
+    Connection.ProcessInternalProtocol(Message);
+    // Carried out here: the receive path has nothing to dispatch.
+    Message.MessageName.clear();
+}
+
+// ---- Tagged layouts ----
+
+std::string BuildTaggedFrame(TZMTMessageManager& Manager, const TZMTMessageStruc& Message)
+{
+    const TZMTControlChars& cc = FrameConnection(Manager, Message.ConnectionId).ControlChars;
+    const std::string body = Pack(Manager, Message.MessageName + Manager.MessageDelimiter() + Message.Data);
+    // The flags tell the reader what was done to this body, whatever the record came with.
+    const auto flags = static_cast<uint8_t>((Message.Flags & ~(CompressedFlag | EncryptedFlag)) |
+                                            (Manager.UseCompression ? CompressedFlag : 0) |
+                                            (Manager.UseEncryption ? EncryptedFlag : 0));
+    std::string frame;
+    if (cc.UseStartofHeader) frame += Tag(cc.StartOfHeader);
+    frame += Tag(FlagsTag) + std::to_string(flags);
+    frame += Tag(RemoteConnectionTag) + std::to_string(Message.RemoteConnectionId);
+    frame += Tag(AddressTag) + Message.Address;
+    frame += Tag(PortTag) + std::to_string(Message.Port);
+    frame += Tag(SenderTag) + Message.SenderNetworkId;
+    frame += Tag(ClientTag) + Message.ClientNetworkId;
+    frame += Tag(GlobalSerialTag) + std::to_string(Message.GlobalSerialnumber);
+    frame += Tag(PriorityTag) + std::to_string(Message.Priority);
+    frame += Tag(MessageSerialTag) + std::to_string(Message.MessageSerialnumber);
+    if (cc.UseStartOfText) frame += Tag(cc.StartOfText);
+    frame += Tag(BodyTag) + body;
+    if (cc.UseEndOfText) frame += Tag(cc.EndOfText);
+    frame += Tag(CheckTag);
+    frame += static_cast<char>(TZMTMessageManager::Checksum(body));
+    return frame;
+}
+
+void ReadTaggedHeader(std::string& Rest, TZMTMessageStruc& Message)
+{
+    // The optional start-of-header pair is skipped with everything else before the flags.
+    const auto flagsAt = Rest.find(FlagsTag);
+    Rest.erase(0, flagsAt == std::string::npos ? Rest.size() : flagsAt + 1);
+    Message.Flags = StrictByte(CutField(Rest, RemoteConnectionTag));
+    Message.RemoteConnectionId = StrictNumber(CutField(Rest, AddressTag));
+    Message.Address = CutField(Rest, PortTag);
+    Message.Port = StrictNumber(CutField(Rest, SenderTag));
+    Message.SenderNetworkId = CutField(Rest, ClientTag);
+    Message.ClientNetworkId = CutField(Rest, GlobalSerialTag);
+    Message.GlobalSerialnumber = StrictNumber(CutField(Rest, PriorityTag));
+    Message.Priority = StrictByte(CutField(Rest, MessageSerialTag));
+}
+
+void ReadTaggedFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection, const std::string& Frame,
+                     const std::string& SourceAddress, int32_t SourcePort, TZMTMessageStruc& Message)
+{
+    const TZMTControlChars& cc = Connection.ControlChars;
+    std::string rest = Frame;
+    ReadTaggedHeader(rest, Message);
+    Message.MessageSerialnumber = StrictNumber(CutField(rest, cc.UseStartOfText ? cc.StartOfText : BodyTag));
+    if (cc.UseStartOfText) CutField(rest, BodyTag);
+    std::string body = CutField(rest, cc.UseEndOfText ? cc.EndOfText : CheckTag);
+    if (cc.UseEndOfText) CutField(rest, CheckTag);
+
+    if (cc.UseCheckSum) {
+        if (rest.empty()) throw EZMTProtocolException("The frame has no check byte");
+        if (static_cast<uint8_t>(rest.front()) != TZMTMessageManager::Checksum(body)) {
+            DropMessage(Message);
+            return;
+        }
+    }
+    if (!Unpack(Manager, body, (Message.Flags & EncryptedFlag) != 0, (Message.Flags & CompressedFlag) != 0)) {
+        DropMessage(Message);
+        return;
+    }
+    CutFirstToken(body, Manager.MessageDelimiter(), Message.MessageName);
+    Message.Data = body;
+    if (Message.MessageName.find('_') == std::string::npos) return;
+
+    if (Message.MessageName == "_UCI") {
+        Message.Address = SourceAddress;
+        Message.Port = SourcePort;
+    }
+    Connection.ProcessInternalProtocol(Message);
+}
+
+// The running key of the payload cipher follows the enciphered bytes, so one routine serves both ways.
+std::string Scramble(const std::string& Text, uint16_t Key, const TZMTCipherSettings& Settings, bool Encrypting)
+{
+    std::string result(Text.size(), '\0');
+    uint32_t running = Key;
+    for (size_t i = 0; i < Text.size(); ++i) {
+        const auto in = static_cast<uint8_t>(Text[i]);
+        const auto out = static_cast<uint8_t>(in ^ (running >> 8));
+        result[i] = static_cast<char>(out);
+        const uint32_t enciphered = Encrypting ? out : in;
+        running = ((running + enciphered) * Settings.C1 + Settings.C2) & 0xFFFFu;
+    }
+    return result;
+}
+
+} // namespace
+
+void TZMTMessageManager::BuildSendString(const TZMTMessageStruc& MsgStruc, std::string& Frame)
+{
+    switch (protocolstructure_) {
+    case TZMTProtocolstructure::psOvuce:
+        Frame = BuildOvuceFrame(*this, MsgStruc);
+        break;
+    case TZMTProtocolstructure::psKRTNormal:
+        Frame = BuildTaggedFrame(*this, MsgStruc);
+        break;
+    case TZMTProtocolstructure::psKRTCompact:
+        Frame.clear(); // the layout has no writer
+        break;
+    }
+}
+
+void TZMTMessageManager::ParseMessage(int32_t ConnectionId, const std::string& Frame,
+                                      const std::string& SourceAddress, int32_t SourcePort,
+                                      TZMTMessageStruc& MsgStruc)
+{
+    TZMTConnectionInfo* connection = Connections().ConnectionById(ConnectionId);
+    if (!connection) return;
+    MsgStruc.ConnectionId = ConnectionId;
+    if (protocolstructure_ == TZMTProtocolstructure::psOvuce)
+        ReadOvuceFrame(*this, *connection, Frame, SourceAddress, SourcePort, MsgStruc);
+    else
+        ReadTaggedFrame(*this, *connection, Frame, SourceAddress, SourcePort, MsgStruc);
+}
+
+void TZMTMessageManager::AddDLE(const std::string& Text, std::string& Result)
+{
+    try {
+        Result = EscapeDLE(Text);
+    } catch (const std::exception& e) {
+        ErrorLog("ERROR : " + std::string(e.what()) + " Module : AddDLE");
+        Result.clear();
+    }
+}
+
+void TZMTMessageManager::AddControlChars(const std::string& Text, std::string& Result)
+{
+    try {
+        std::string rest = Text;
+        std::string name;
+        CutFirstToken(rest, messageDelimiter_, name);
+        const std::string escaped = EscapeDLE(rest) + ETX;
+        std::string frame;
+        frame += SOH;
+        frame += name;
+        frame += STX;
+        frame += escaped;
+        frame += static_cast<char>(Checksum(escaped));
+        Result = std::move(frame);
+    } catch (const std::exception& e) {
+        ErrorLog("ERROR : " + std::string(e.what()) + " Module : AddControlChars");
+        Result.clear();
+    }
+}
+
+void TZMTMessageManager::DeleteControlChars(const std::string& Frame, std::string& Result)
+{
+    try {
+        // The first byte is dropped unseen; the name runs to the start-of-text byte.
+        const std::string afterStart = Frame.empty() ? std::string() : Frame.substr(1);
+        const auto stx = afterStart.find(STX);
+        if (stx == std::string::npos || stx + 1 == afterStart.size()) {
+            Result.clear();
+            return;
+        }
+        const std::string text = afterStart.substr(stx + 1);
+        const int end = GetRealPos(ETX, text);
+        const std::string escaped = end > 0 ? text.substr(0, static_cast<size_t>(end) - 1) : std::string();
+        Result = afterStart.substr(0, stx) + messageDelimiter_ + RemoveDLE(escaped);
+    } catch (const std::exception& e) {
+        ErrorLog("ERROR : " + std::string(e.what()) +
+                 " Module : KDVMessageManager!  //  Procedure : TKDVMessageManager.DeleteControlChars");
+        Result.clear();
+    }
+}
+
+int TZMTMessageManager::GetRealPos(char Character, const std::string& Text)
+{
+    auto p = Text.find(Character);
+    if (p == std::string::npos) return 0;
+    // An escaped 0x10 right before the byte still counts as an escape; the data-in cutting does the same.
+    while (p > 0 && Text[p - 1] == DLE) {
+        const auto next = Text.find(Character, p + 1);
+        if (next == std::string::npos) break;
+        p = next;
+    }
+    return static_cast<int>(p) + 1;
+}
+
+void TZMTMessageManager::CheckSerialNumbers(std::string& Text, TZMTMessageStruc& MsgStruc)
+{
+    try {
+        std::string rest = Text;
+        std::string name;
+        CutFirstToken(rest, messageDelimiter_, name);
+        if (IsInternalCommand(name)) {
+            MsgStruc.GlobalSerialnumber = 0;
+            MsgStruc.MessageSerialnumber = 0;
+            return;
+        }
+        std::string global;
+        std::string message;
+        CutFirstToken(rest, messageDelimiter_, global);
+        CutFirstToken(rest, messageDelimiter_, message);
+        const int32_t globalSerial = StrictNumber(global);
+        const int32_t messageSerial = StrictNumber(message);
+        MsgStruc.GlobalSerialnumber = globalSerial;
+        MsgStruc.MessageSerialnumber = messageSerial;
+        Text = name + messageDelimiter_ + rest;
+    } catch (const std::exception& e) {
+        ErrorLog("ERROR : " + std::string(e.what()) +
+                 " Module : KDVMessageManager!  //  Procedure : TKDVMessageManager.CheckSerialNumbers");
+    }
+}
+
+int32_t TZMTMessageManager::GetClientConenctionId(std::string& Text)
+{
+    try {
+        std::string rest = Text;
+        std::string name;
+        CutFirstToken(rest, messageDelimiter_, name);
+        if (IsInternalCommand(name)) return 0;
+        std::string field;
+        CutFirstToken(rest, messageDelimiter_, field);
+        const int32_t id = StrictNumber(field);
+        Text = name + messageDelimiter_ + rest;
+        return id;
+    } catch (const std::exception& e) {
+        ErrorLog("ERROR : " + std::string(e.what()) + " Module : GetClientConenctionId");
+        return 0;
+    }
+}
+
+uint8_t TZMTMessageManager::Checksum(const std::string& Text)
+{
+    uint8_t sum = 0xFF;
+    for (char c : Text) sum = static_cast<uint8_t>(sum ^ static_cast<uint8_t>(c));
+    return sum;
+}
+
+void TZMTMessageManager::Encrypt(const std::string& Text, uint16_t Key, std::string& Result)
+{
+    try {
+        Result = Scramble(Text, Key, CipherSettings, true);
+    } catch (const std::exception& e) {
+        ReportError(e.what(), "TZMTMessageManager.Encrypt");
+    }
+}
+
+void TZMTMessageManager::Decrypt(const std::string& Text, uint16_t Key, std::string& Result)
+{
+    try {
+        Result = Scramble(Text, Key, CipherSettings, false);
+    } catch (const std::exception& e) {
+        ReportError(e.what(), "TZMTMessageManager.Decrypt");
+    }
+}
+
+} // namespace zmt

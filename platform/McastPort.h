@@ -1,0 +1,43 @@
+#pragma once
+// Multicast UDP: a datagram socket that several sockets and processes on one machine can bind on
+// the same port, joins and leaves groups on a chosen interface and sends from a chosen interface.
+// Activation joins no group. Datagrams sent are also delivered to receivers on this machine.
+
+#include "DatagramPort.h"
+
+#include <string>
+
+namespace platform {
+
+class McastPort : public DatagramPort {
+public:
+    McastPort();
+
+    // The interface to send from and the one to receive (join groups) on, each named by one of the
+    // machine's IPv4 addresses; empty: the system's choice. An address that is not the machine's
+    // fails with winsock::AddressNotAvailable (here while active, else on activation).
+    SocketResult SetSendInterface(std::string address);
+    const std::string& SendInterface() const { return sendInterface_; }
+    SocketResult SetReceiveInterface(std::string address);
+    const std::string& ReceiveInterface() const { return receiveInterface_; }
+
+    // Hops a sent datagram lives; applied now while active, and on every activation.
+    void SetTimeToLive(int hops);
+    int TimeToLive() const { return timeToLive_; }
+
+    // "+" followed by a group address joins the group on the receive interface, "-" followed by it
+    // leaves it; only while active.
+    SocketResult SetMulticastGroup(const std::string& command);
+
+protected:
+    SocketResult Configure() override;
+
+private:
+    SocketResult ApplySendInterface();
+
+    std::string sendInterface_;
+    std::string receiveInterface_;
+    int timeToLive_ = 25;
+};
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// The one way every message box of the program is shown, so that a test can read and answer them.
+// Texts are the system's single-byte (Latin-1) texts; they become Qt text only on the screen.
+
+#include <string>
+
+namespace platform {
+
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageIcon { None, Information, Warning, Error, Question };
+enum class MessageReply { Ok, Cancel, Yes, No };
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows one box and returns the button that closed it.
+    virtual MessageReply Show(const std::string& text, const std::string& caption, MessageButtons buttons,
+                              MessageIcon icon) = 0;
+};
+
+// The reply of a box that nobody can answer: its first button (Ok or Yes).
+MessageReply DefaultReply(MessageButtons buttons);
+
+// Puts boxes in place of the program's own; nullptr restores the program's own. The program's own
+// show a modal dialog (as plain text, never markup) while a widget application runs, and
+// otherwise write the box to standard error and give DefaultReply.
+void SetMessageBoxes(MessageBoxes* boxes);
+MessageBoxes& CurrentMessageBoxes();
+
+// Shows a box through the current boxes; an empty caption shows the application's name.
+MessageReply ShowMessage(const std::string& text, const std::string& caption = {},
+                         MessageButtons buttons = MessageButtons::Ok, MessageIcon icon = MessageIcon::None);
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#include "SocketErrorCodes.h"
+
+#include "Latin1.h"
+
+namespace platform {
+
+int WinsockErrorCode(QAbstractSocket::SocketError error)
+{
+    using E = QAbstractSocket::SocketError;
+    switch (error) {
+    case E::ConnectionRefusedError:
+    case E::ProxyConnectionRefusedError: return winsock::ConnectionRefused;
+    case E::RemoteHostClosedError:
+    case E::ProxyConnectionClosedError: return winsock::ConnectionReset;
+    case E::HostNotFoundError:
+    case E::ProxyNotFoundError: return winsock::HostNotFound;
+    case E::SocketAccessError:
+    case E::ProxyAuthenticationRequiredError: return winsock::AccessDenied;
+    case E::SocketResourceError: return winsock::NoBufferSpace;
+    case E::SocketTimeoutError:
+    case E::ProxyConnectionTimeoutError: return winsock::TimedOut;
+    case E::DatagramTooLargeError: return winsock::MessageTooLong;
+    case E::NetworkError: return winsock::NetworkUnreachable;
+    case E::AddressInUseError: return winsock::AddressInUse;
+    case E::SocketAddressNotAvailableError: return winsock::AddressNotAvailable;
+    case E::UnsupportedSocketOperationError: return winsock::NotSupported;
+    case E::UnfinishedSocketOperationError: return winsock::InProgress;
+    case E::ProxyProtocolError: return winsock::ProtocolWrongType;
+    case E::OperationError: return winsock::InvalidArgument;
+    case E::TemporaryError: return winsock::WouldBlock;
+    default: return winsock::SystemCallFailure;
+    }
+}
+
+SocketResult SocketFailure(const QAbstractSocket& socket)
+{
+    return Failure(WinsockErrorCode(socket.error()), ToLatin1(socket.errorString()));
+}
+
+SocketResult Failure(int errorCode, std::string errorText)
+{
+    SocketResult result;
+    result.errorCode = errorCode;
+    result.errorText = std::move(errorText);
+    return result;
+}
+
+} // namespace platform

@@ -1,0 +1,81 @@
+#include "TcpClientPort.h"
+
+#include "AddressText.h"
+#include "EventLoop.h"
+#include "Latin1.h"
+#include "SocketErrorCodes.h"
+#include "TcpStream.h"
+
+namespace platform {
+
+TcpClientPort::TcpClientPort() : stream_(std::make_unique<TcpStream>(new QTcpSocket))
+{
+    stream_->OnConnected = [this] { stream_->SetNoDelay(noDelay_); };
+    stream_->OnLine = [this](const std::string& text, bool lineEnd) {
+        if (OnDataIn) OnDataIn(text, lineEnd);
+    };
+    stream_->OnFailure = [this](int code, const std::string& description) {
+        if (OnError) OnError(code, description);
+    };
+}
+
+TcpClientPort::~TcpClientPort() = default;
+
+void TcpClientPort::SetLineEnd(std::string lineEnd) { stream_->Lines().SetLineEnd(std::move(lineEnd)); }
+const std::string& TcpClientPort::LineEnd() const { return stream_->Lines().LineEnd(); }
+void TcpClientPort::SetInBufferSize(std::size_t bytes) { stream_->Lines().SetMaxHeld(bytes); }
+std::size_t TcpClientPort::InBufferSize() const { return stream_->Lines().MaxHeld(); }
+void TcpClientPort::SetOutBufferSize(std::size_t bytes) { stream_->OutBufferSize = bytes; }
+std::size_t TcpClientPort::OutBufferSize() const { return stream_->OutBufferSize; }
+
+void TcpClientPort::SetNoDelay(bool on)
+{
+    noDelay_ = on;
+    if (Connected()) stream_->SetNoDelay(on);
+}
+
+SocketResult TcpClientPort::Connect()
+{
+    QTcpSocket& socket = stream_->Socket();
+    if (RemoteHost.empty()) return Failure(winsock::DestinationRequired, "No remote host");
+    if (Connected() || Connecting()) return {};
+    // A link we are still closing ourselves gives way to the new one.
+    if (socket.state() != QAbstractSocket::UnconnectedState) socket.abort();
+    socket.connectToHost(FromLatin1(NormalisedAddress(RemoteHost)), RemotePort, QIODevice::ReadWrite,
+                         QAbstractSocket::IPv4Protocol);
+    return {};
+}
+
+bool TcpClientPort::WaitConnected(int ms)
+{
+    const auto scope = guard_.Enter();
+    ProcessEventsWhile([&] { return scope.Alive() && Connecting(); }, ms);
+    return scope.Alive() && Connected();
+}
+
+bool TcpClientPort::Connected() const { return stream_->Connected(); }
+
+bool TcpClientPort::Connecting() const
+{
+    const auto state = stream_->Socket().state();
+    return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState;
+}
+
+intptr_t TcpClientPort::SocketHandle() const
+{
+    const qintptr handle = stream_->Socket().socketDescriptor();
+    return handle > 0 ? static_cast<intptr_t>(handle) : 0;
+}
+
+std::string TcpClientPort::LocalHost() const
+{
+    return Connected() ? AddressText(stream_->Socket().localAddress()) : std::string();
+}
+
+uint16_t TcpClientPort::LocalPort() const { return Connected() ? stream_->Socket().localPort() : 0; }
+
+void TcpClientPort::Disconnect() { stream_->Socket().disconnectFromHost(); }
+
+SendResult TcpClientPort::Send(const std::string& data) { return stream_->Send(data); }
+
+} // namespace platform

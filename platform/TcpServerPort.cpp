@@ -1,0 +1,128 @@
+#include "TcpServerPort.h"
+
+#include "AddressText.h"
+#include "Latin1.h"
+#include "SocketErrorCodes.h"
+#include "TcpStream.h"
+
+#include <QNetworkProxy>
+#include <QTcpServer>
+
+namespace platform {
+
+TcpServerPort::TcpServerPort() : server_(new QTcpServer)
+{
+    server_->setProxy(QNetworkProxy::NoProxy);
+    QObject::connect(server_, &QTcpServer::newConnection, [this] { Accept(); });
+    QObject::connect(server_, &QTcpServer::acceptError, [this](QAbstractSocket::SocketError error) {
+        const auto scope = guard_.Enter();
+        if (OnError) OnError(WinsockErrorCode(error), ToLatin1(server_->errorString()));
+    });
+}
+
+TcpServerPort::~TcpServerPort()
+{
+    streams_.clear();
+    DisposeQObject(server_, guard_.Busy());
+}
+
+bool TcpServerPort::Listening() const { return server_->isListening(); }
+
+uint16_t TcpServerPort::LocalPort() const { return Listening() ? server_->serverPort() : localPort_; }
+
+SocketResult TcpServerPort::SetListening(bool on)
+{
+    if (!on) {
+        server_->close();
+        return {};
+    }
+    if (Listening()) return {};
+    const QHostAddress address = LocalHost.empty() ? QHostAddress(QHostAddress::AnyIPv4) : ParseAddress(LocalHost);
+    if (address.isNull()) return Failure(winsock::AddressNotAvailable, "Not a local address: " + LocalHost);
+    if (!server_->listen(address, localPort_))
+        return Failure(WinsockErrorCode(server_->serverError()), ToLatin1(server_->errorString()));
+    return {};
+}
+
+void TcpServerPort::DisconnectAll()
+{
+    for (const int id : ConnectionIds())
+        if (TcpStream* stream = Stream(id)) stream->Socket().disconnectFromHost();
+}
+
+std::vector<int> TcpServerPort::ConnectionIds() const
+{
+    std::vector<int> ids;
+    for (const auto& entry : streams_) ids.push_back(entry.first);
+    return ids;
+}
+
+void TcpServerPort::SetLineEnd(int id, std::string lineEnd)
+{
+    if (TcpStream* stream = Stream(id)) stream->Lines().SetLineEnd(std::move(lineEnd));
+}
+
+void TcpServerPort::SetNoDelay(int id, bool on)
+{
+    if (TcpStream* stream = Stream(id)) stream->SetNoDelay(on);
+}
+
+std::string TcpServerPort::RemoteAddress(int id) const
+{
+    const TcpStream* stream = Stream(id);
+    return stream ? stream->PeerAddress() : std::string();
+}
+
+uint16_t TcpServerPort::RemotePort(int id) const
+{
+    const TcpStream* stream = Stream(id);
+    return stream ? stream->PeerPort() : 0;
+}
+
+SendResult TcpServerPort::Send(int id, const std::string& data)
+{
+    if (TcpStream* stream = Stream(id)) return stream->Send(data);
+    SendResult result;
+    result.SetFailure(Failure(winsock::NotASocket, "No socket with connection id " + std::to_string(id)));
+    return result;
+}
+
+void TcpServerPort::Accept()
+{
+    const auto scope = guard_.Enter();
+    while (scope.Alive() && server_->hasPendingConnections()) Adopt(server_->nextPendingConnection());
+}
+
+void TcpServerPort::Adopt(QTcpSocket* socket)
+{
+    // The server must not free the socket: the stream owns it from here on.
+    socket->setParent(nullptr);
+    const int id = ++lastId_;
+    auto stream = std::make_unique<TcpStream>(socket);
+    stream->Lines().SetMaxHeld(InBufferSize);
+    stream->OutBufferSize = OutBufferSize;
+    stream->OnLine = [this, id](const std::string& text, bool lineEnd) {
+        if (OnDataIn) OnDataIn(id, text, lineEnd);
+    };
+    stream->OnClosed = [this, id] { Closed(id); };
+    stream->OnFailure = [this](int code, const std::string& description) {
+        if (OnError) OnError(code, description);
+    };
+    streams_.emplace(id, std::move(stream));
+    if (OnConnected) OnConnected(id);
+}
+
+void TcpServerPort::Closed(int id)
+{
+    const auto scope = guard_.Enter();
+    if (OnDisconnected) OnDisconnected(id);
+    if (scope.Alive()) streams_.erase(id);
+}
+
+TcpStream* TcpServerPort::Stream(int id) const
+{
+    const auto found = streams_.find(id);
+    return found == streams_.end() ? nullptr : found->second.get();
+}
+
+} // namespace platform

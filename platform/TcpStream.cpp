@@ -1,0 +1,106 @@
+#include "TcpStream.h"
+
+#include "AddressText.h"
+#include "Latin1.h"
+#include "SocketErrorCodes.h"
+
+#include <QNetworkProxy>
+#include <QVariant>
+
+namespace platform {
+
+TcpStream::TcpStream(QTcpSocket* socket) : socket_(socket)
+{
+    socket_->setProxy(QNetworkProxy::NoProxy);
+    QObject::connect(socket_, &QTcpSocket::connected, [this] { LinkUp(); });
+    QObject::connect(socket_, &QTcpSocket::readyRead, [this] { Pump(); });
+    QObject::connect(socket_, &QTcpSocket::disconnected, [this] {
+        closePending_ = true;
+        Pump();
+    });
+    QObject::connect(socket_, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError e) { Failed(e); });
+    if (Connected()) {
+        peerAddress_ = AddressText(socket_->peerAddress());
+        peerPort_ = socket_->peerPort();
+    }
+}
+
+TcpStream::~TcpStream() { DisposeQObject(socket_, guard_.Busy()); }
+
+void TcpStream::SetNoDelay(bool on) { socket_->setSocketOption(QAbstractSocket::LowDelayOption, on ? 1 : 0); }
+
+SendResult TcpStream::Send(const std::string& data)
+{
+    SendResult result;
+    if (!Connected()) {
+        result.SetFailure(Failure(winsock::NotConnected, "Socket is not connected"));
+        return result;
+    }
+    const auto waiting = static_cast<std::size_t>(socket_->bytesToWrite());
+    const std::size_t room = OutBufferSize > waiting ? OutBufferSize - waiting : 0;
+    const std::size_t take = std::min(room, data.size());
+    if (take > 0) {
+        const qint64 written = socket_->write(data.data(), static_cast<qint64>(take));
+        if (written < 0) {
+            result.SetFailure(SocketFailure(*socket_));
+            return result;
+        }
+        result.bytesSent = static_cast<std::size_t>(written);
+        socket_->flush();
+    }
+    if (result.bytesSent < data.size())
+        result.SetFailure(Failure(winsock::WouldBlock, "Operation would block"));
+    return result;
+}
+
+void TcpStream::LinkUp()
+{
+    peerAddress_ = AddressText(socket_->peerAddress());
+    peerPort_ = socket_->peerPort();
+    const auto scope = guard_.Enter();
+    if (OnConnected) OnConnected();
+}
+
+void TcpStream::Pump()
+{
+    const auto scope = guard_.Enter();
+    if (pumping_) return; // the pass further up the stack takes what arrived
+    pumping_ = true;
+    for (;;) {
+        if (socket_->bytesAvailable() > 0) {
+            for (auto& piece : lines_.Feed(ToBytes(socket_->readAll()))) pending_.push_back(std::move(piece));
+            continue;
+        }
+        if (pending_.empty()) {
+            if (!closePending_) break;
+            if (!DeliverClose(scope)) return;
+            continue;
+        }
+        const LineSplitter::Piece piece = std::move(pending_.front());
+        pending_.pop_front();
+        if (OnLine) OnLine(piece.text, piece.lineEnd);
+        if (!scope.Alive()) return;
+    }
+    pumping_ = false;
+}
+
+bool TcpStream::DeliverClose(const CallbackGuard::Scope& scope)
+{
+    closePending_ = false;
+    const std::string rest = lines_.TakeRest();
+    if (!rest.empty() && OnLine) {
+        OnLine(rest, false);
+        if (!scope.Alive()) return false;
+    }
+    if (OnClosed) OnClosed();
+    return scope.Alive();
+}
+
+void TcpStream::Failed(QAbstractSocket::SocketError error)
+{
+    if (error == QAbstractSocket::RemoteHostClosedError) return;
+    const auto scope = guard_.Enter();
+    if (OnFailure) OnFailure(WinsockErrorCode(error), ToLatin1(socket_->errorString()));
+}
+
+} // namespace platform

@@ -1,0 +1,7 @@
+#include "UdpPort.h"
+
+namespace platform {
+
+UdpPort::UdpPort() : DatagramPort(QAbstractSocket::DontShareAddress) {}
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+// A stand-in for the program's message boxes: installs itself while it lives, records every box
+// and answers from a queue of replies (then with the box's first button).
+
+#include "platform/MessageBox.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class RecordingMessageBoxes : public platform::MessageBoxes {
+public:
+    struct Shown {
+        std::string text;
+        std::string caption;
+        platform::MessageButtons buttons;
+        platform::MessageIcon icon;
+    };
+
+    RecordingMessageBoxes() : previous_(&platform::CurrentMessageBoxes()) { platform::SetMessageBoxes(this); }
+    ~RecordingMessageBoxes() override { platform::SetMessageBoxes(previous_); }
+    RecordingMessageBoxes(const RecordingMessageBoxes&) = delete;
+    RecordingMessageBoxes& operator=(const RecordingMessageBoxes&) = delete;
+
+    platform::MessageReply Show(const std::string& text, const std::string& caption,
+                                platform::MessageButtons buttons, platform::MessageIcon icon) override
+    {
+        shown.push_back({text, caption, buttons, icon});
+        if (replies.empty()) return platform::DefaultReply(buttons);
+        const platform::MessageReply reply = replies.front();
+        replies.pop_front();
+        return reply;
+    }
+
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const Shown& box : shown) texts.push_back(box.text);
+        return texts;
+    }
+
+    std::vector<Shown> shown;
+    std::deque<platform::MessageReply> replies;
+
+private:
+    platform::MessageBoxes* previous_;
+};
