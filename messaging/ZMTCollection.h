@@ -24,19 +24,27 @@ public:
     }
     void Delete(int Index)
     {
-        if (ValidIndex(Index)) items_.erase(items_.begin() + Index);
+        if (!ValidIndex(Index)) return;
+        BeforeDelete(*items_[Index]);
+        // Out of the list before it is freed: a destructor that looks the collection up finds
+        // only whole items.
+        std::unique_ptr<Item> doomed = std::move(items_[Index]);
+        items_.erase(items_.begin() + Index);
     }
     void Remove(const Item* item) { Delete(IndexOf(item)); }
     void Clear()
     {
         // Items freed last first, so an item's destructor still sees the ones before it.
-        while (!items_.empty()) items_.pop_back();
+        while (!items_.empty()) Delete(Count() - 1);
     }
 
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
 protected:
+    // Runs while the item is still in the collection, just before it is taken out and freed.
+    virtual void BeforeDelete(Item& item) { (void)item; }
+
     Item* Append(std::unique_ptr<Item> item)
     {
         items_.push_back(std::move(item));

@@ -161,7 +161,7 @@ TZMTConnectionInfo::TZMTConnectionInfo(TZMTConnectionCollection& owner)
     checkAliveTimer_->OnTimer = [this] { CheckAliveTimer(); };
 }
 
-TZMTConnectionInfo::~TZMTConnectionInfo()
+void TZMTConnectionInfo::LeaveJoinedHosts()
 {
     try {
         const int waitMs = Manager() ? Manager()->LeaveWaitMs : 0;
@@ -177,6 +177,10 @@ TZMTConnectionInfo::~TZMTConnectionInfo()
     } catch (const std::exception& e) {
         Report(Manager(), e, "TZMTConnectionInfo.Destroy");
     }
+}
+
+TZMTConnectionInfo::~TZMTConnectionInfo()
+{
     retryTimer_.reset();
     checkAliveTimer_.reset();
     transport_.reset();
@@ -228,6 +232,9 @@ void TZMTConnectionInfo::SetTransport(std::unique_ptr<TZMTTransport> transport) 
 // ---- The connection collection ----
 
 TZMTConnectionCollection::~TZMTConnectionCollection() { Clear(); }
+
+// The farewell goes out while the connection can still be found by its number.
+void TZMTConnectionCollection::BeforeDelete(TZMTConnectionInfo& connection) { connection.LeaveJoinedHosts(); }
 
 TZMTConnectionInfo* TZMTConnectionCollection::Add()
 {

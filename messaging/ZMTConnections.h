@@ -5,7 +5,9 @@
 #include "ZMTTypes.h"
 #include "platform/CallbackGuard.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -49,6 +51,9 @@ public:
     int32_t JoinCount = 0;
     int32_t MissedCheckAlives = 0;
     bool IsDead = false;
+    // This node announced itself to the peer here ("_UCI"): a peer it chose, whose confirmation
+    // and settings it takes.
+    bool AnnouncedTo = false;
 
     // 1 ... 99999, then 1 again.
     int32_t GetNextGlobalSerialnumber();
@@ -125,6 +130,10 @@ public:
     explicit TZMTConnectionInfo(TZMTConnectionCollection& owner);
     ~TZMTConnectionInfo();
 
+    // Tells every joined remote host that this node leaves ("_UCO"), waiting after each; run by
+    // the collection just before the connection is freed.
+    void LeaveJoinedHosts();
+
     int32_t ConnectionID() const { return connectionId_; }
     // Also gives the number to the remote-host collection.
     void SetConnectionID(int32_t Value);
@@ -150,6 +159,11 @@ public:
     std::string GetDisplayName() const { return Name; }
 
     std::string Leftover;
+    // TCP server: the bytes held back per accepted socket, so that one peer's unfinished frame
+    // never runs into another's.
+    std::map<int, std::string> SocketLeftovers;
+    // More held bytes than this are dropped: a peer that never ends a frame cannot fill the memory.
+    static constexpr std::size_t MaxLeftover = 65536;
     TZMTClientConnectionCollection ClientConnections;
     TZMTClientConnectionCollection TcpClients;
     TZMTRemoteHostCollection RemoteHosts;
@@ -179,6 +193,21 @@ public:
     void ProcessData(const std::string& Frame, const std::string& SourceAddress, uint16_t SourcePort);
     int FindFrameEnd(char Character, const std::string& Text) const;
     std::string MessageText(const TZMTMessageStruc& Message) const;
+    // The gateway's relay of a received message.
+    void ForwardToGateway(const TZMTMessageStruc& Message, const std::string& SourceAddress, uint16_t SourcePort);
+
+    // Data-in handlers of the transports: each cuts what arrived into frames for ProcessData.
+    void MulticastDataIn(const std::string& Datagram, const std::string& SourceAddress, uint16_t SourcePort);
+    void UDPDataIn(const std::string& Datagram, const std::string& SourceAddress, uint16_t SourcePort);
+    void TCPClientDataIn(const std::string& Text, bool EOL);
+    void TCPServerDataIn(int ConnectionId, const std::string& Text, bool EOL);
+    void TriggerAvail(std::size_t Count);
+    // The TCP server's accepted sockets, kept in TcpClients.
+    void TCPServerConnected(int ConnectionId);
+    void TCPServerDisconnected(int ConnectionId);
+
+    // Marks a call that runs event handlers: Alive() turns false once a handler has freed the connection.
+    platform::CallbackGuard::Scope EnterCallback() const { return guard_.Enter(); }
 
     // The transport component: created on the first open, lives as long as the connection.
     TZMTTransport* Transport() const { return transport_.get(); }
@@ -210,6 +239,9 @@ public:
     TZMTConnectionInfo* getConnectionInfo(int Index) const { return GetItem(Index); }
 
     TZMTMessageManager* Manager() const { return manager_; }
+
+protected:
+    void BeforeDelete(TZMTConnectionInfo& connection) override;
 
 private:
     TZMTMessageManager* manager_;

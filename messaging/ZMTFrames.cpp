@@ -274,10 +274,10 @@ void ReadTaggedFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection
     Message.Data = body;
     if (Message.MessageName.find('_') == std::string::npos) return;
 
-    if (Message.MessageName == "_UCI") {
-        Message.Address = SourceAddress;
-        Message.Port = SourcePort;
-    }
+    // Every internal command is judged by where it really came from, never by the address its
+    // sender wrote into the frame.
+    Message.Address = SourceAddress;
+    Message.Port = SourcePort;
     Connection.ProcessInternalProtocol(Message);
 }
 

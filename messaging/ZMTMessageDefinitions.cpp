@@ -186,7 +186,11 @@ TZMTCertifiedMessagingSettings::TZMTCertifiedMessagingSettings(TZMTMessageManage
 
 TZMTCertifiedMessagingSettings::~TZMTCertifiedMessagingSettings() = default;
 
-void TZMTCertifiedMessagingSettings::SetQueueCapacity(int32_t Value) { queueCapacity_ = Value; }
+void TZMTCertifiedMessagingSettings::SetQueueCapacity(int32_t Value)
+{
+    queueCapacity_ = Value;
+    if (queue_->Count() > Value) queue_->ApplyCapacity(QueueCapacityType);
+}
 
 int32_t TZMTCertifiedMessagingSettings::NextMessageSerial()
 {
@@ -405,7 +409,9 @@ void TZMTMessageGroupInfo::ProcessMessage(int32_t ConnectionId, const std::strin
                 manager->OnErrorlog(TZMTDataDirection::ddIn, SourceAddress, SourcePort, "POSSIBLE WRONG CC IN : ");
             return;
         }
-        if (OnLog) OnLog(TZMTDataDirection::ddIn, SenderNetworkId + " (" + SourceAddress + ")", SourcePort, Datagram);
+        if (OnLog)
+            OnLog(TZMTDataDirection::ddIn, SenderNetworkId + " (" + SourceAddress + ")", SourcePort,
+                  manager ? manager->MaskForLog(Datagram) : Datagram);
         bool handled = false;
         if (OnDataIn)
             OnDataIn(ConnectionId, SenderNetworkId, ClientNetworkId, Datagram, SourceAddress, SourcePort, handled);
@@ -436,7 +442,7 @@ void TZMTMessageGroupInfo::DispatchMessage(int32_t ConnectionId, const std::stri
             if (done) break;
         }
         if (manager && manager->UseUserLevelLogEvent() && item->OnUserLevelLog && !item->UserLevelLogMessage().empty())
-            item->OnUserLevelLog(SourceAddress, TZMTDataDirection::ddIn, item->ExpandUserLevelLog());
+            item->OnUserLevelLog(SourceAddress, TZMTDataDirection::ddIn, manager->MaskForLog(item->ExpandUserLevelLog()));
         if (item->Ontrigger)
             item->Ontrigger(ConnectionId, SenderNetworkId, ClientNetworkId, item->messageparts, item->Trigger,
                             SourceAddress, SourcePort);

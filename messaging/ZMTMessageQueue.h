@@ -4,9 +4,11 @@
 
 #include "ZMTCollection.h"
 #include "ZMTTypes.h"
+#include "platform/CallbackGuard.h"
 #include "platform/ZMTTimer.h"
 
 #include <cstdint>
+#include <string>
 
 namespace zmt {
 
@@ -29,15 +31,37 @@ public:
     explicit TZMTCMsgQueueCollection(TZMTCertifiedMessagingSettings& owner);
     ~TZMTCMsgQueueCollection() override;
 
+    // A new entry at the end; nullptr on failure.
     TZMTCMsgQueueInfo* Add();
+    // The first entry whose message has exactly this destination and these serials; nullptr when none.
+    TZMTCMsgQueueInfo* FindEntry(const std::string& ClientNetworkId, int32_t GlobalSerialnumber,
+                                 int32_t MessageSerialnumber) const;
+    // Queues a copy of the message, or counts one more send of a message already queued.
+    void AddMessage(const TZMTMessageStruc& MsgStruc, bool DeleteAfterResend);
+    // Drops the oldest entries when the queue holds more than its capacity.
+    void ApplyCapacity(TZMTQueueCapacityType Policy);
+    // Deletes every entry that an acknowledgement of the node ClientNetworkId names.
+    void RemoveAcknowledged(const std::string& ClientNetworkId, int32_t GlobalSerialnumber,
+                            int32_t MessageSerialnumber);
+    // The timer's tick: resends what is due and drops what has run out.
+    void ResendTimer();
 
     TZMTCertifiedMessagingSettings& Owner() const { return owner_; }
-    // Disabled until the queue starts it.
+    // Runs exactly while the queue holds entries, at the owner's resend interval.
     platform::ZMTTimer& Timer() { return timer_; }
 
 private:
+    void StartOrStopTimer();
+    bool RefusedAtCapacity(const TZMTMessageStruc& MsgStruc);
+    // False once a handler that the step ran has freed the queue (both).
+    bool ExpireEntry(const TZMTCMsgQueueInfo& Entry, int64_t Now, const platform::CallbackGuard::Scope& Scope);
+    void ReportNoAck(const TZMTMessageStruc& Message);
+    bool Resend(const TZMTMessageStruc& Message, int64_t Now, const platform::CallbackGuard::Scope& Scope);
+
     TZMTCertifiedMessagingSettings& owner_;
     platform::ZMTTimer timer_;
+    // A resend or a report runs handlers of the owner, which may free the queue.
+    platform::CallbackGuard guard_;
 };
 
 } // namespace zmt

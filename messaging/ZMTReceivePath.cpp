@@ -1,14 +1,216 @@
+// The receive path of one frame: log, unpack, acknowledge, relay, filter by destination, learn the
+// sender, drop duplicates and hand the message to the connection and its group.
+
 #include "ZMT_Messagemanager.h"
+#include "ZMTTransport.h"
+#include "platform/LocalAddress.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+#include <vector>
 
 namespace zmt {
+namespace {
 
-// Unpacks one received frame and hands the message on.
-void TZMTConnectionInfo::ProcessData(const std::string&, const std::string&, uint16_t) {}
+using Scope = platform::CallbackGuard::Scope;
 
-// Finds where the frame that starts the text ends.
-int TZMTConnectionInfo::FindFrameEnd(char, const std::string&) const { return 0; }
+const char* const kAllNodes = "ALL";
+constexpr int32_t kHighestPriority = 255;
 
-// The message as name, delimiter and data.
+// Sends one datagram to the given destination; the port's own destination stays as it was, so
+// that replies and relays never redirect the connection's later sends.
+void SendDatagramTo(platform::DatagramPort& port, const std::string& Host, uint16_t Port, const std::string& Frame)
+{
+    const std::string host = std::exchange(port.RemoteHost, Host);
+    const uint16_t remotePort = std::exchange(port.RemotePort, Port);
+    const platform::SendResult sent = port.Send(Frame);
+    port.RemoteHost = host;
+    port.RemotePort = remotePort;
+    if (!sent) throw EZMTException(sent.errorText);
+}
+
+std::string Decimal(int32_t value) { return std::to_string(value); }
+
+// A unicast UDP message of a certified definition that asks for it is acknowledged at once.
+void Acknowledge(TZMTConnectionInfo& connection, TZMTMessageManager& manager, const TZMTMessageStruc& Message,
+                 const std::string& SourceAddress, uint16_t SourcePort)
+{
+    const std::string& d = manager.MessageDelimiter();
+    TZMTMessageStruc ack = Message;
+    ack.MessageName = "_ACK";
+    ack.ClientNetworkId = Message.SenderNetworkId;
+    ack.Data = Message.MessageName + d + manager.MasterNetworkId + d + Decimal(Message.GlobalSerialnumber) + d +
+               Decimal(Message.MessageSerialnumber);
+    std::string frame;
+    manager.BuildSendString(ack, frame);
+    platform::UdpPort* port = connection.Transport() ? connection.Transport()->Udp() : nullptr;
+    if (!port) throw EZMTException("The connection has no UDP port to acknowledge on");
+    SendDatagramTo(*port, SourceAddress, SourcePort, frame);
+}
+
+void TakeUnicastPriority(TZMTMessageStruc& Message, const TZMTMessagesCollectionItem& Definition)
+{
+    const int32_t priority = Definition.CertifiedMessagingSettings.Priority;
+    if (priority < 0 || priority > kHighestPriority)
+        throw EZMTException("Priority " + Decimal(priority) + " of " + Message.MessageName + " is out of range");
+    Message.Priority = static_cast<uint8_t>(priority);
+}
+
+bool IsAddressedHere(TZMTMessageManager& manager, const TZMTMessageStruc& Message)
+{
+    return Message.ClientNetworkId == kAllNodes || Message.ClientNetworkId == manager.MasterNetworkId ||
+           manager.NetworkInfo().NetworkInfoById(Message.ClientNetworkId) != nullptr;
+}
+
+// A sender without a network id is named by its address when the node knows it; a named sender
+// that the node does not know yet is recorded. The sender's entry, nullptr while it has no name.
+TZMTApplicationDataInfo* LearnSender(TZMTNetworkInfo& node, TZMTMessageStruc& Message, const std::string& SourceAddress)
+{
+    if (Message.SenderNetworkId.empty())
+        if (const TZMTApplicationDataInfo* byAddress = node.ApplicationData.ApplicationDataByIp(Message.Address))
+            Message.SenderNetworkId = byAddress->NetworkID;
+    if (Message.SenderNetworkId.empty()) return nullptr;
+    if (TZMTApplicationDataInfo* known = node.ApplicationData.ApplicationDataById(Message.SenderNetworkId)) return known;
+    TZMTApplicationDataInfo* added = node.ApplicationData.Add();
+    added->IpAddress = SourceAddress;
+    added->NetworkID = Message.SenderNetworkId;
+    added->lastGlobalSerialnumbers.Clear();
+    return added;
+}
+
+// Learns the sender; a message for one registered node is also tested for being a duplicate.
+bool IsDuplicate(TZMTConnectionInfo& connection, TZMTMessageManager& manager, TZMTMessageStruc& Message,
+                 const std::string& SourceAddress)
+{
+    if (Message.ClientNetworkId == kAllNodes) {
+        for (const auto& node : manager.NetworkInfo()) LearnSender(*node, Message, SourceAddress);
+        return false;
+    }
+    TZMTNetworkInfo* node = manager.NetworkInfo().NetworkInfoById(Message.ClientNetworkId);
+    if (!node) return false;
+    TZMTApplicationDataInfo* sender = LearnSender(*node, Message, SourceAddress);
+    return manager.IsDuplicateReceipt(connection, sender, manager.MessageGroups().MessageByTrigger(Message.MessageName),
+                                      Message);
+}
+
+std::vector<std::string> ServedList(const std::string& ServedNetworkIds)
+{
+    std::vector<std::string> served;
+    if (ServedNetworkIds.empty()) return served;
+    std::string::size_type start = 0;
+    while (start <= ServedNetworkIds.size()) {
+        const auto comma = std::min(ServedNetworkIds.find(',', start), ServedNetworkIds.size());
+        served.push_back(ServedNetworkIds.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return served;
+}
+
+bool RelaysTo(TZMTMessageManager& manager, const TZMTClientConnectionInfo& client, const TZMTMessageStruc& Message,
+              const std::vector<std::string>& served)
+{
+    return client.NetworkID != manager.MasterNetworkId && !manager.NetworkInfo().NetworkInfoById(client.NetworkID) &&
+           std::find(served.begin(), served.end(), client.NetworkID) == served.end() &&
+           (Message.ClientNetworkId == kAllNodes || Message.ClientNetworkId == client.NetworkID) &&
+           client.JoinedRemoteHosts.RemoteHostByAddressAndPort(Message.Address, Message.Port) != nullptr &&
+           !client.Networkaddress.empty();
+}
+
+// Every node behind the gateway connection that joined the sender and has not been served yet.
+void RelayBehindGateway(TZMTMessageManager& manager, TZMTConnectionInfo& gateway, const TZMTMessageStruc& Message)
+{
+    const std::vector<std::string> served = ServedList(Message.ServedNetworkIds);
+    std::string frame;
+    for (int i = 0; i < gateway.ClientConnections.Count(); ++i) {
+        const TZMTClientConnectionInfo& client = *gateway.ClientConnections.GetItem(i);
+        if (!RelaysTo(manager, client, Message, served)) continue;
+        platform::UdpPort* port = gateway.Transport() ? gateway.Transport()->Udp() : nullptr;
+        if (!port) return;
+        if (frame.empty()) manager.BuildSendString(Message, frame);
+        SendDatagramTo(*port, client.Networkaddress, port->RemotePort, frame);
+    }
+}
+
+} // namespace
+
+void TZMTConnectionInfo::ForwardToGateway(const TZMTMessageStruc& Message, const std::string& SourceAddress,
+                                          uint16_t)
+{
+    TZMTMessageManager* manager = Manager();
+    if (!manager) return;
+    const Scope scope = guard_.Enter();
+    TZMTConnectionInfo* gateway = manager->Connections().ConnectionById(manager->GatewaySettings().Gatewayconnectionid);
+    if (!gateway) return;
+    RelayBehindGateway(*manager, *gateway, Message);
+    if (!manager->Connections().ConnectionById(Message.RemoteConnectionId)) return;
+    if (manager->NetworkInterface().empty()) {
+        // Setting the address scans the connections, which lets events run.
+        manager->SetNetworkInterface(platform::LocalIPv4Address());
+        if (!scope.Alive()) return;
+    }
+    const TZMTConnectionInfo* target = manager->Connections().ConnectionById(Message.RemoteConnectionId);
+    if (!target || SourceAddress == manager->NetworkInterface() ||
+        target->ConnectionType != TZMTConnectiontype::ctMultiCast)
+        return;
+    platform::McastPort* port = target->Transport() ? target->Transport()->Multicast() : nullptr;
+    if (!port) return;
+    std::string frame;
+    manager->BuildSendString(Message, frame);
+    SendDatagramTo(*port, Message.Address, port->RemotePort, frame);
+}
+
+void TZMTConnectionInfo::ProcessData(const std::string& Frame, const std::string& SourceAddress, uint16_t SourcePort)
+{
+    TZMTMessageManager* manager = Manager();
+    if (!manager) return;
+    // Every handler below may free this connection, or the whole manager: after each, nothing is
+    // touched unless the connection is still there.
+    const Scope scope = guard_.Enter();
+    if (manager->OnRawdataLog) {
+        manager->OnRawdataLog(TZMTDataDirection::ddIn, SourceAddress, SourcePort, manager->MaskForLog(Frame));
+        if (!scope.Alive()) return;
+    }
+    TZMTMessageStruc message;
+    manager->ParseMessage(connectionId_, Frame, SourceAddress, SourcePort, message);
+    if (!scope.Alive() || message.MessageName.empty()) return;
+
+    if (ConnectionType == TZMTConnectiontype::ctUDPUnicast)
+        if (const TZMTMessagesCollectionItem* definition = manager->MessageGroups().MessageByTrigger(message.MessageName)) {
+            TakeUnicastPriority(message, *definition);
+            const TZMTCertifiedMessagingSettings& settings = definition->CertifiedMessagingSettings;
+            if (settings.IsCertified && settings.AckOnUniCastSend) {
+                Acknowledge(*this, *manager, message, SourceAddress, SourcePort);
+                if (!scope.Alive()) return;
+            }
+        }
+    if (manager->GatewaySettings().IsGateway) {
+        message.ServedNetworkIds = message.SenderNetworkId;
+        ForwardToGateway(message, SourceAddress, SourcePort);
+        if (!scope.Alive()) return;
+    }
+    if (ViaGateway || !IsAddressedHere(*manager, message)) return;
+    if (IsDuplicate(*this, *manager, message, SourceAddress) || !scope.Alive()) return;
+
+    const std::string text = MessageText(message);
+    // Handlers get the connection's own port, whatever port the sender used.
+    const auto ownPort = static_cast<uint16_t>(NetworkPort);
+    bool handled = false;
+    if (OnDataIn) {
+        OnDataIn(connectionId_, message.SenderNetworkId, message.ClientNetworkId, text, SourceAddress, ownPort, handled);
+        if (!scope.Alive() || handled) return;
+    }
+    if (!manager->MessageGroups().GroupByTrigger(message.MessageName)) return;
+    if (manager->OnProcesseddataLog) {
+        manager->OnProcesseddataLog(TZMTDataDirection::ddIn, message.Address, message.Port, manager->MaskForLog(text));
+        if (!scope.Alive()) return;
+    }
+    // Looked up again: the log handler may have changed the groups.
+    if (TZMTMessageGroupInfo* group = manager->MessageGroups().GroupByTrigger(message.MessageName))
+        group->ProcessMessage(connectionId_, message.SenderNetworkId, message.ClientNetworkId, text, SourceAddress,
+                              ownPort);
+}
+
 std::string TZMTConnectionInfo::MessageText(const TZMTMessageStruc& Message) const
 {
     const TZMTMessageManager* manager = Manager();

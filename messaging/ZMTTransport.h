@@ -1,15 +1,68 @@
 #pragma once
-// The transport component behind a connection (socket or serial line), created on its first open.
+// The transport component behind a connection, created on its first open: it owns exactly one
+// platform port, chosen by the connection's type; the accessors of the other kinds give nullptr.
 
+#include "ZMTTypes.h"
+#include "platform/McastPort.h"
+#include "platform/SerialPort.h"
+#include "platform/TcpClientPort.h"
+#include "platform/TcpServerPort.h"
+#include "platform/UdpPort.h"
+
+#include <memory>
 #include <string>
+#include <variant>
 
 namespace zmt {
 
 class TZMTTransport {
 public:
+    // Without a port: a stand-in that only marks the connection as opened.
+    TZMTTransport() = default;
+    explicit TZMTTransport(TZMTConnectiontype Type) { Create(Type); }
     virtual ~TZMTTransport() = default;
+    TZMTTransport(const TZMTTransport&) = delete;
+    TZMTTransport& operator=(const TZMTTransport&) = delete;
+
+    platform::McastPort* Multicast() const { return Port<platform::McastPort>(); }
+    platform::TcpServerPort* TcpServer() const { return Port<platform::TcpServerPort>(); }
+    platform::TcpClientPort* TcpClient() const { return Port<platform::TcpClientPort>(); }
+    platform::UdpPort* Udp() const { return Port<platform::UdpPort>(); }
+    platform::SerialPort* Serial() const { return Port<platform::SerialPort>(); }
+
     // Multicast only: "+" followed by a group address joins it, "-" followed by it leaves it.
-    virtual void SetMulticastGroup(const std::string& GroupCommand) { (void)GroupCommand; }
+    // Throws EZMTException when the port refuses; other kinds of transport ignore the command.
+    virtual void SetMulticastGroup(const std::string& GroupCommand)
+    {
+        platform::McastPort* port = Multicast();
+        if (!port) return;
+        if (const platform::SocketResult result = port->SetMulticastGroup(GroupCommand); !result)
+            throw EZMTException(result.errorText);
+    }
+
+private:
+    template <class P>
+    P* Port() const
+    {
+        const auto* held = std::get_if<std::unique_ptr<P>>(&port_);
+        return held ? held->get() : nullptr;
+    }
+
+    void Create(TZMTConnectiontype Type)
+    {
+        switch (Type) {
+        case TZMTConnectiontype::ctMultiCast: port_ = std::make_unique<platform::McastPort>(); break;
+        case TZMTConnectiontype::ctTCPServer: port_ = std::make_unique<platform::TcpServerPort>(); break;
+        case TZMTConnectiontype::ctTCPClient: port_ = std::make_unique<platform::TcpClientPort>(); break;
+        case TZMTConnectiontype::ctUDPUnicast: port_ = std::make_unique<platform::UdpPort>(); break;
+        case TZMTConnectiontype::ctSerial: port_ = std::make_unique<platform::SerialPort>(); break;
+        }
+    }
+
+    std::variant<std::monostate, std::unique_ptr<platform::McastPort>, std::unique_ptr<platform::TcpServerPort>,
+                 std::unique_ptr<platform::TcpClientPort>, std::unique_ptr<platform::UdpPort>,
+                 std::unique_ptr<platform::SerialPort>>
+        port_;
 };
 
 } // namespace zmt

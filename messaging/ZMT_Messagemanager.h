@@ -7,8 +7,10 @@
 #include "ZMTTypes.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 class RegistryStore;
@@ -56,6 +58,8 @@ public:
     TZMTCipherSettings CipherSettings;
     // How long destroying a connection blocks after telling each joined peer that it leaves.
     int32_t LeaveWaitMs = 200;
+    // How long opening a TCP client waits for the link to come up.
+    int32_t ConnectWaitMs = 2000;
 
     // ---- Published events ----
     TZMTLogEvent OnErrorlog;
@@ -113,8 +117,16 @@ public:
     void SetCertificationInfo(TZMTMessageStruc& MsgStruc);
     void QueueMessage(const TZMTMessageStruc& MsgStruc, bool DeleteAfterResend);
     bool CheckSerialGap(const TZMTMessageStruc& MsgStruc);
+    // Receive path: runs the duplicate and serial-gap tests for a message from a sender (nullptr
+    // when unknown) of a definition (nullptr when none) and records it; true: drop it as a duplicate.
+    bool IsDuplicateReceipt(const TZMTConnectionInfo& connection, TZMTApplicationDataInfo* sender,
+                            const TZMTMessagesCollectionItem* definition, const TZMTMessageStruc& message);
 
     // ---- Internal node protocol ----
+    // Most entries that peers' announcements may create in one list (a connection's remote hosts
+    // or client entries, a client entry's joined hosts, the own node's application data, the
+    // locations); an announcement past it is dropped with an error-log line.
+    int32_t MaxAnnouncedPeers = 1024;
     int32_t JoinConnection(const std::string& NetworkId, const std::string& RelayNetworkId,
                            const std::string& RelayAddress, TZMTConnectiontype ConnectionType, int32_t LocationId,
                            const std::string& Address, int32_t Port, bool PeerCanMultiCast, int32_t CheckaliveInterval);
@@ -127,6 +139,16 @@ public:
     void ErrorLog(const std::string& Text);
     // Raises OnProcesseddataLog (when set) with ddIntern, source "INTERN", port 0.
     void InternLog(const std::string& Text);
+
+    // ---- Secrets in logs ----
+    // Parts whose values never reach a log: by trigger (exact) the part positions, counted from 0.
+    // The protocol components set them from their catalogue.
+    std::map<std::string, std::vector<int>> SecretParts;
+    // Every log text built from message data passes through here before it is raised: a message
+    // text (trigger, delimiter, values), its printable form or a frame of the manager's layout comes
+    // back with the values of secret parts as "*****"; in any text, the current values of the
+    // secret parts are masked as well.
+    std::string MaskForLog(const std::string& messageText) const;
 
     platform::RegistryStore& Registry() { return *registry_; }
 

@@ -286,3 +286,25 @@ TEST_F(ConnectionsTest, AHandlerMayFreeTheHostOrConnectionWhoseTickAsks)
     connection.RetryTimer();
     EXPECT_EQ(manager.Connections().Count(), 0);
 }
+
+// A connection taken out of the middle of the collection still says goodbye to its joined
+// peers: the farewell finds it by its number, and the connections after it stay whole.
+TEST_F(ConnectionsTest, DeletingAConnectionTellsItsJoinedPeersWhileItCanStillBeFound)
+{
+    for (int id : {0, 1, 2}) {
+        TZMTConnectionInfo& connection = AddConnection(id, "Link" + std::to_string(id));
+        TZMTRemoteHostInfo& host = *connection.RemoteHosts.Add();
+        host.RemoteHostNetworkID = "PEER" + std::to_string(id);
+        host.IsJoined = true;
+    }
+    manager.Connections().Delete(1);
+    manager.Connections().Clear();
+
+    for (const std::string& error : errors) EXPECT_EQ(error.find("Connection = nil"), std::string::npos) << error;
+    EXPECT_EQ(manager.Connections().Count(), 0);
+    // None of them was opened, so nothing reaches a wire, but each farewell was asked for on its
+    // own connection and in the order the connections went.
+    EXPECT_EQ(errors.size(), 3u);
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        EXPECT_NE(errors[i].find("_UCO"), std::string::npos) << errors[i];
+}

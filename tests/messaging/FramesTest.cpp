@@ -582,7 +582,7 @@ TEST_F(TaggedTest, FlagsSayWhatWasDoneToTheBody)
     }
 }
 
-TEST_F(TaggedTest, InternalCommandGoesOnWithTheSourceAsAddress)
+TEST_F(TaggedTest, InternalCommandsGoOnWithTheSourceAsAddress)
 {
     TZMTMessageStruc sent = FullRecord();
     sent.MessageName = "_UCI";
@@ -593,8 +593,11 @@ TEST_F(TaggedTest, InternalCommandGoesOnWithTheSourceAsAddress)
     EXPECT_EQ(got.Port, PeerPort);
     EXPECT_EQ(got.SenderNetworkId, "2201GE01");
 
+    // Every internal command: the frame's own address field is not believed.
     sent.MessageName = "_CA";
-    EXPECT_EQ(Parse(Build(sent), TcpId, "10.7.7.7").Address, sent.Address);
+    EXPECT_EQ(Parse(Build(sent), TcpId, "10.7.7.7").Address, "10.7.7.7");
+    sent.MessageName = "Ab";
+    EXPECT_EQ(Parse(Build(sent), TcpId, "10.7.7.7").Address, sent.Address) << "a message keeps the written one";
 }
 
 TEST_F(TaggedTest, CompactWritesNothingAndReadsTaggedFrames)

@@ -1,0 +1,192 @@
+// The data-in handlers of the transports: what arrives is cut into frames, each handed to
+// ProcessData with the source that the transport names.
+
+#include "ZMT_Messagemanager.h"
+#include "ZMTTransport.h"
+#include "platform/AddressText.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace zmt {
+namespace {
+
+using Scope = platform::CallbackGuard::Scope;
+
+constexpr char ETX = 0x03;
+constexpr char DLE = 0x10;
+constexpr std::string_view kTaggedEnd{"\x10\xC6", 2};
+
+// How one transport's bytes are cut.
+struct Cutting {
+    // A stream holds the bytes that finish no frame for its next event; a datagram drops them.
+    bool stream;
+    // The serial line always uses the tagged end mark, whatever the manager's layout.
+    bool taggedMark;
+    // TCP: the port takes out every "\r" as a line end. It is put back, so that a "\r" inside a
+    // frame (or as its check byte) survives, and the "\r" that follows each frame is skipped.
+    bool lineEnds;
+    const char* procedure;
+};
+
+constexpr Cutting kMulticast{false, false, false, "TZMTConnectionInfo.MulticastDataIn"};
+constexpr Cutting kUdp{false, false, false, "TZMTConnectionInfo.UDPDataIn"};
+constexpr Cutting kTcpClient{true, false, true, "TZMTConnectionInfo.TCPClientDataIn"};
+constexpr Cutting kTcpServer{true, false, true, "TZMTConenctionInfo.TCPServerDataIn"};
+constexpr Cutting kSerial{true, true, false, "TZMTConnectionInfo.TriggerAvail"};
+
+struct Source {
+    std::string address;
+    uint16_t port = 0;
+};
+
+// The first occurrence of the character that is not preceded by 0x10, or the last one when every
+// one is; the position counts from 1, 0 when the character does not occur.
+std::size_t EndPosition(char Character, std::string_view Text)
+{
+    auto p = Text.find(Character);
+    if (p == std::string_view::npos) return 0;
+    while (p > 0 && Text[p - 1] == DLE) {
+        const auto next = Text.find(Character, p + 1);
+        if (next == std::string_view::npos) break;
+        p = next;
+    }
+    return p + 1;
+}
+
+bool TaggedLayout(const TZMTConnectionInfo& connection)
+{
+    const TZMTMessageManager* manager = connection.Manager();
+    return manager && manager->Protocolstructure() != TZMTProtocolstructure::psOvuce;
+}
+
+// Length of the frame at the front of Text, through the check byte after its end mark; 0 when
+// Text holds no whole frame. A datagram's frame may end at its mark; a stream's check byte may
+// still be on its way.
+std::size_t FrameLength(const TZMTConnectionInfo& connection, const Cutting& cutting, std::string_view Text)
+{
+    std::size_t markEnd = 0;
+    if (cutting.taggedMark || TaggedLayout(connection)) {
+        const auto at = Text.find(kTaggedEnd);
+        if (at == std::string_view::npos) return 0;
+        markEnd = at + kTaggedEnd.size();
+    } else {
+        markEnd = EndPosition(ETX, Text);
+        if (markEnd == 0) return 0;
+    }
+    if (markEnd < Text.size()) return markEnd + 1;
+    return cutting.stream ? 0 : markEnd;
+}
+
+// Hands every whole frame of Text to ProcessData and returns what follows the last one; stops,
+// returning nothing, once a handler has freed the connection.
+std::string CutFrames(TZMTConnectionInfo& connection, const Cutting& cutting, const std::string& Text,
+                      const Source& source, const Scope& scope)
+{
+    std::string_view rest(Text);
+    for (;;) {
+        if (cutting.lineEnds) rest.remove_prefix(std::min(rest.find_first_not_of('\r'), rest.size()));
+        const std::size_t length = FrameLength(connection, cutting, rest);
+        if (length == 0) return std::string(rest);
+        const std::string frame(rest.substr(0, length));
+        rest.remove_prefix(length);
+        connection.ProcessData(frame, source.address, source.port);
+        if (!scope.Alive()) return {};
+    }
+}
+
+void Report(const TZMTConnectionInfo& connection, const std::string& message, const char* procedure)
+{
+    if (TZMTMessageManager* manager = connection.Manager()) manager->ReportError(message, procedure);
+}
+
+// A datagram is complete in itself: whatever of it ends no frame is dropped.
+void ReceiveDatagram(TZMTConnectionInfo& connection, const Cutting& cutting, const std::string& Datagram,
+                     const Source& source)
+{
+    const Scope scope = connection.EnterCallback();
+    try {
+        CutFrames(connection, cutting, Datagram, source, scope);
+    } catch (const std::exception& e) {
+        if (scope.Alive()) Report(connection, e.what(), cutting.procedure);
+    }
+}
+
+// The text to hold for the stream's next event: the unfinished rest, unless it has outgrown the
+// bound. An error costs the rest of the text.
+std::string ReceiveStream(TZMTConnectionInfo& connection, const Cutting& cutting, const std::string& Text,
+                          const Source& source, const Scope& scope)
+{
+    try {
+        std::string rest = CutFrames(connection, cutting, Text, source, scope);
+        if (!scope.Alive() || rest.size() <= TZMTConnectionInfo::MaxLeftover) return rest;
+        Report(connection, "Unfinished frame of " + std::to_string(rest.size()) + " bytes dropped", cutting.procedure);
+    } catch (const std::exception& e) {
+        if (scope.Alive()) Report(connection, e.what(), cutting.procedure);
+    }
+    return {};
+}
+
+std::string WithLineEnd(const std::string& Text, bool EOL) { return EOL ? Text + '\r' : Text; }
+
+} // namespace
+
+int TZMTConnectionInfo::FindFrameEnd(char Character, const std::string& Text) const
+{
+    return static_cast<int>(EndPosition(Character, Text));
+}
+
+void TZMTConnectionInfo::MulticastDataIn(const std::string& Datagram, const std::string& SourceAddress,
+                                         uint16_t SourcePort)
+{
+    ReceiveDatagram(*this, kMulticast, Datagram, {SourceAddress, SourcePort});
+}
+
+void TZMTConnectionInfo::UDPDataIn(const std::string& Datagram, const std::string& SourceAddress, uint16_t SourcePort)
+{
+    ReceiveDatagram(*this, kUdp, Datagram, {SourceAddress, SourcePort});
+}
+
+void TZMTConnectionInfo::TCPClientDataIn(const std::string& Text, bool EOL)
+{
+    const Scope scope = guard_.Enter();
+    const platform::TcpClientPort* port = Transport() ? Transport()->TcpClient() : nullptr;
+    const Source source = port ? Source{platform::NormalisedAddress(port->RemoteHost), port->RemotePort} : Source{};
+    std::string rest = ReceiveStream(*this, kTcpClient, std::exchange(Leftover, {}) + WithLineEnd(Text, EOL), source, scope);
+    if (scope.Alive()) Leftover = std::move(rest);
+}
+
+void TZMTConnectionInfo::TCPServerDataIn(int ConnectionId, const std::string& Text, bool EOL)
+{
+    const Scope scope = guard_.Enter();
+    const platform::TcpServerPort* port = Transport() ? Transport()->TcpServer() : nullptr;
+    const Source source = port ? Source{port->RemoteAddress(ConnectionId), port->RemotePort(ConnectionId)} : Source{};
+    std::string held;
+    if (const auto found = SocketLeftovers.find(ConnectionId); found != SocketLeftovers.end()) {
+        held = std::move(found->second);
+        SocketLeftovers.erase(found);
+    }
+    std::string rest = ReceiveStream(*this, kTcpServer, held + WithLineEnd(Text, EOL), source, scope);
+    if (scope.Alive() && !rest.empty()) SocketLeftovers[ConnectionId] = std::move(rest);
+}
+
+void TZMTConnectionInfo::TriggerAvail(std::size_t Count)
+{
+    const Scope scope = guard_.Enter();
+    platform::SerialPort* port = Transport() ? Transport()->Serial() : nullptr;
+    if (!port) return;
+    std::string received;
+    for (std::size_t i = 0; i < Count; ++i) {
+        const std::optional<char> c = port->ReadChar();
+        if (!c) break;
+        received += *c;
+    }
+    std::string rest = ReceiveStream(*this, kSerial, std::exchange(Leftover, {}) + received,
+                                     {"SERIAL", static_cast<uint16_t>(Comport)}, scope);
+    if (scope.Alive()) Leftover = std::move(rest);
+}
+
+} // namespace zmt

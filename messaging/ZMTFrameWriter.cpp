@@ -1,0 +1,106 @@
+#include "ZMTFrameWriter.h"
+
+#include "ZMTSendOutput.h"
+#include "ZMT_Messagemanager.h"
+#include "platform/EventLoop.h"
+#include "platform/SocketErrorCodes.h"
+
+#include <algorithm>
+#include <deque>
+#include <exception>
+#include <vector>
+
+namespace zmt {
+namespace {
+
+constexpr int kAttempts = 4;
+
+// A frame being written on one socket, with the frames of the sends started meanwhile.
+struct ActiveWrite {
+    TZMTTcpSocketKey socket;
+    std::deque<TZMTTcpFrame> behind;
+};
+
+// The writes in progress, innermost last; everything runs on one thread.
+std::vector<ActiveWrite*>& ActiveWrites()
+{
+    static std::vector<ActiveWrite*> writes;
+    return writes;
+}
+
+ActiveWrite* WriteOn(const TZMTTcpSocketKey& socket)
+{
+    for (ActiveWrite* write : ActiveWrites())
+        if (write->socket == socket) return write;
+    return nullptr;
+}
+
+// Keeps a write in the list for as long as it runs, also when a handler throws through it.
+class Registration {
+public:
+    explicit Registration(ActiveWrite& write) : write_(write) { ActiveWrites().push_back(&write_); }
+    ~Registration() { std::erase(ActiveWrites(), &write_); }
+    Registration(const Registration&) = delete;
+    Registration& operator=(const Registration&) = delete;
+
+private:
+    ActiveWrite& write_;
+};
+
+// Up to four attempts; true when the whole frame went. Every failure that ends the attempts is
+// reported, and so is a rest that is still there after the last one.
+bool WriteWhole(TZMTMessageManager& manager, const TZMTTcpSocketSend& send, const TZMTTcpFrame& frame)
+{
+    std::string rest = frame.Bytes;
+    for (int attempt = 1; attempt <= kAttempts && !rest.empty(); ++attempt) {
+        if (attempt > 1) platform::ProcessPendingEvents();
+        const std::optional<platform::SendResult> result = send(rest);
+        if (!result) {
+            manager.ErrorLog(SendingFailureText(manager, "The connection was closed", frame.Message));
+            return false;
+        }
+        rest.erase(0, std::min(result->bytesSent, rest.size()));
+        if (*result) continue;
+        const bool wouldBlock = result->errorCode == platform::winsock::WouldBlock;
+        if (!wouldBlock || frame.ReportWouldBlock)
+            manager.ErrorLog(SendingFailureText(manager, result->errorText, frame.Message));
+        if (!wouldBlock) return false;
+    }
+    if (rest.empty()) return true;
+    manager.ErrorLog(SendingFailureText(manager,
+                                        "Frame cut short: " + std::to_string(rest.size()) + " of " +
+                                            std::to_string(frame.Bytes.size()) + " bytes not sent",
+                                        frame.Message));
+    return false;
+}
+
+void Deliver(TZMTMessageManager& manager, const TZMTTcpSocketSend& send, const TZMTTcpFrame& frame)
+{
+    try {
+        if (WriteWhole(manager, send, frame)) manager.DoDataOutLog(TZMTDataDirection::ddOut, frame.Message);
+    } catch (const std::exception& e) {
+        // The frames queued behind must still go, so a failing log is reported here.
+        manager.ErrorLog(SendFailureText(manager, e.what(), frame.SendConnectionId, frame.Message));
+    }
+}
+
+} // namespace
+
+void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, const TZMTTcpSocketSend& Send,
+                   TZMTTcpFrame Frame)
+{
+    if (ActiveWrite* busy = WriteOn(Socket)) {
+        busy->behind.push_back(std::move(Frame));
+        return;
+    }
+    ActiveWrite write{Socket, {}};
+    const Registration registration(write);
+    Deliver(Manager, Send, Frame);
+    while (!write.behind.empty()) {
+        const TZMTTcpFrame next = std::move(write.behind.front());
+        write.behind.pop_front();
+        Deliver(Manager, Send, next);
+    }
+}
+
+} // namespace zmt

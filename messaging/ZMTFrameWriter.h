@@ -1,0 +1,47 @@
+#pragma once
+// Writes whole frames onto one TCP socket. A frame the socket takes only in part is finished in up
+// to four attempts, with a pass of the event loop before each further one. A send that a handler
+// starts during such a pass on the same socket waits behind the frame being written, so frames
+// never interleave on the wire.
+
+#include "ZMTTypes.h"
+#include "platform/SocketResult.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zmt {
+
+class TZMTMessageManager;
+
+// One frame for the wire and the message it carries.
+struct TZMTTcpFrame {
+    // The frame with its carriage return.
+    std::string Bytes;
+    // Logged as sent once the whole frame has gone.
+    TZMTMessageStruc Message;
+    // The connection the send named, for the report of a failing log.
+    int32_t SendConnectionId = 0;
+    // A client link reports every failed attempt, the would-block included.
+    bool ReportWouldBlock = false;
+};
+
+// The socket a frame goes to: the port object and the socket's id on it (0 for a client link).
+struct TZMTTcpSocketKey {
+    const void* Port = nullptr;
+    int SocketId = 0;
+    bool operator==(const TZMTTcpSocketKey&) const = default;
+};
+
+// Hands bytes to the socket; nullopt once the socket's connection has gone (a handler that runs
+// during a wait may free it).
+using TZMTTcpSocketSend = std::function<std::optional<platform::SendResult>(const std::string& Bytes)>;
+
+// Writes the frame and logs it once it has gone whole; queues it instead when a frame is being
+// written on that socket further up the stack.
+void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, const TZMTTcpSocketSend& Send,
+                   TZMTTcpFrame Frame);
+
+} // namespace zmt
