@@ -1,0 +1,121 @@
+#pragma once
+// The one receive template and the one send template behind every generated message method:
+// typed values in and out of a definition's parts, in part order, by the part's C++ type.
+
+#include "ProtocolComponent.h"
+
+#include <cstddef>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace protocols {
+
+namespace detail {
+
+template <class Value>
+Value ReadPart(const zmt::TZMTMessagePartsCollectionitem* part)
+{
+    if constexpr (std::is_same_v<Value, std::string>)
+        return part ? part->GetAsString() : std::string();
+    else if constexpr (std::is_same_v<Value, bool>)
+        return part && part->GetAsBoolean();
+    else if constexpr (std::is_same_v<Value, int32_t>)
+        return part ? part->GetAsInteger() : 0;
+    else {
+        static_assert(std::is_same_v<Value, double>, "a part is text, integer, Boolean or float");
+        return part ? part->GetAsFloat() : 0.0;
+    }
+}
+
+template <class Value>
+void WritePart(zmt::TZMTMessagePartsCollectionitem* part, const Value& value)
+{
+    if (!part) return;
+    if constexpr (std::is_same_v<Value, std::string>)
+        part->SetAsString(value);
+    else if constexpr (std::is_same_v<Value, bool>)
+        part->SetAsBoolean(value);
+    else if constexpr (std::is_same_v<Value, int32_t>)
+        part->SetAsInteger(value);
+    else {
+        static_assert(std::is_same_v<Value, double>, "a part is text, integer, Boolean or float");
+        part->SetAsFloat(value);
+    }
+}
+
+template <class... Values, std::size_t... Index>
+std::tuple<Values...> ReadParts(const TDefinitionRow& Definition, const zmt::TZMTMessagePartsCollection& Parts,
+                                std::index_sequence<Index...>)
+{
+    return {ReadPart<Values>(Index < Definition.Parts.size() ? Parts.PartByName(Definition.Parts[Index].Name)
+                                                             : nullptr)...};
+}
+
+template <class... Values, std::size_t... Index>
+void WriteParts(const TDefinitionRow& Definition, zmt::TZMTMessagesCollectionItem& Item,
+                std::index_sequence<Index...>, const Values&... values)
+{
+    (WritePart(Index < Definition.Parts.size() ? Item.PartByName(Definition.Parts[Index].Name) : nullptr, values),
+     ...);
+}
+
+} // namespace detail
+
+// The receive method of one message: reads its parts once, then raises Event through the
+// delivery rules of the component. Event is read again for every pass: a handler may change it.
+template <class... Params>
+void ReceiveTyped(TProtocolComponent& Component, const TDefinitionRow& Definition, const TReceivedMessage& Message,
+                  const zmt::TZMTMessagePartsCollection& Parts,
+                  const std::function<void(const std::string&, const std::string&, Params...)>& Event)
+{
+    const auto values = detail::ReadParts<std::decay_t<Params>...>(Definition, Parts,
+                                                                   std::index_sequence_for<Params...>{});
+    Component.DeliverReceived(Definition, Message, [&](const std::string& Addressee) {
+        // A copy: the handler may replace or clear the event while it runs.
+        const auto handler = Event;
+        if (!handler) return;
+        std::apply([&](const auto&... value) { handler(Message.SenderNetworkId, Addressee, value...); }, values);
+    });
+}
+
+// The send method of one message: the route walk of the component, filling the definition's
+// parts with the values for every copy that goes out. Sender and destination are copies: the
+// walk lets events run, and the texts they were given may change meanwhile.
+template <class... Values>
+void SendTyped(TProtocolComponent& Component, const TDefinitionRow& Definition, std::string SenderNetworkId,
+               std::string Clientnetworkid, const Values&... values)
+{
+    Component.SendAlongRoutes(Definition, SenderNetworkId, Clientnetworkid, [&](zmt::TZMTMessagesCollectionItem& Item) {
+        detail::WriteParts(Definition, Item, std::index_sequence_for<Values...>{}, values...);
+    });
+}
+
+// The signature of every receive method: that of a definition's Ontrigger.
+template <class Component>
+using TReceiveMethod = void (Component::*)(int32_t, const std::string&, const std::string&,
+                                           zmt::TZMTMessagePartsCollection&, const std::string&, const std::string&,
+                                           int32_t);
+
+// Binds the n-th definition's Ontrigger to the n-th receive method. The call goes through the
+// virtual table, so a descendant's override is what runs.
+template <class Component, std::size_t N>
+void BindReceiveMethods(Component& component, const TDefinitionRow (&Definitions)[N],
+                        const TReceiveMethod<Component> (&Methods)[N])
+{
+    for (std::size_t n = 0; n < N; ++n) {
+        zmt::TZMTMessageGroupInfo* group = component.MessageGroupByName(Definitions[n].Group);
+        zmt::TZMTMessagesCollectionItem* item = group ? group->MessageByTrigger(Definitions[n].Trigger) : nullptr;
+        if (!item) continue;
+        item->Ontrigger = [&component, method = Methods[n]](int32_t Aconnectionid, const std::string& SenderNetworkId,
+                                                            const std::string& ClientNetworkid,
+                                                            zmt::TZMTMessagePartsCollection& MsgStruc,
+                                                            const std::string& TriggerName,
+                                                            const std::string& sourceAddress, int32_t SourcePort) {
+            (component.*method)(Aconnectionid, SenderNetworkId, ClientNetworkid, MsgStruc, TriggerName, sourceAddress,
+                                SourcePort);
+        };
+    }
+}
+
+} // namespace protocols
