@@ -7,6 +7,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/UdpPort.h"
 #include "support/ProcessEvents.h"
+#include "support/LogLine.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,6 @@ namespace {
 const std::string kNoAck = "NO ACK RECEIVED (After 4 times) !!";
 constexpr int32_t kInterval = 10;
 constexpr int32_t kTtl = 200;
-
-struct LogLine {
-    TZMTDataDirection direction;
-    std::string source;
-    int32_t port;
-    std::string text;
-    bool operator==(const LogLine&) const = default;
-};
 
 TZMTMessageStruc Message(const std::string& name, const std::string& client, int32_t global, int32_t serial = 0)
 {
@@ -51,9 +44,7 @@ protected:
         platform::SetPerformanceCounterSource([this] { return nowMs * 1'000'000; });
         manager.SetMessageDelimiter(";");
         manager.MasterNetworkId = "OWN";
-        manager.OnErrorlog = [this](TZMTDataDirection d, const std::string& s, int32_t p, const std::string& m) {
-            errors.push_back({d, s, p, m});
-        };
+        manager.OnErrorlog = RecordInto(errors);
         group = manager.MessageGroups().Add();
         group->SetName("Bids");
         bid = &Define("Bid");

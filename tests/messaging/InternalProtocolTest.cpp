@@ -7,6 +7,7 @@
 #include "platform/TcpServerPort.h"
 #include "platform/ZMTTimer.h"
 #include "support/ProcessEvents.h"
+#include "support/LogLine.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,6 @@
 using namespace zmt;
 
 namespace {
-
-struct LogLine {
-    TZMTDataDirection direction;
-    std::string source;
-    int32_t port;
-    std::string text;
-    bool operator==(const LogLine&) const = default;
-};
 
 struct Problem {
     int32_t connectionId;
@@ -52,13 +45,8 @@ public:
         own->Networkid = ownId;
         own->Applicationtype = ownType;
         manager.ApplicationTypes().Add()->Name = ownType;
-        manager.OnErrorlog = [this](TZMTDataDirection d, const std::string& s, int32_t p, const std::string& t) {
-            errors.push_back({d, s, p, t});
-        };
-        manager.OnProcesseddataLog = [this](TZMTDataDirection d, const std::string& s, int32_t p,
-                                            const std::string& t) {
-            processed.push_back({d, s, p, t});
-        };
+        manager.OnErrorlog = RecordInto(errors);
+        manager.OnProcesseddataLog = RecordInto(processed);
         manager.OnNewUdpunicastConnection = [this](int32_t id, const std::string& host, const std::string& client) {
             newLinks.push_back({id, host + "/" + client});
         };

@@ -4,16 +4,12 @@
 #include "platform/SerialPort.h"
 #include "platform/ZMTTimer.h"
 #include "support/ProcessEvents.h"
+#include "support/PseudoLine.h"
 #include "support/RecordingMessageBoxes.h"
 
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -489,40 +485,6 @@ namespace {
 
 constexpr int kComport = 9;
 
-// The far end of a pseudo terminal, mapped to port number kComport while it lives.
-class PseudoLine {
-public:
-    PseudoLine() : master_(posix_openpt(O_RDWR | O_NOCTTY))
-    {
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
-            platform::SetSerialDeviceForPort(kComport, ptsname(master_));
-    }
-    ~PseudoLine()
-    {
-        platform::SetSerialDeviceForPort(kComport, "");
-        if (master_ >= 0) close(master_);
-    }
-    PseudoLine(const PseudoLine&) = delete;
-    PseudoLine& operator=(const PseudoLine&) = delete;
-
-    bool Ready() const { return platform::SerialDeviceForPort(kComport).rfind("/dev/pts/", 0) == 0; }
-    void Write(const std::string& bytes)
-    {
-        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    std::string ReadSome()
-    {
-        pollfd ready{master_, POLLIN, 0};
-        if (poll(&ready, 1, 5000) != 1) return {};
-        char buffer[64];
-        const ssize_t n = read(master_, buffer, sizeof buffer);
-        return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
-    }
-
-private:
-    int master_;
-};
-
 } // namespace
 
 class SerialLink : public ::testing::Test {
@@ -537,7 +499,7 @@ protected:
         ASSERT_EQ(line.ReadSome(), "\r");
     }
 
-    PseudoLine line;
+    PseudoLine line{kComport};
     Node node{TZMTProtocolstructure::psKRTNormal};
     TZMTConnectionInfo* link = nullptr;
 };

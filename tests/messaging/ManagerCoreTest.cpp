@@ -1,5 +1,6 @@
 #include "ZMT_Messagemanager.h"
 #include "platform/RegistryStore.h"
+#include "support/LogLine.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,22 +14,12 @@ namespace {
 const std::string kKey = "SOFTWARE\\ZMT\\MessageManager";
 const std::string kModule = " Module : ZMTMessageManager!  //  Procedure : ";
 
-struct LogLine {
-    TZMTDataDirection direction;
-    std::string source;
-    int32_t port;
-    std::string text;
-    bool operator==(const LogLine&) const = default;
-};
-
 class ManagerCoreTest : public ::testing::Test {
 protected:
     ManagerCoreTest()
     {
         manager.LeaveWaitMs = 0;
-        manager.OnErrorlog = [this](TZMTDataDirection d, const std::string& s, int32_t p, const std::string& m) {
-            errors.push_back({d, s, p, m});
-        };
+        manager.OnErrorlog = RecordInto(errors);
     }
 
     TZMTConnectionInfo& AddConnection(TZMTConnectiontype type, const std::string& name)
@@ -281,8 +272,7 @@ TEST(ManagerCoreStoreTest, WithoutAStoreTheManagerReadsTheUsersOwn)
 TEST_F(ManagerCoreTest, LogsCarryTheirExactTexts)
 {
     std::vector<LogLine> processed;
-    manager.OnProcesseddataLog = [&processed](TZMTDataDirection d, const std::string& s, int32_t p,
-                                              const std::string& m) { processed.push_back({d, s, p, m}); };
+    manager.OnProcesseddataLog = RecordInto(processed);
 
     manager.ReportError("boom", "TZMTMessageManager.StopScanning");
     manager.ErrorLog("Can't connect to X");

@@ -3,6 +3,7 @@
 #include "ZMT_Messagemanager.h"
 #include "platform/Locale.h"
 #include "platform/RegistryStore.h"
+#include "support/LogLine.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,6 @@ using namespace zmt;
 namespace {
 
 const std::string kEscaped = "\x10\xC9";
-
-struct LogLine {
-    TZMTDataDirection direction;
-    std::string source;
-    int32_t port;
-    std::string text;
-    bool operator==(const LogLine&) const = default;
-};
 
 struct Receipt {
     int32_t connectionId;
@@ -50,9 +43,7 @@ protected:
     MessageDefinitionsTest()
     {
         manager.SetMessageDelimiter(";");
-        manager.OnErrorlog = [this](TZMTDataDirection d, const std::string& s, int32_t p, const std::string& m) {
-            errors.push_back({d, s, p, m});
-        };
+        manager.OnErrorlog = RecordInto(errors);
     }
     ~MessageDefinitionsTest() override { platform::SetDecimalSeparator(std::nullopt); }
 
@@ -212,9 +203,7 @@ TEST_F(MessageDefinitionsTest, ProcessMessageLogsOffersAndDispatches)
     std::vector<LogLine> logs;
     bool handle = false;
     int offered = 0;
-    group.OnLog = [&](TZMTDataDirection d, const std::string& s, int32_t p, const std::string& m) {
-        logs.push_back({d, s, p, m});
-    };
+    group.OnLog = RecordInto(logs);
     group.OnDataIn = [&](int32_t id, const std::string& sender, const std::string& client, const std::string& data,
                          const std::string& address, uint16_t port, bool& handled) {
         EXPECT_FALSE(handled);

@@ -5,6 +5,7 @@
 #include "ZMT_Messagemanager.h"
 #include "ZMTTransport.h"
 #include "platform/RegistryStore.h"
+#include "support/LogLine.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,7 @@ namespace linktest {
 
 using namespace zmt;
 
-struct Logged {
-    TZMTDataDirection direction;
-    std::string source;
-    int32_t port;
-    std::string text;
-    bool operator==(const Logged&) const = default;
-};
+using Logged = LogLine;
 
 // One call of a connection's OnDataIn or of the definition's Ontrigger.
 struct Delivered {
@@ -39,11 +34,6 @@ inline std::ostream& operator<<(std::ostream& out, const Delivered& d)
 {
     return out << "{" << d.connectionId << " " << d.sender << "->" << d.client << " '" << d.text << "' " << d.address
                << ":" << d.port << "}";
-}
-
-inline std::ostream& operator<<(std::ostream& out, const Logged& l)
-{
-    return out << "{" << static_cast<int>(l.direction) << " " << l.source << ":" << l.port << " '" << l.text << "'}";
 }
 
 class Node {
@@ -74,9 +64,9 @@ public:
             triggered.push_back({id, sender, client, parts.GetItem(0)->Value + "|" + parts.GetItem(1)->Value, address,
                                  port});
         };
-        m.OnRawdataLog = Recorder(raw);
-        m.OnProcesseddataLog = Recorder(processed);
-        m.OnErrorlog = Recorder(errors);
+        m.OnRawdataLog = RecordInto(raw);
+        m.OnProcesseddataLog = RecordInto(processed);
+        m.OnErrorlog = RecordInto(errors);
     }
     // Closing the connections raises events, which record into this node: the manager goes first.
     ~Node() { manager.reset(); }
@@ -152,13 +142,6 @@ public:
     std::vector<Delivered> dataIn;
     std::vector<Delivered> triggered;
 
-private:
-    static TZMTLogEvent Recorder(std::vector<Logged>& into)
-    {
-        return [&into](TZMTDataDirection d, const std::string& source, int32_t port, const std::string& text) {
-            into.push_back({d, source, port, text});
-        };
-    }
 };
 
 // The error-log line of a failure caught in the named operation.

@@ -7,7 +7,9 @@
 #include "platform/RegistryStore.h"
 #include "platform/SerialPort.h"
 #include "support/ProcessEvents.h"
+#include "support/PseudoLine.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/LogLine.h"
 
 #include <QNetworkDatagram>
 #include <QTcpServer>
@@ -15,11 +17,6 @@
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -31,6 +28,8 @@ using namespace zmt;
 using namespace std::string_literals;
 
 namespace {
+
+constexpr int kSerialPortNumber = 9;
 
 const std::string kNilText = "ERROR : Connection = nil Module : ZMTMessageManager!  //  Procedure : "
                              "TZMTMessageManager.Send(MemberId,ConnectionId,ClientConnectionId,Msg) , msg = ";
@@ -47,14 +46,6 @@ std::string OvuceFrame(const std::string& name, const std::string& rest)
     for (char c : tail) sum = static_cast<uint8_t>(sum ^ static_cast<uint8_t>(c));
     return "\x01" + name + "\x02" + tail + static_cast<char>(sum);
 }
-
-struct LogLine {
-    TZMTDataDirection direction;
-    std::string source;
-    int32_t port;
-    std::string text;
-    bool operator==(const LogLine&) const = default;
-};
 
 struct BeforeOut {
     int32_t connectionId;
@@ -141,39 +132,6 @@ private:
     QUdpSocket socket_;
 };
 
-// The far end of a pseudo terminal, standing in for the device on a serial line.
-class PseudoLine {
-public:
-    static constexpr int kPortNumber = 9;
-    PseudoLine() : master_(posix_openpt(O_RDWR | O_NOCTTY))
-    {
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
-            platform::SetSerialDeviceForPort(kPortNumber, ptsname(master_));
-    }
-    ~PseudoLine()
-    {
-        platform::SetSerialDeviceForPort(kPortNumber, "");
-        if (master_ >= 0) close(master_);
-    }
-    bool Ready() const { return platform::SerialDeviceForPort(kPortNumber).rfind("/dev/pts/", 0) == 0; }
-    std::string Read(std::size_t count)
-    {
-        std::string got;
-        while (got.size() < count) {
-            pollfd ready{master_, POLLIN, 0};
-            if (poll(&ready, 1, 5000) != 1) break;
-            char buffer[64];
-            const ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-        return got;
-    }
-
-private:
-    int master_;
-};
-
 // A transport that records the group commands given to it.
 class RecordingTransport : public TZMTTransport {
 public:
@@ -193,19 +151,12 @@ public:
         manager.SetMessageDelimiter(";");
         manager.SetProtocolstructure(TZMTProtocolstructure::psOvuce);
         manager.MasterNetworkId = "OWN";
-        manager.OnErrorlog = Recorder(errorLines);
-        manager.OnRawdataLog = Recorder(raw);
-        manager.OnProcesseddataLog = Recorder(processed);
+        manager.OnErrorlog = RecordInto(errorLines);
+        manager.OnRawdataLog = RecordInto(raw);
+        manager.OnProcesseddataLog = RecordInto(processed);
         manager.OnBeforeDataOut = [this](int32_t id, TZMTMessageStruc message, std::string& frame) {
             before.push_back({id, message, frame});
             if (replacement) frame = *replacement;
-        };
-    }
-
-    static TZMTLogEvent Recorder(std::vector<LogLine>& lines)
-    {
-        return [&lines](TZMTDataDirection d, const std::string& source, int32_t port, const std::string& text) {
-            lines.push_back({d, source, port, text});
         };
     }
 
@@ -931,13 +882,13 @@ TEST_F(SendTest, UnicastUdpQueuesWhatTheDefinitionAsksFor)
 
 TEST_F(SendTest, ASerialLineGetsTheFrameUnchanged)
 {
-    PseudoLine line;
+    PseudoLine line(kSerialPortNumber);
     if (!line.Ready()) GTEST_SKIP() << "no pseudo terminal on this machine";
     TZMTConnectionInfo& serial = AddConnection(5, TZMTConnectiontype::ctSerial, "Line");
-    serial.Comport = PseudoLine::kPortNumber;
+    serial.Comport = kSerialPortNumber;
     serial.SetTransport(std::make_unique<TZMTTransport>(TZMTConnectiontype::ctSerial));
     platform::SerialPort& port = *serial.Transport()->Serial();
-    port.PortNumber = PseudoLine::kPortNumber;
+    port.PortNumber = kSerialPortNumber;
     ASSERT_TRUE(port.Open());
 
     manager.Send(5, "OWN", Message("PRICE", "12;"));
@@ -945,7 +896,7 @@ TEST_F(SendTest, ASerialLineGetsTheFrameUnchanged)
     EXPECT_EQ(line.Read(frame.size()), frame);
     EXPECT_EQ(before.at(0).message.Address, "SERIAL");
     EXPECT_EQ(processed,
-              (std::vector<LogLine>{{TZMTDataDirection::ddOut, "N1", PseudoLine::kPortNumber, "PRICE;12;"}}));
+              (std::vector<LogLine>{{TZMTDataDirection::ddOut, "N1", kSerialPortNumber, "PRICE;12;"}}));
 
     port.Close();
     manager.Send(5, "OWN", Message("PRICE", "13;"));

@@ -1,12 +1,8 @@
 #include "platform/SerialPort.h"
 #include "support/ProcessEvents.h"
+#include "support/PseudoLine.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -15,45 +11,6 @@ using platform::SerialPort;
 namespace {
 
 constexpr int kPortNumber = 7;
-
-// The far end of a pseudo terminal, standing in for the device on the line; the near end is
-// mapped to port number kPortNumber while the test runs.
-class PseudoLine {
-public:
-    PseudoLine() : master_(posix_openpt(O_RDWR | O_NOCTTY))
-    {
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
-            platform::SetSerialDeviceForPort(kPortNumber, ptsname(master_));
-    }
-    ~PseudoLine()
-    {
-        platform::SetSerialDeviceForPort(kPortNumber, "");
-        if (master_ >= 0) close(master_);
-    }
-    bool Ready() const { return platform::SerialDeviceForPort(kPortNumber).rfind("/dev/pts/", 0) == 0; }
-
-    void Write(const std::string& bytes)
-    {
-        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    // What the port wrote, read until count bytes came (or a guard time without any passed).
-    std::string Read(std::size_t count)
-    {
-        std::string got;
-        while (got.size() < count) {
-            pollfd ready{master_, POLLIN, 0};
-            if (poll(&ready, 1, 5000) != 1) break;
-            char buffer[64];
-            const ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-        return got;
-    }
-
-private:
-    int master_;
-};
 
 } // namespace
 
@@ -83,7 +40,7 @@ TEST(SerialPortTest, APortWithoutADeviceDoesNotOpen)
 
 TEST(SerialPortTest, BytesGoBothWaysThroughTheLine)
 {
-    PseudoLine line;
+    PseudoLine line(kPortNumber);
     if (!line.Ready()) GTEST_SKIP() << "this machine offers no pseudo terminals";
     SerialPort port;
     port.PortNumber = kPortNumber;
