@@ -16,6 +16,7 @@ namespace {
 
 using Scope = platform::CallbackGuard::Scope;
 
+constexpr char STX = 0x02;
 constexpr char ETX = 0x03;
 constexpr char DLE = 0x10;
 constexpr std::string_view kTaggedEnd{"\x10\xC6", 2};
@@ -57,6 +58,26 @@ std::size_t EndPosition(char Character, std::string_view Text)
     return p + 1;
 }
 
+// A stream's frame ends at the first end byte that stands on its own: before the start of text
+// one that no 0x10 precedes, after it one that the escapes leave standing. The rule above would
+// fall back to an escaped end byte when no other has come yet, while on a stream the rest of
+// that frame is still on its way; so the cut depends only on the bytes up to the end, wherever
+// the transport's pieces end. 0 while the end has not arrived.
+std::size_t StreamEndPosition(std::string_view Text)
+{
+    bool inText = false;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        const char c = Text[i];
+        if (inText && c == DLE)
+            ++i;
+        else if (c == ETX && (inText || i == 0 || Text[i - 1] != DLE))
+            return i + 1;
+        else if (c == STX)
+            inText = true;
+    }
+    return 0;
+}
+
 bool TaggedLayout(const TZMTConnectionInfo& connection)
 {
     const TZMTMessageManager* manager = connection.Manager();
@@ -74,7 +95,7 @@ std::size_t FrameLength(const TZMTConnectionInfo& connection, const Cutting& cut
         if (at == std::string_view::npos) return 0;
         markEnd = at + kTaggedEnd.size();
     } else {
-        markEnd = EndPosition(ETX, Text);
+        markEnd = cutting.stream ? StreamEndPosition(Text) : EndPosition(ETX, Text);
         if (markEnd == 0) return 0;
     }
     if (markEnd < Text.size()) return markEnd + 1;

@@ -9,3 +9,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$root/build/sanitize"
 ctest --output-on-failure -j "$(nproc)" --timeout 120
+# The fuzz targets run in CI, or when asked for, so that a developer's test run stays quick.
+if [ -n "${CI:-}" ] || [ "${RUN_FUZZ:-0}" = 1 ]; then
+  bash "$root/scripts/fuzz.sh"
+fi
