@@ -16,14 +16,24 @@ int64_t ElapsedMilliseconds(int64_t Start)
     return ticks / frequency * 1000 + ticks % frequency * 1000 / frequency;
 }
 
+namespace {
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+} // namespace
+
 std::string UpperCase(std::string Text)
 {
-    for (char& c : Text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : Text) c = UpperChar(c);
     return Text;
 }
 
-bool SameText(const std::string& A, const std::string& B) { return UpperCase(A) == UpperCase(B); }
+// Compared in place: look-ups by name run for every part of every message.
+bool SameText(const std::string& A, const std::string& B)
+{
+    if (A.size() != B.size()) return false;
+    for (std::size_t i = 0; i < A.size(); ++i)
+        if (UpperChar(A[i]) != UpperChar(B[i])) return false;
+    return true;
+}
 
 bool ContainsNoCase(const std::string& Sub, const std::string& Text)
 {

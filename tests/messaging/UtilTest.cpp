@@ -142,6 +142,7 @@ TEST(TextCaseTest, AsciiRuleOnly)
     EXPECT_EQ(UpperCase("abz AZ09 \xe9\xff"s), "ABZ AZ09 \xe9\xff"s); // bytes above 0x7F stay
     EXPECT_TRUE(SameText("Slave=2201c1", "SLAVE=2201C1"));
     EXPECT_FALSE(SameText("\xe9", "\xc9"));
+    EXPECT_FALSE(SameText("Slave", "SLAVE=")); // a prefix is not the same text
     EXPECT_TRUE(ContainsNoCase("AVE", "slave"));
     EXPECT_FALSE(ContainsNoCase("", "slave"));
     EXPECT_FALSE(ContainsNoCase("slaves", "slave"));

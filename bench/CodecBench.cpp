@@ -1,0 +1,88 @@
+// Frames built and read per second on one core for the representative messages, in the layout the
+// components use on their TCP link, with the allocations each costs. Reading starts at the TCP
+// data-in handler, with the bytes as the port hands them over, and ends in the typed event.
+
+#include "Benchmarks.h"
+#include "ComponentPair.h"
+#include "PerMessage.h"
+#include "Samples.h"
+
+#include <benchmark/benchmark.h>
+
+#include <exception>
+#include <string>
+
+namespace bench {
+namespace {
+
+using protocols::TQLX2VaDoRi;
+
+void Build(benchmark::State& state, const Sample* sample)
+{
+    try {
+        // Before the pair: the receiver's event counts into it until the pair is gone.
+        int64_t events = 0;
+        ComponentPair pair;
+        const SentFrame sent = SendOnce(pair, *sample, events);
+        TQLX2VaDoRi& sender = sample->fromServer ? pair.Server() : pair.Buyer();
+        std::string frame;
+        const LoopMeasure measure;
+        for (auto _ : state) {
+            sender.BuildSendString(sent.message, frame);
+            benchmark::DoNotOptimize(frame.data());
+        }
+        measure.Report(state);
+        if (frame != sent.frame) state.SkipWithError("the frame built differs from the frame sent");
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+template <class Feed>
+void ParseLoop(benchmark::State& state, const SentFrame& sent, const int64_t& events, Feed feed)
+{
+    const int64_t before = events;
+    const LoopMeasure measure;
+    for (auto _ : state)
+        for (const platform::LineSplitter::Piece& piece : sent.pieces) feed(piece);
+    measure.Report(state);
+    if (events - before != static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("not every frame read reached its typed event");
+}
+
+void Parse(benchmark::State& state, const Sample* sample)
+{
+    try {
+        // Before the pair: the receiver's event counts into it until the pair is gone.
+        int64_t events = 0;
+        ComponentPair pair;
+        const SentFrame sent = SendOnce(pair, *sample, events);
+        if (sample->fromServer) {
+            zmt::TZMTConnectionInfo& link = pair.BuyerLink();
+            ParseLoop(state, sent, events, [&link](const platform::LineSplitter::Piece& piece) {
+                link.TCPClientDataIn(piece.text, piece.lineEnd);
+            });
+        } else {
+            zmt::TZMTConnectionInfo& link = pair.ServerLink();
+            const int socket = pair.ServerSocketId();
+            ParseLoop(state, sent, events, [&link, socket](const platform::LineSplitter::Piece& piece) {
+                link.TCPServerDataIn(socket, piece.text, piece.lineEnd);
+            });
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+} // namespace
+
+void RegisterCodecBenchmarks()
+{
+    for (const Sample& sample : Samples()) {
+        const std::string trigger = sample.trigger;
+        benchmark::RegisterBenchmark(("codec.build." + trigger).c_str(), Build, &sample);
+        benchmark::RegisterBenchmark(("codec.parse." + trigger).c_str(), Parse, &sample);
+    }
+}
+
+} // namespace bench

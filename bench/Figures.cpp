@@ -1,0 +1,90 @@
+#include "Figures.h"
+
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+namespace bench {
+namespace {
+
+constexpr double kRoundTripLimit = 1.5;
+constexpr double kParseLimit = 1.0;
+const std::string kParse = "codec.parse.";
+const std::string kSend = "loopback.send.";
+
+// Three significant digits, never in exponent form.
+std::string Format(double value)
+{
+    const double size = std::fabs(value);
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(size >= 100 ? 0 : size >= 10 ? 1 : 2) << value;
+    return text.str();
+}
+
+const double* Find(const Measured& measured, const std::string& name, const std::string& counter)
+{
+    const auto benchmark = measured.find(name);
+    if (benchmark == measured.end()) return nullptr;
+    const auto value = benchmark->second.find(counter);
+    return value == benchmark->second.end() ? nullptr : &value->second;
+}
+
+void PrintTarget(std::ostream& out, const std::string& name, double ratio, double limit)
+{
+    out << "target " << name << " ratio=" << Format(ratio) << " limit=" << Format(limit)
+        << " holds=" << (ratio <= limit ? "yes" : "no") << '\n';
+}
+
+void PrintRoundTrip(const Measured& measured, std::ostream& out)
+{
+    const double* stack50 = Find(measured, "rtt", "stack_p50_us");
+    const double* stack99 = Find(measured, "rtt", "stack_p99_us");
+    const double* raw50 = Find(measured, "rtt", "raw_p50_us");
+    const double* raw99 = Find(measured, "rtt", "raw_p99_us");
+    if (!stack50 || !stack99 || !raw50 || !raw99 || *raw50 <= 0 || *raw99 <= 0) return;
+    out << "figure rtt.stack p50_us=" << Format(*stack50) << " p99_us=" << Format(*stack99) << '\n';
+    out << "figure rtt.raw p50_us=" << Format(*raw50) << " p99_us=" << Format(*raw99) << '\n';
+    out << "figure rtt.ratio p50=" << Format(*stack50 / *raw50) << " p99=" << Format(*stack99 / *raw99) << '\n';
+    PrintTarget(out, "rtt.p50", *stack50 / *raw50, kRoundTripLimit);
+    PrintTarget(out, "rtt.p99", *stack99 / *raw99, kRoundTripLimit);
+}
+
+// Per trigger that was both read and sent: what reading costs against the kernel's send.
+void PrintParseAgainstSend(const Measured& measured, std::ostream& out)
+{
+    for (const auto& [name, counters] : measured) {
+        if (!name.starts_with(kParse)) continue;
+        const std::string trigger = name.substr(kParse.size());
+        const double* parse = Find(measured, name, "ns_per_msg");
+        const double* send = Find(measured, kSend + trigger, "ns_per_msg");
+        if (!parse || !send || *send <= 0) continue;
+        out << "figure parse_vs_send." << trigger << " ratio=" << Format(*parse / *send) << '\n';
+        PrintTarget(out, "parse_below_send." + trigger, *parse / *send, kParseLimit);
+    }
+}
+
+} // namespace
+
+void FigureReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+        auto& counters = measured_[run.run_name.function_name];
+        for (const auto& [name, counter] : run.counters) counters[name] = counter.value;
+    }
+}
+
+void PrintFigures(const Measured& measured, std::ostream& out)
+{
+    for (const auto& [name, counters] : measured) {
+        if (name == "rtt") continue;
+        out << "figure " << name;
+        for (const auto& [counter, value] : counters) out << ' ' << counter << '=' << Format(value);
+        out << '\n';
+    }
+    PrintRoundTrip(measured, out);
+    PrintParseAgainstSend(measured, out);
+}
+
+} // namespace bench

@@ -1,0 +1,34 @@
+#pragma once
+// The figures of a run, as scripts read them: one "figure" line per measured figure and one
+// "target" line per target, each "name key=value ...".
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The counters of every benchmark that ran without error, by benchmark name.
+using Measured = std::map<std::string, std::map<std::string, double>>;
+
+// The library's console report, keeping the counters of each run for the figures. Without colour:
+// its escape codes would run into the lines that scripts read.
+class FigureReporter : public benchmark::ConsoleReporter {
+public:
+    FigureReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override;
+    const Measured& Results() const { return measured_; }
+
+private:
+    Measured measured_;
+};
+
+// The figures of every benchmark that ran, then the round-trip figures and the targets that the
+// run can judge: the stack's round trip within 1.5 times the raw socket's, and reading a frame
+// through to its typed event cheaper than the kernel's loopback send of it.
+void PrintFigures(const Measured& measured, std::ostream& out);
+
+} // namespace bench

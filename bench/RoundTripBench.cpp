@@ -1,0 +1,170 @@
+// The round trip of "CheckAlive" from the buyer's component to the server's and of the
+// "CheckAliveAnswer" that the server's typed event sends back, against a plain socket ping-pong of
+// the same frame bytes between two ends of the same event loop. The two take turns, so that both
+// see the same machine at the same time; the figures are the median and the 99th percentile.
+
+#include "Benchmarks.h"
+#include "ComponentPair.h"
+#include "RawPingPong.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+namespace {
+
+using protocols::TQLX2VaDoRi;
+
+const std::string kCluster = "KVA00123";
+constexpr int kWarmUpRoundTrips = 500;
+constexpr int kRoundTrips = 20000;
+constexpr int kAnswerWaitMs = 2000;
+// Lets a wait notice a lost answer; long enough to fall on very few of the timed round trips.
+constexpr int kWakeMs = 250;
+
+// Microseconds from start() until done() holds; negative when no answer came in time.
+template <class Start, class Done>
+double TimeRoundTrip(Start start, Done done)
+{
+    const QDeadlineTimer deadline(kAnswerWaitMs);
+    const auto begin = std::chrono::steady_clock::now();
+    start();
+    while (!done()) {
+        if (deadline.hasExpired()) return -1;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// The nearest-rank percentile.
+double Percentile(std::vector<double> samples, double fraction)
+{
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples.size())));
+    return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
+}
+
+// The components' round trip: the server answers from its typed event, as a server does.
+class StackRoundTrip {
+public:
+    explicit StackRoundTrip(ComponentPair& pair) : pair_(pair)
+    {
+        TQLX2VaDoRi& server = pair.Server();
+        server.OnCheckAlive = [&server](const std::string& sender, const std::string&, const std::string& cluster) {
+            server.SendCheckAliveAnswer(sender, cluster);
+        };
+        pair.Buyer().OnCheckAliveAnswer = [this](const auto&...) { answered_ = true; };
+    }
+    ~StackRoundTrip()
+    {
+        pair_.Server().OnCheckAlive = nullptr;
+        pair_.Buyer().OnCheckAliveAnswer = nullptr;
+    }
+    StackRoundTrip(const StackRoundTrip&) = delete;
+    StackRoundTrip& operator=(const StackRoundTrip&) = delete;
+
+    void Start()
+    {
+        answered_ = false;
+        pair_.Buyer().SendCheckAlive(kServerId, kCluster);
+    }
+    bool Answered() const { return answered_; }
+
+    // One round trip that records the bytes each side put on the wire: request, then answer.
+    std::pair<std::string, std::string> CaptureWireBytes()
+    {
+        std::pair<std::string, std::string> bytes;
+        pair_.Buyer().OnBeforeDataOut = [&bytes](int32_t, zmt::TZMTMessageStruc, std::string& frame) {
+            bytes.first = frame + '\r';
+        };
+        pair_.Server().OnBeforeDataOut = [&bytes](int32_t, zmt::TZMTMessageStruc, std::string& frame) {
+            bytes.second = frame + '\r';
+        };
+        const double time = TimeRoundTrip([this] { Start(); }, [this] { return Answered(); });
+        pair_.Buyer().OnBeforeDataOut = nullptr;
+        pair_.Server().OnBeforeDataOut = nullptr;
+        if (time < 0 || bytes.first.empty() || bytes.second.empty())
+            throw std::runtime_error("the components' round trip did not come back");
+        return bytes;
+    }
+
+private:
+    ComponentPair& pair_;
+    bool answered_ = false;
+};
+
+struct Turns {
+    std::vector<double> stack;
+    std::vector<double> raw;
+};
+
+// One round trip of each, the first one alternating; false when an answer was lost.
+bool TakeTurn(StackRoundTrip& stack, RawPingPong& raw, bool rawFirst, Turns* record)
+{
+    const auto timeStack = [&stack] { return TimeRoundTrip([&] { stack.Start(); }, [&] { return stack.Answered(); }); };
+    const auto timeRaw = [&raw] { return TimeRoundTrip([&] { raw.Ping(); }, [&] { return raw.Answered(); }); };
+    double rawTime = rawFirst ? timeRaw() : 0;
+    const double stackTime = timeStack();
+    if (!rawFirst) rawTime = timeRaw();
+    if (stackTime < 0 || rawTime < 0) return false;
+    if (record) {
+        record->stack.push_back(stackTime);
+        record->raw.push_back(rawTime);
+    }
+    return true;
+}
+
+void RoundTrip(benchmark::State& state)
+{
+    try {
+        ComponentPair pair;
+        StackRoundTrip stack(pair);
+        const auto [request, answer] = stack.CaptureWireBytes();
+        RawPingPong raw(request, answer);
+        QTimer wake;
+        wake.start(kWakeMs);
+        for (int i = 0; i < kWarmUpRoundTrips; ++i)
+            if (!TakeTurn(stack, raw, i % 2 == 1, nullptr)) {
+                state.SkipWithError("an answer did not come back");
+                return;
+            }
+        Turns turns;
+        turns.stack.reserve(static_cast<std::size_t>(state.max_iterations));
+        turns.raw.reserve(static_cast<std::size_t>(state.max_iterations));
+        bool rawFirst = false;
+        for (auto _ : state) {
+            if (!TakeTurn(stack, raw, rawFirst, &turns)) {
+                state.SkipWithError("an answer did not come back");
+                break;
+            }
+            rawFirst = !rawFirst;
+        }
+        state.counters["stack_p50_us"] = Percentile(turns.stack, 0.50);
+        state.counters["stack_p99_us"] = Percentile(turns.stack, 0.99);
+        state.counters["raw_p50_us"] = Percentile(turns.raw, 0.50);
+        state.counters["raw_p99_us"] = Percentile(turns.raw, 0.99);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+} // namespace
+
+void RegisterRoundTripBenchmark()
+{
+    benchmark::RegisterBenchmark("rtt", RoundTrip)->Iterations(kRoundTrips)->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace bench
