@@ -5,7 +5,6 @@
 #include "platform/EventLoop.h"
 #include "platform/SocketErrorCodes.h"
 
-#include <algorithm>
 #include <deque>
 #include <exception>
 #include <vector>
@@ -47,30 +46,25 @@ private:
     ActiveWrite& write_;
 };
 
-// Up to four attempts; true when the whole frame went. Every failure that ends the attempts is
-// reported, and so is a rest that is still there after the last one.
+// Up to four attempts; true when the frame went. The socket takes a frame whole or not at all,
+// so a frame it still refuses after the last attempt has not gone in any part. Every failure
+// that ends the attempts is reported, and so is that one.
 bool WriteWhole(TZMTMessageManager& manager, const TZMTTcpSocketSend& send, const TZMTTcpFrame& frame)
 {
-    std::string rest = frame.Bytes;
-    for (int attempt = 1; attempt <= kAttempts && !rest.empty(); ++attempt) {
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (attempt > 1) platform::ProcessPendingEvents();
-        const std::optional<platform::SendResult> result = send(rest);
+        const std::optional<platform::SendResult> result = send(frame.Bytes);
         if (!result) {
             manager.ErrorLog(SendingFailureText(manager, "The connection was closed", frame.Message));
             return false;
         }
-        rest.erase(0, std::min(result->bytesSent, rest.size()));
-        if (*result) continue;
+        if (*result) return true;
         const bool wouldBlock = result->errorCode == platform::winsock::WouldBlock;
         if (!wouldBlock || frame.ReportWouldBlock)
             manager.ErrorLog(SendingFailureText(manager, result->errorText, frame.Message));
         if (!wouldBlock) return false;
     }
-    if (rest.empty()) return true;
-    manager.ErrorLog(SendingFailureText(manager,
-                                        "Frame cut short: " + std::to_string(rest.size()) + " of " +
-                                            std::to_string(frame.Bytes.size()) + " bytes not sent",
-                                        frame.Message));
+    manager.ErrorLog(SendingFailureText(manager, "Frame not sent: the socket stayed full", frame.Message));
     return false;
 }
 

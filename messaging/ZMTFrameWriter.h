@@ -1,8 +1,9 @@
 #pragma once
-// Writes whole frames onto one TCP socket. A frame the socket takes only in part is finished in up
-// to four attempts, with a pass of the event loop before each further one. A send that a handler
-// starts during such a pass on the same socket waits behind the frame being written, so frames
-// never interleave on the wire.
+// Writes whole frames onto one TCP socket. The socket takes a frame whole or not at all; a frame it
+// refuses because it is full is tried up to four times, with a pass of the event loop before each
+// further one, and is not sent at all when it stays full. A send that a handler starts during such
+// a pass on the same socket waits behind the frame being written, so frames never interleave on
+// the wire.
 
 #include "ZMTTypes.h"
 #include "platform/SocketResult.h"
@@ -20,7 +21,7 @@ class TZMTMessageManager;
 struct TZMTTcpFrame {
     // The frame with its carriage return.
     std::string Bytes;
-    // Logged as sent once the whole frame has gone.
+    // Logged as sent once the frame has gone.
     TZMTMessageStruc Message;
     // The connection the send named, for the report of a failing log.
     int32_t SendConnectionId = 0;

@@ -17,8 +17,9 @@ struct SocketResult {
 };
 
 // A send: how many bytes, from the front of the data, the socket took.
-// errorCode winsock::WouldBlock means the socket is full for now: send the rest after the pending
-// events have been processed. Any other failure leaves bytesSent at what went before it.
+// errorCode winsock::WouldBlock means the socket is full for now: send again after the pending
+// events have been processed. A TCP socket then took nothing, so a frame never goes in part.
+// Any other failure leaves bytesSent at what went before it.
 struct SendResult : SocketResult {
     std::size_t bytesSent = 0;
 

@@ -56,8 +56,9 @@ public:
     // Closes the link; OnDataIn gets any partial line first.
     void Disconnect();
 
-    // Queues as much of the data as the output bound allows; fewer bytes than given come with
-    // winsock::WouldBlock (process events, then send the rest); not connected: winsock::NotConnected.
+    // Queues all of the data while fewer bytes than the output bound wait (one send may pass it);
+    // at the bound it takes nothing and gives winsock::WouldBlock (process events, then send it
+    // again), so a frame is never split; not connected: winsock::NotConnected.
     SendResult Send(const std::string& data);
 
     // One received line without its line end; lineEnd false for a piece that had none (a line

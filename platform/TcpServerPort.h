@@ -53,7 +53,8 @@ public:
     void SetNoDelay(int id, bool on);
     std::string RemoteAddress(int id) const;
     uint16_t RemotePort(int id) const;
-    // As TcpClientPort::Send; an unknown id gives winsock::NotASocket.
+    // As TcpClientPort::Send (all of the data or, at the output bound, none of it); an unknown id
+    // gives winsock::NotASocket.
     SendResult Send(int id, const std::string& data);
 
     std::function<void(int id)> OnConnected;

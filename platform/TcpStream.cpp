@@ -36,20 +36,20 @@ SendResult TcpStream::Send(const std::string& data)
         result.SetFailure(Failure(winsock::NotConnected, "Socket is not connected"));
         return result;
     }
+    // A frame is taken whole or not at all: a part of one on the wire would merge with the next.
+    // The bound may thus be passed by one send.
     const auto waiting = static_cast<std::size_t>(socket_->bytesToWrite());
-    const std::size_t room = OutBufferSize > waiting ? OutBufferSize - waiting : 0;
-    const std::size_t take = std::min(room, data.size());
-    if (take > 0) {
-        const qint64 written = socket_->write(data.data(), static_cast<qint64>(take));
-        if (written < 0) {
-            result.SetFailure(SocketFailure(*socket_));
-            return result;
-        }
-        result.bytesSent = static_cast<std::size_t>(written);
-        socket_->flush();
-    }
-    if (result.bytesSent < data.size())
+    if (waiting >= OutBufferSize) {
         result.SetFailure(Failure(winsock::WouldBlock, "Operation would block"));
+        return result;
+    }
+    const qint64 written = socket_->write(data.data(), static_cast<qint64>(data.size()));
+    if (written < 0) {
+        result.SetFailure(SocketFailure(*socket_));
+        return result;
+    }
+    result.bytesSent = static_cast<std::size_t>(written);
+    socket_->flush();
     return result;
 }
 

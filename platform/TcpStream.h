@@ -1,6 +1,6 @@
 #pragma once
 // One TCP socket as both TCP transports use it: received data goes out line by line, sends are
-// queued up to a bound, and the socket may be freed from inside any of its own events.
+// queued whole up to a bound, and the socket may be freed from inside any of its own events.
 
 #include "CallbackGuard.h"
 #include "LineSplitter.h"
@@ -27,7 +27,8 @@ public:
     const QTcpSocket& Socket() const { return *socket_; }
     LineSplitter& Lines() { return lines_; }
 
-    // Bytes that may wait in the process for the network; a send beyond them is cut short.
+    // Bytes that may wait in the process for the network: a send is taken whole while fewer wait
+    // (so one send may pass the bound), and not at all once this many do.
     std::size_t OutBufferSize = 32768;
 
     bool Connected() const { return socket_->state() == QAbstractSocket::ConnectedState; }
@@ -36,7 +37,7 @@ public:
     uint16_t PeerPort() const { return peerPort_; }
     void SetNoDelay(bool on);
 
-    // Queues as much of the data as the output bound allows (see SendResult).
+    // Queues all of the data, or none of it while the output bound is reached (see SendResult).
     SendResult Send(const std::string& data);
 
     // Each received line (lineEnd false: a capped piece, or the partial line left at the end).

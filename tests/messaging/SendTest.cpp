@@ -1,3 +1,4 @@
+#include "ZMTFrameWriter.h"
 #include "ZMTMessageDefinitions.h"
 #include "ZMTMessageQueue.h"
 #include "ZMTTransport.h"
@@ -5,6 +6,7 @@
 
 #include "platform/AddressText.h"
 #include "platform/RegistryStore.h"
+#include "platform/SocketErrorCodes.h"
 #include "platform/SerialPort.h"
 #include "support/ProcessEvents.h"
 #include "support/PseudoLine.h"
@@ -613,116 +615,162 @@ TEST_F(SendTest, ATcpClientWhosePortCannotBeMadeReportsBothTextsAndNothingElse)
     EXPECT_TRUE(processed.empty());
 }
 
-// ---- Partial writes ----
+// ---- Whole frames ----
 
-// The ports take at most 16 bytes at a time here; the rest of a frame goes in later attempts.
-TEST_F(SendTest, AFrameTheSocketTakesInPartsIsFinishedInUpToFourAttempts)
+// A socket that is full for its first sends and then takes every frame whole, as the TCP ports do.
+class FillingSocket {
+public:
+    explicit FillingSocket(int fullSends) : fullSends_(fullSends) {}
+
+    TZMTTcpSocketSend Send(std::function<void(const std::string&)> take = nullptr)
+    {
+        return [this, take](const std::string& bytes) {
+            platform::SendResult result;
+            if (fullSends_ > 0) {
+                --fullSends_;
+                result.SetFailure({platform::winsock::WouldBlock, "Operation would block"});
+                return std::optional(result);
+            }
+            if (take)
+                take(bytes);
+            else
+                wire += bytes;
+            result.bytesSent = bytes.size();
+            return std::optional(result);
+        };
+    }
+
+    std::string wire;
+
+private:
+    int fullSends_;
+};
+
+// A message as a send on connection 1 hands it to the frame writer.
+TZMTMessageStruc OnLink(const std::string& name, const std::string& data)
 {
-    constexpr std::size_t kBuffer = 16;
-    struct Case {
-        bool client;
-        std::size_t dataLength; // the frame with its line end is 10 bytes longer
-        std::size_t wouldBlockReports;
-        bool whole;
-    };
-    const Case cases[] = {
-        {false, 4, 0, true}, {false, 30, 0, true}, {false, 54, 0, true}, {false, 55, 0, false},
-        {true, 4, 0, true},  {true, 30, 2, true},  {true, 54, 3, true},  {true, 55, 4, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE((c.client ? "client, "s : "server, "s) + std::to_string(c.dataLength) + " data bytes");
-        Harness fresh;
-        TcpListener listener;
-        std::unique_ptr<TcpPeer> peer;
-        std::string* wire = nullptr;
-        if (c.client) {
-            TZMTConnectionInfo& client = fresh.AddTcpClient(1, listener);
-            client.Transport()->TcpClient()->SetOutBufferSize(kBuffer);
-            ASSERT_TRUE(fresh.ConnectClient(client, listener));
-            wire = &listener.received;
-        } else {
-            TZMTConnectionInfo& server = fresh.OpenTcpServer(1);
-            server.Transport()->TcpServer()->OutBufferSize = kBuffer;
-            peer = fresh.ConnectPeer(server);
-            Announce(server, "N1", "127.0.0.1", peer->LocalPort());
-            wire = &peer->received;
+    TZMTMessageStruc message = Harness::Message(name, data);
+    message.ConnectionId = 1;
+    return message;
+}
+
+// Sends lines straight through the port, without a pass of the event loop, until the network and
+// the listener's socket are full and the port takes nothing more.
+void FillUntilFull(platform::TcpClientPort& port)
+{
+    const std::string line = std::string(1 << 20, 'f') + "\r";
+    for (int i = 0; i < 64 && port.Send(line); ++i) {
+    }
+}
+
+TEST_F(SendTest, FramesGoWholeThroughAnOutputBoundSmallerThanThey)
+{
+    for (const bool client : {false, true}) {
+        for (const std::size_t dataLength : {4u, 55u, 300u}) {
+            SCOPED_TRACE((client ? "client, "s : "server, "s) + std::to_string(dataLength) + " data bytes");
+            Harness fresh;
+            TcpListener listener;
+            std::unique_ptr<TcpPeer> peer;
+            std::string* wire = nullptr;
+            if (client) {
+                TZMTConnectionInfo& link = fresh.AddTcpClient(1, listener);
+                link.Transport()->TcpClient()->SetOutBufferSize(16);
+                ASSERT_TRUE(fresh.ConnectClient(link, listener));
+                wire = &listener.received;
+            } else {
+                TZMTConnectionInfo& server = fresh.OpenTcpServer(1);
+                server.Transport()->TcpServer()->OutBufferSize = 16;
+                peer = fresh.ConnectPeer(server);
+                Announce(server, "N1", "127.0.0.1", peer->LocalPort());
+                wire = &peer->received;
+            }
+            fresh.processed.clear();
+            const std::string data(dataLength, 'a');
+            fresh.manager.Send(1, "OWN", Message("M", data));
+            fresh.manager.Send(1, "OWN", Message("PROBE", ""));
+
+            const int32_t serial = client ? 2 : 1;
+            const std::string frames = OvuceFrame("M", std::to_string(serial) + ";0;" + data) + "\r" +
+                                       OvuceFrame("PROBE", std::to_string(serial + 1) + ";0;") + "\r";
+            ASSERT_TRUE(ProcessEventsUntil([&] { return wire->size() >= frames.size(); }));
+            EXPECT_EQ(*wire, frames);
+            EXPECT_TRUE(fresh.Errors().empty());
+            EXPECT_EQ(fresh.processed.size(), 2u);
         }
-        const std::string data(c.dataLength, 'a');
-        const int32_t serial = c.client ? 2 : 1;
-        const std::string frame = OvuceFrame("M", std::to_string(serial) + ";0;" + data) + "\r";
-        ASSERT_EQ(frame.size(), c.dataLength + 10);
-        fresh.processed.clear();
-        fresh.manager.Send(1, "OWN", Message("M", data));
-        fresh.manager.Send(1, "OWN", Message("PROBE", ""));
+    }
+}
 
-        const std::string went = c.whole ? frame : frame.substr(0, 4 * kBuffer);
-        const std::string probe = OvuceFrame("PROBE", std::to_string(serial + 1) + ";0;") + "\r";
-        ASSERT_TRUE(ProcessEventsUntil([&] { return wire->size() >= went.size() + probe.size(); }));
-        EXPECT_EQ(*wire, went + probe);
+// A frame that meets a full socket goes in a later attempt; one the socket refuses all four times
+// has not gone in any part, so the frame after it still reaches the peer intact.
+TEST_F(SendTest, AFrameThatFindsTheSocketFullWaitsAndIsNotSentWhenItStaysFull)
+{
+    for (const bool reportWouldBlock : {false, true}) {
+        for (const int fullSends : {0, 1, 3, 4}) {
+            SCOPED_TRACE("reporting would-blocks: "s + (reportWouldBlock ? "yes" : "no") + ", full for " +
+                         std::to_string(fullSends) + " sends");
+            Harness fresh;
+            fresh.AddConnection(1, TZMTConnectiontype::ctTCPClient, "Client");
+            FillingSocket socket(fullSends);
+            const TZMTTcpSocketKey key{&socket, 0};
+            const std::string frame = OvuceFrame("M", "1;0;a;") + "\r";
+            const std::string probe = OvuceFrame("PROBE", "2;0;") + "\r";
+            WriteTcpFrame(fresh.manager, key, socket.Send(), {frame, OnLink("M", "a;"), 1, reportWouldBlock});
+            WriteTcpFrame(fresh.manager, key, socket.Send(), {probe, OnLink("PROBE", ""), 1, reportWouldBlock});
 
-        const std::string sending = " sending M;" + data + ")";
-        std::vector<std::string> reports(c.wouldBlockReports, "ERROR : Operation would block" + sending);
-        if (!c.whole) reports.push_back("ERROR : Frame cut short: 1 of 65 bytes not sent" + sending);
-        EXPECT_EQ(fresh.Errors(), reports);
-        EXPECT_EQ(fresh.processed.size(), c.whole ? 2u : 1u) << "a frame cut short is not logged as sent";
+            const bool sent = fullSends < 4;
+            EXPECT_EQ(socket.wire, (sent ? frame : "") + probe);
+            std::vector<std::string> reports(reportWouldBlock ? static_cast<std::size_t>(fullSends) : 0u,
+                                             "ERROR : Operation would block sending M;a;)");
+            if (!sent) reports.push_back("ERROR : Frame not sent: the socket stayed full sending M;a;)");
+            EXPECT_EQ(fresh.Errors(), reports);
+            std::vector<std::string> logged;
+            for (const LogLine& line : fresh.processed) logged.push_back(line.text);
+            const std::vector<std::string> expected =
+                sent ? std::vector<std::string>{"M;a;", "PROBE;"} : std::vector<std::string>{"PROBE;"};
+            EXPECT_EQ(logged, expected) << "a frame not sent is not logged as sent";
+        }
     }
 }
 
 TEST_F(SendTest, ASendFromAHandlerDuringTheWaitQueuesBehindTheFrameBeingWritten)
 {
-    for (const bool client : {false, true}) {
-        SCOPED_TRACE(client ? "client" : "server");
-        Harness fresh;
-        TcpListener listener;
-        std::unique_ptr<TcpPeer> peer;
-        std::string* wire = nullptr;
-        if (client) {
-            TZMTConnectionInfo& link = fresh.AddTcpClient(1, listener);
-            link.Transport()->TcpClient()->SetOutBufferSize(16);
-            ASSERT_TRUE(fresh.ConnectClient(link, listener));
-            wire = &listener.received;
-        } else {
-            TZMTConnectionInfo& server = fresh.OpenTcpServer(1);
-            server.Transport()->TcpServer()->OutBufferSize = 16;
-            peer = fresh.ConnectPeer(server);
-            Announce(server, "N1", "127.0.0.1", peer->LocalPort());
-            wire = &peer->received;
-        }
-        fresh.raw.clear();
-        // Runs in the first pass of the event loop, which is the wait after the first 16 bytes.
-        QObject context;
-        QMetaObject::invokeMethod(
-            &context, [&] { fresh.manager.Send(1, "OWN", Message("NEST", "b;")); }, Qt::QueuedConnection);
-        const std::string data(30, 'a');
-        fresh.manager.Send(1, "OWN", Message("OUTER", data));
+    TcpListener listener;
+    TZMTConnectionInfo& link = AddTcpClient(1, listener);
+    ASSERT_TRUE(ConnectClient(link, listener));
+    platform::TcpClientPort& port = *link.Transport()->TcpClient();
+    processed.clear();
+    // The socket of the link, full for the first attempt: the wait after it runs the handler.
+    FillingSocket socket(1);
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context, [&] { manager.Send(1, "OWN", Message("NEST", "b;")); }, Qt::QueuedConnection);
+    const std::string outer = OvuceFrame("OUTER", "0;0;a;") + "\r";
+    WriteTcpFrame(manager, {&port, 0}, socket.Send([&port](const std::string& bytes) { port.Send(bytes); }),
+                  {outer, OnLink("OUTER", "a;"), 1, true});
 
-        const int32_t first = client ? 2 : 1;
-        const std::string outer = OvuceFrame("OUTER", std::to_string(first) + ";0;" + data);
-        const std::string nested = OvuceFrame("NEST", std::to_string(first + 1) + ";0;b;");
-        ASSERT_TRUE(ProcessEventsUntil([&] { return wire->size() >= outer.size() + nested.size() + 2; }));
-        EXPECT_EQ(*wire, outer + "\r" + nested + "\r");
-        ASSERT_EQ(fresh.raw.size(), 2u);
-        EXPECT_EQ(fresh.raw[0].text, outer);
-        EXPECT_EQ(fresh.raw[1].text, nested);
-        EXPECT_EQ(fresh.Errors().size(), client ? 2u : 0u) << "the client reports its two would-blocks";
-    }
+    const std::string nested = OvuceFrame("NEST", "2;0;b;") + "\r";
+    ASSERT_TRUE(ProcessEventsUntil([&] { return listener.received.size() >= outer.size() + nested.size(); }));
+    EXPECT_EQ(listener.received, outer + nested);
+    ASSERT_EQ(processed.size(), 2u);
+    EXPECT_EQ(processed[0].text, "OUTER;a;");
+    EXPECT_EQ(processed[1].text, "NEST;b;");
+    EXPECT_EQ(Errors(), std::vector<std::string>{"ERROR : Operation would block sending OUTER;a;)"});
 }
 
 TEST_F(SendTest, AConnectionFreedDuringTheWaitEndsTheFrameWithAReport)
 {
     TcpListener listener;
     TZMTConnectionInfo& link = AddTcpClient(1, listener);
-    link.Transport()->TcpClient()->SetOutBufferSize(16);
     ASSERT_TRUE(ConnectClient(link, listener));
+    FillUntilFull(*link.Transport()->TcpClient());
     QObject context;
     QMetaObject::invokeMethod(
         &context, [&] { manager.Connections().Remove(manager.Connections().ConnectionById(1)); }, Qt::QueuedConnection);
 
-    manager.Send(1, "OWN", Message("OUTER", std::string(30, 'a')));
+    manager.Send(1, "OWN", Message("OUTER", "a;"));
     EXPECT_EQ(manager.Connections().Count(), 0);
-    EXPECT_EQ(Errors(), (std::vector<std::string>{
-                            "ERROR : Operation would block sending OUTER;" + std::string(30, 'a') + ")",
-                            "ERROR : The connection was closed sending OUTER;" + std::string(30, 'a') + ")"}));
+    EXPECT_EQ(Errors(), (std::vector<std::string>{"ERROR : Operation would block sending OUTER;a;)",
+                                                  "ERROR : The connection was closed sending OUTER;a;)"}));
     EXPECT_TRUE(processed.empty());
 }
 

@@ -37,7 +37,8 @@ uint16_t ClosedPort()
     return port;
 }
 
-// Sends everything the way the connections do: the part that did not fit goes after events ran.
+// Sends the data the way the connections do: refused while the queue is full, it goes again after
+// events ran.
 void SendAll(const std::function<SendResult(const std::string&)>& send, std::string data)
 {
     ASSERT_TRUE(ProcessEventsUntil([&] {
@@ -203,18 +204,39 @@ TEST_F(TcpLinkTest, EachSocketKeepsItsOwnLineEndAndInputBound)
     EXPECT_EQ(unended, "abcdefgh");
 }
 
-// The bound keeps a peer that stops reading from filling the memory; the count says what went.
-TEST_F(TcpLinkTest, ASendBeyondTheOutputBoundIsCutShortAndTheRestGoesLater)
+// The bound keeps a peer that stops reading from filling the memory, yet never splits a line: a
+// part of one on the wire would merge with the next line.
+TEST_F(TcpLinkTest, ASendIsTakenWholeWhileTheQueueHasRoomAndNotAtAllAtItsBound)
 {
     client.SetOutBufferSize(8);
-    const std::string line(100, 'x');
-    const SendResult first = client.Send(line + "\r");
-    EXPECT_EQ(first.errorCode, winsock::WouldBlock);
-    EXPECT_EQ(first.bytesSent, 8u);
+    // Without a pass of the event loop the network and the peer's socket fill up, and then the
+    // rest of the last line taken waits in the process.
+    const std::string line = std::string(1 << 20, 'x') + "\r";
+    int taken = 0;
+    SendResult result;
+    while ((result = client.Send(line)) && taken < 64) {
+        EXPECT_EQ(result.bytesSent, line.size()) << "taken whole, past the bound";
+        ++taken;
+    }
+    ASSERT_EQ(result.errorCode, winsock::WouldBlock);
+    EXPECT_EQ(result.bytesSent, 0u);
+    ASSERT_GT(taken, 0);
 
-    SendAll([this](const std::string& d) { return client.Send(d); }, line.substr(8) + "\r");
-    ASSERT_TRUE(ProcessEventsUntil([&] { return atServer.size() == 1; }));
-    EXPECT_EQ(atServer[0], (Piece{line, true}));
+    // Once the events have run the queue has room again.
+    SendAll([this](const std::string& d) { return client.Send(d); }, "last\r");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        lines.assign(1, "");
+        for (const Piece& piece : atServer) {
+            lines.back() += piece.text;
+            if (piece.lineEnd) lines.emplace_back();
+        }
+        return lines.size() == static_cast<std::size_t>(taken) + 2;
+    }));
+    std::vector<std::string> expected(static_cast<std::size_t>(taken), line.substr(0, line.size() - 1));
+    expected.push_back("last");
+    expected.emplace_back();
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(TcpLinkTest, ASendToASocketTheServerDoesNotHaveSendsNothing)
