@@ -470,11 +470,10 @@ TZMTMessageGroupInfo* TZMTMessageGroupCollection::GroupByName(const std::string&
 
 TZMTMessageGroupInfo* TZMTMessageGroupCollection::GroupByTrigger(const std::string& Trigger) const
 {
-    // The later group wins a trigger that two groups hold.
-    TZMTMessageGroupInfo* found = nullptr;
-    for (const auto& group : *this)
-        if (group->MessageByTrigger(Trigger)) found = group.get();
-    return found;
+    // The later group wins a trigger that two groups hold, so the search runs from the last.
+    for (int i = Count() - 1; i >= 0; --i)
+        if (GetItem(i)->MessageByTrigger(Trigger)) return GetItem(i);
+    return nullptr;
 }
 
 TZMTMessagesCollectionItem* TZMTMessageGroupCollection::MessageByTrigger(const std::string& Trigger) const
