@@ -82,14 +82,13 @@ std::string UnescapeDelimiter(const std::string& Field, const std::string& Delim
     if (Delimiter.empty()) return Field;
     std::string result;
     result.reserve(Field.size());
-    for (std::size_t i = 0; i < Field.size(); ++i) {
-        if (Field.compare(i, kEscapedDelimiter.size(), kEscapedDelimiter) == 0) {
-            result += Delimiter;
-            ++i;
-        } else {
-            result += Field[i];
-        }
+    std::size_t from = 0;
+    for (auto at = Field.find(kEscapedDelimiter); at != std::string::npos; at = Field.find(kEscapedDelimiter, from)) {
+        result.append(Field, from, at - from);
+        result += Delimiter;
+        from = at + kEscapedDelimiter.size();
     }
+    result.append(Field, from);
     return result;
 }
 
@@ -386,8 +385,13 @@ void TZMTMessageGroupInfo::SetDisplayName(const std::string& Value)
 
 TZMTMessagesCollectionItem* TZMTMessageGroupInfo::MessageByTrigger(const std::string& Trigger) const
 {
-    for (const auto& item : Messages)
-        if (item->Trigger == Trigger) return item.get();
+    // Every received message is looked up here; triggers are short, and most differ in their
+    // first byte already.
+    for (const auto& item : Messages) {
+        const std::string& own = item->Trigger;
+        if (own.size() == Trigger.size() && (own.empty() || own[0] == Trigger[0]) && own == Trigger)
+            return item.get();
+    }
     return nullptr;
 }
 
