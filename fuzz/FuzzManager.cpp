@@ -64,4 +64,14 @@ void FuzzManager::RegisterOwnNode()
     own.ApplicationData.Add()->IpAddress = UnnamedPeerAddress;
 }
 
+zmt::TZMTMessageStruc FuzzManager::Reframed(const zmt::TZMTMessageStruc& message, int32_t connection,
+                                           const std::string& source)
+{
+    std::string frame;
+    manager_.BuildSendString(message, frame);
+    zmt::TZMTMessageStruc read;
+    manager_.ParseMessage(connection, frame, source, SourcePort, read);
+    return read;
+}
+
 } // namespace fuzzing

@@ -31,6 +31,7 @@ inline constexpr std::array<int32_t, 3> ConnectionIds{TcpClientId, UdpId, TcpSer
 
 // Source addresses a frame can come from: the peer, the unnamed peer, a stranger, none.
 inline const std::array<std::string, 4> SourceAddresses{PeerAddress, UnnamedPeerAddress, "127.0.0.9", ""};
+constexpr int32_t SourcePort = 4000;
 
 class FuzzManager {
 public:
@@ -40,6 +41,9 @@ public:
     zmt::TZMTConnectionInfo& Connection(int32_t id) { return *manager_.Connections().ConnectionById(id); }
     // Every text that reached the error log, in order.
     const std::vector<std::string>& Errors() const { return errors_; }
+    // The message framed by the manager and read back on the connection, as from source.
+    zmt::TZMTMessageStruc Reframed(const zmt::TZMTMessageStruc& message, int32_t connection,
+                                   const std::string& source);
 
 private:
     void AddConnection(int32_t id, zmt::TZMTConnectiontype type, const std::string& name, int32_t port);

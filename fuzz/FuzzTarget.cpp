@@ -23,8 +23,6 @@ public:
     }
 };
 
-} // namespace
-
 void StartTarget(int* argc, char*** argv)
 {
     ForbidNetworkSockets();
@@ -36,6 +34,8 @@ void StartTarget(int* argc, char*** argv)
     static SilentBoxes boxes;
     platform::SetMessageBoxes(&boxes);
 }
+
+} // namespace
 
 void FreeDeferredObjects() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -54,3 +54,10 @@ std::string InputReader::Bytes(std::size_t length)
 }
 
 } // namespace fuzzing
+
+// libFuzzer calls this once, before the first input.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzzing::StartTarget(argc, argv);
+    return 0;
+}

@@ -8,9 +8,9 @@
 
 namespace fuzzing {
 
-// Once per process, from LLVMFuzzerInitialize: the Qt application that timers and sockets need,
-// message boxes that answer themselves, and no network (NetworkSandbox.h).
-void StartTarget(int* argc, char*** argv);
+// Every target starts the same way: LLVMFuzzerInitialize, defined once with these helpers, sets
+// up the Qt application that timers and sockets need, message boxes that answer themselves, and
+// no network (NetworkSandbox.h).
 
 // Frees what the code under test handed to the event loop for freeing; no event loop runs here.
 void FreeDeferredObjects();

@@ -15,8 +15,6 @@ using zmt::TZMTMessageStruc;
 
 namespace {
 
-constexpr int32_t SourcePort = 4000;
-
 bool SameMessage(const TZMTMessageStruc& a, const TZMTMessageStruc& b)
 {
     return a.MessageName == b.MessageName && a.Data == b.Data && a.GlobalSerialnumber == b.GlobalSerialnumber &&
@@ -33,24 +31,15 @@ bool LayoutCanCarry(const TZMTMessageStruc& message, int32_t connection)
            (message.Data.empty() || message.Data.back() != '\x10') && connection != TcpServerId;
 }
 
-void CheckReadsBackTheSame(zmt::TZMTMessageManager& manager, const TZMTMessageStruc& first, int32_t connection,
+void CheckReadsBackTheSame(FuzzManager& fuzz, const TZMTMessageStruc& first, int32_t connection,
                            const std::string& source)
 {
     if (!LayoutCanCarry(first, connection)) return;
-    std::string frame;
-    manager.BuildSendString(first, frame);
-    TZMTMessageStruc second;
-    manager.ParseMessage(connection, frame, source, SourcePort, second);
-    if (!SameMessage(first, second)) Fail("a message read from a frame reads back the same when framed again");
+    if (!SameMessage(first, fuzz.Reframed(first, connection, source)))
+        Fail("a message read from a frame reads back the same when framed again");
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    StartTarget(argc, argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -66,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TZMTMessageStruc message;
         try {
             manager.ParseMessage(connection, input.Rest(), source, SourcePort, message);
-            CheckReadsBackTheSame(manager, message, connection, source);
+            CheckReadsBackTheSame(fuzz, message, connection, source);
         } catch (const std::exception&) {
             // The receive path reports these and drops the frame.
         }

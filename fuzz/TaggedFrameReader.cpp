@@ -15,7 +15,6 @@ using zmt::TZMTMessageStruc;
 
 namespace {
 
-constexpr int32_t SourcePort = 4000;
 // What the reader does to a body follows these flag bits, not the record; the writer sets them anew.
 constexpr uint8_t PackingFlags = 0x03;
 
@@ -51,25 +50,15 @@ bool LayoutCanCarry(const TZMTMessageStruc& message, const zmt::TZMTControlChars
            !(cc.UseStartofHeader && cc.StartOfHeader == '\xBD');
 }
 
-void CheckReadsBackTheSame(zmt::TZMTMessageManager& manager, const TZMTMessageStruc& first, int32_t connection,
+void CheckReadsBackTheSame(FuzzManager& fuzz, const TZMTMessageStruc& first, int32_t connection,
                            const std::string& source)
 {
-    const zmt::TZMTControlChars& cc = manager.Connections().ConnectionById(connection)->ControlChars;
-    if (!LayoutCanCarry(first, cc, manager.MessageDelimiter())) return;
-    std::string frame;
-    manager.BuildSendString(first, frame);
-    TZMTMessageStruc second;
-    manager.ParseMessage(connection, frame, source, SourcePort, second);
-    if (!SameMessage(first, second)) Fail("a message read from a frame reads back the same when framed again");
+    if (!LayoutCanCarry(first, fuzz.Connection(connection).ControlChars, fuzz.Manager().MessageDelimiter())) return;
+    if (!SameMessage(first, fuzz.Reframed(first, connection, source)))
+        Fail("a message read from a frame reads back the same when framed again");
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    StartTarget(argc, argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -85,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TZMTMessageStruc message;
         try {
             manager.ParseMessage(connection, input.Rest(), source, SourcePort, message);
-            CheckReadsBackTheSame(manager, message, connection, source);
+            CheckReadsBackTheSame(fuzz, message, connection, source);
         } catch (const std::exception&) {
             // The receive path reports these and drops the frame.
         }

@@ -95,12 +95,6 @@ zmt::TZMTMessageGroupInfo& AddTypedDefinition(zmt::TZMTMessageManager& manager)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    StartTarget(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     InputReader input(data, size);
