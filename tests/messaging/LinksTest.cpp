@@ -3,6 +3,7 @@
 #include "ReceivingNode.h"
 #include "platform/SerialPort.h"
 #include "platform/ZMTTimer.h"
+#include "support/ClosedPort.h"
 #include "support/ProcessEvents.h"
 #include "support/PseudoLine.h"
 #include "support/RecordingMessageBoxes.h"
@@ -24,16 +25,6 @@ namespace {
 using Type = TZMTConnectiontype;
 
 const std::string kIntern = "INTERN";
-
-// A local TCP port on which nobody listens: connecting to it is refused at once.
-uint16_t RefusedPort()
-{
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const uint16_t port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 // The first of count consecutive UDP ports that are all free now. Each test process starts its
 // search somewhere else, so tests running side by side do not pick the same ports.
@@ -165,7 +156,7 @@ TEST_F(TcpLink, ASecondOpenKeepsTheLinkAndAnOpenAfterCloseReconnectsToTheFirstPo
     EXPECT_TRUE(client.manager->CloseConnection(link->ConnectionID()));
     ASSERT_TRUE(ProcessEventsUntil([this] { return listener->TcpClients.Count() == 0; }));
 
-    link->NetworkPort = RefusedPort();
+    link->NetworkPort = ClosedTcpPort();
     ASSERT_TRUE(client.manager->OpenConnection(link->ConnectionID()));
     EXPECT_TRUE(ClientPort().Connected());
     ASSERT_TRUE(ProcessEventsUntil([this] { return listener->TcpClients.Count() == 1; }));
@@ -254,7 +245,7 @@ TEST(TcpClientLink, AServerThatRefusesIsReportedOnlyThroughTheErrorLog)
         SCOPED_TRACE(withHandler ? "with OnErrorlog" : "without OnErrorlog");
         RecordingMessageBoxes boxes;
         Node node;
-        TZMTConnectionInfo& link = node.AddConnection(Type::ctTCPClient, RefusedPort(), "Server");
+        TZMTConnectionInfo& link = node.AddConnection(Type::ctTCPClient, ClosedTcpPort(), "Server");
         link.NetworkAddress = "127.0.0.1";
         link.CheckaliveInterval = 40;
         if (!withHandler) node.manager->OnErrorlog = nullptr;
@@ -277,7 +268,7 @@ TEST(TcpClientLink, AClientWithoutAddressOpensNothingAndReportsNothing)
 {
     RecordingMessageBoxes boxes;
     Node node;
-    TZMTConnectionInfo& link = node.AddConnection(Type::ctTCPClient, RefusedPort());
+    TZMTConnectionInfo& link = node.AddConnection(Type::ctTCPClient, ClosedTcpPort());
     for (int open = 0; open < 2; ++open) {
         EXPECT_TRUE(node.manager->OpenConnection(link.ConnectionID()));
         EXPECT_EQ(link.Transport()->TcpClient()->SocketHandle(), 0);

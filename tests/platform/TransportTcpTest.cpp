@@ -3,6 +3,7 @@
 #include "platform/SocketErrorCodes.h"
 #include "platform/TcpClientPort.h"
 #include "platform/TcpServerPort.h"
+#include "support/ClosedPort.h"
 #include "support/ProcessEvents.h"
 
 #include <QTcpServer>
@@ -26,16 +27,6 @@ struct Failure {
     int code;
     std::string description;
 };
-
-// A port on 127.0.0.1 that nothing listens on.
-uint16_t ClosedPort()
-{
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const uint16_t port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 // Sends the data the way the connections do: refused while the queue is full, it goes again after
 // events ran.
@@ -331,7 +322,7 @@ TEST(TcpClientPortTest, ARefusedConnectIsReported10061AndEndsTheWait)
     std::vector<Failure> failures;
     client.OnError = [&](int code, const std::string& text) { failures.push_back({code, text}); };
     client.RemoteHost = "127.0.0.1";
-    client.RemotePort = ClosedPort();
+    client.RemotePort = ClosedTcpPort();
     {
         FrozenClock clock(100000);
         ASSERT_TRUE(client.Connect());
