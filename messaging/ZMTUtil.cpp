@@ -26,15 +26,6 @@ std::string UpperCase(std::string Text)
     return Text;
 }
 
-// Compared in place: look-ups by name run for every part of every message.
-bool SameText(const std::string& A, const std::string& B)
-{
-    if (A.size() != B.size()) return false;
-    for (std::size_t i = 0; i < A.size(); ++i)
-        if (UpperChar(A[i]) != UpperChar(B[i])) return false;
-    return true;
-}
-
 bool ContainsNoCase(const std::string& Sub, const std::string& Text)
 {
     return !Sub.empty() && UpperCase(Text).find(UpperCase(Sub)) != std::string::npos;
@@ -47,18 +38,29 @@ int ParamIndexOf(const std::string& Word)
     return 0;
 }
 
+std::string_view CutToken(std::string_view& Text, std::string_view Separator, bool& Done)
+{
+    // The delimiter is one byte nearly always: a plain byte search.
+    const auto p = Separator.size() == 1 ? Text.find(Separator.front())
+                   : Separator.empty()   ? std::string_view::npos
+                                         : Text.find(Separator);
+    if (p == std::string_view::npos) {
+        const std::string_view token = Text;
+        Text = {};
+        Done = true;
+        return token;
+    }
+    const std::string_view token = Text.substr(0, p);
+    Text.remove_prefix(p + Separator.size());
+    if (Text.empty()) Done = true;
+    return token;
+}
+
 void CutToken(std::string& Text, const std::string& Separator, bool& Done, std::string& Token)
 {
-    const auto p = Separator.empty() ? std::string::npos : Text.find(Separator);
-    if (p == std::string::npos) {
-        Token = Text;
-        Text.clear();
-        Done = true;
-        return;
-    }
-    Token = Text.substr(0, p);
-    Text.erase(0, p + Separator.size());
-    if (Text.empty()) Done = true;
+    std::string_view rest(Text);
+    Token = CutToken(rest, Separator, Done);
+    Text.erase(0, Text.size() - rest.size());
 }
 
 void CutFirstToken(std::string& Text, const std::string& Separator, std::string& Token)
@@ -80,19 +82,44 @@ std::string PrintableText(const std::string& Data)
     return result;
 }
 
+namespace {
+bool EscapedByDLE(unsigned char c) { return (c >= 0x01 && c <= 0x05) || c == 0x10 || c == '#'; }
+} // namespace
+
+std::size_t UnescapedPosition(char Character, std::string_view Text)
+{
+    auto p = Text.find(Character);
+    if (p == std::string_view::npos) return 0;
+    while (p > 0 && Text[p - 1] == '\x10') {
+        const auto next = Text.find(Character, p + 1);
+        if (next == std::string_view::npos) break;
+        p = next;
+    }
+    return p + 1;
+}
+
+void AppendWithoutDLE(std::string_view Data, std::string& Result)
+{
+    // Copied in runs between the escapes: most values hold none.
+    std::size_t from = 0;
+    for (auto at = Data.find('\x10'); at != std::string_view::npos && at + 1 < Data.size();
+         at = Data.find('\x10', at)) {
+        if (!EscapedByDLE(static_cast<unsigned char>(Data[at + 1]))) {
+            ++at;
+            continue;
+        }
+        Result.append(Data.substr(from, at - from));
+        Result += Data[at + 1];
+        from = at += 2;
+    }
+    Result.append(Data.substr(from));
+}
+
 std::string RemoveDLE(const std::string& Data)
 {
     std::string result;
     result.reserve(Data.size());
-    for (size_t i = 0; i < Data.size(); ++i) {
-        const unsigned char next = i + 1 < Data.size() ? static_cast<unsigned char>(Data[i + 1]) : 0;
-        const bool escapes = (next >= 0x01 && next <= 0x05) || next == 0x10 || next == '#';
-        if (Data[i] == 0x10 && i + 1 < Data.size() && escapes) {
-            result += Data[++i];
-            continue;
-        }
-        result += Data[i];
-    }
+    AppendWithoutDLE(Data, result);
     return result;
 }
 

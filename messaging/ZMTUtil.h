@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zmt {
 
@@ -13,8 +14,18 @@ int64_t CounterStamp();
 
 // ASCII upper case: only a to z change.
 std::string UpperCase(std::string Text);
-// Equal ignoring case by the ASCII rule.
-bool SameText(const std::string& A, const std::string& B);
+// Equal ignoring case by the ASCII rule. Inline: every look-up by name runs it for each item.
+inline bool SameText(std::string_view A, std::string_view B)
+{
+    if (A.size() != B.size()) return false;
+    for (std::size_t i = 0; i < A.size(); ++i) {
+        const int a = static_cast<unsigned char>(A[i]);
+        const int b = static_cast<unsigned char>(B[i]);
+        // Two different bytes match only as the two cases of one letter.
+        if (a != b && ((a | 0x20) != (b | 0x20) || (a | 0x20) < 'a' || (a | 0x20) > 'z')) return false;
+    }
+    return true;
+}
 // Text contains Sub, ignoring case; an empty Sub is never contained.
 bool ContainsNoCase(const std::string& Sub, const std::string& Text);
 // Index (from 1) of the first command-line parameter containing Word ignoring case; 0 when none.
@@ -22,12 +33,20 @@ int ParamIndexOf(const std::string& Word);
 
 // Cuts the first token up to Separator off Text; Done is only ever set, never cleared.
 void CutToken(std::string& Text, const std::string& Separator, bool& Done, std::string& Token);
+// The same cut on a view: Text moves past the token and its separator, nothing is copied.
+std::string_view CutToken(std::string_view& Text, std::string_view Separator, bool& Done);
 void CutFirstToken(std::string& Text, const std::string& Separator, std::string& Token);
 
 // Bytes other than the blank and "0" to "z" as "#" and their decimal code.
 std::string PrintableText(const std::string& Data);
+// Position (from 1) of the first Character that no 0x10 precedes, or of the last one when 0x10
+// precedes every one; 0 when Text holds none.
+std::size_t UnescapedPosition(char Character, std::string_view Text);
+
 // Drops every 0x10 that escapes 0x01 to 0x05, 0x10 or "#".
 std::string RemoveDLE(const std::string& Data);
+// The same, appended to Result.
+void AppendWithoutDLE(std::string_view Data, std::string& Result);
 
 std::string IfThenStr(bool Condition, const std::string& A, const std::string& B);
 bool SameString(const std::string& A, const std::string& B);
