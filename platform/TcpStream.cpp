@@ -67,10 +67,7 @@ void TcpStream::Pump()
     if (pumping_) return; // the pass further up the stack takes what arrived
     pumping_ = true;
     for (;;) {
-        if (socket_->bytesAvailable() > 0) {
-            for (auto& piece : lines_.Feed(ToBytes(socket_->readAll()))) pending_.push_back(std::move(piece));
-            continue;
-        }
+        if (ReadAvailable()) continue;
         if (pending_.empty()) {
             if (!closePending_) break;
             if (!DeliverClose(scope)) return;
@@ -82,6 +79,18 @@ void TcpStream::Pump()
         if (!scope.Alive()) return;
     }
     pumping_ = false;
+}
+
+bool TcpStream::ReadAvailable()
+{
+    const qint64 available = socket_->bytesAvailable();
+    if (available <= 0) return false;
+    readBuffer_.resize(static_cast<std::size_t>(available));
+    const qint64 got = socket_->read(readBuffer_.data(), available);
+    if (got <= 0) return false;
+    readBuffer_.resize(static_cast<std::size_t>(got));
+    for (auto& piece : lines_.Feed(readBuffer_)) pending_.push_back(std::move(piece));
+    return true;
 }
 
 bool TcpStream::DeliverClose(const CallbackGuard::Scope& scope)

@@ -52,6 +52,8 @@ public:
 private:
     void LinkUp();
     void Pump();
+    // Moves what the socket holds into pending_; false when it holds nothing.
+    bool ReadAvailable();
     bool DeliverClose(const CallbackGuard::Scope& scope);
     void Failed(QAbstractSocket::SocketError error);
 
@@ -60,6 +62,8 @@ private:
     // Lines read but not yet handed over: a handler that runs the event loop lets more data and the
     // end of the link arrive; they wait here so that everything goes out in the order it came.
     std::deque<LineSplitter::Piece> pending_;
+    // Received bytes are read into this, so that a read costs no fresh buffers.
+    std::string readBuffer_;
     bool pumping_ = false;
     bool closePending_ = false;
     std::string peerAddress_;
