@@ -3,6 +3,7 @@
 
 #include "ZMT_Messagemanager.h"
 #include "ZMTTransport.h"
+#include "ZMTUtil.h"
 #include "platform/AddressText.h"
 
 #include <algorithm>
@@ -44,36 +45,25 @@ struct Source {
     uint16_t port = 0;
 };
 
-// The first occurrence of the character that is not preceded by 0x10, or the last one when every
-// one is; the position counts from 1, 0 when the character does not occur.
-std::size_t EndPosition(char Character, std::string_view Text)
-{
-    auto p = Text.find(Character);
-    if (p == std::string_view::npos) return 0;
-    while (p > 0 && Text[p - 1] == DLE) {
-        const auto next = Text.find(Character, p + 1);
-        if (next == std::string_view::npos) break;
-        p = next;
-    }
-    return p + 1;
-}
-
 // A stream's frame ends at the first end byte that stands on its own: before the start of text
-// one that no 0x10 precedes, after it one that the escapes leave standing. The rule above would
-// fall back to an escaped end byte when no other has come yet, while on a stream the rest of
-// that frame is still on its way; so the cut depends only on the bytes up to the end, wherever
-// the transport's pieces end. 0 while the end has not arrived.
+// one that no 0x10 precedes, after it one that the escapes leave standing. The datagrams' rule
+// (UnescapedPosition) would fall back to an escaped end byte when no other has come yet, while
+// on a stream the rest of that frame is still on its way; so the cut depends only on the bytes
+// up to the end, wherever the transport's pieces end. 0 while the end has not arrived.
 std::size_t StreamEndPosition(std::string_view Text)
 {
-    bool inText = false;
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        const char c = Text[i];
-        if (inText && c == DLE)
-            ++i;
-        else if (c == ETX && (inText || i == 0 || Text[i - 1] != DLE))
-            return i + 1;
-        else if (c == STX)
-            inText = true;
+    // Before the start of text: short, read byte by byte.
+    std::size_t i = 0;
+    for (; i < Text.size() && Text[i] != STX; ++i)
+        if (Text[i] == ETX && (i == 0 || Text[i - 1] != DLE)) return i + 1;
+    if (i == Text.size()) return 0;
+    // In the text each 0x10 escapes the byte after it, so an end byte stands when an even number
+    // of 0x10 runs up to it.
+    const std::size_t textStart = i + 1;
+    for (auto p = Text.find(ETX, textStart); p != std::string_view::npos; p = Text.find(ETX, p + 1)) {
+        std::size_t escapes = 0;
+        while (p - escapes > textStart && Text[p - escapes - 1] == DLE) ++escapes;
+        if (escapes % 2 == 0) return p + 1;
     }
     return 0;
 }
@@ -95,7 +85,7 @@ std::size_t FrameLength(const TZMTConnectionInfo& connection, const Cutting& cut
         if (at == std::string_view::npos) return 0;
         markEnd = at + kTaggedEnd.size();
     } else {
-        markEnd = cutting.stream ? StreamEndPosition(Text) : EndPosition(ETX, Text);
+        markEnd = cutting.stream ? StreamEndPosition(Text) : UnescapedPosition(ETX, Text);
         if (markEnd == 0) return 0;
     }
     if (markEnd < Text.size()) return markEnd + 1;
@@ -151,13 +141,20 @@ std::string ReceiveStream(TZMTConnectionInfo& connection, const Cutting& cutting
     return {};
 }
 
-std::string WithLineEnd(const std::string& Text, bool EOL) { return EOL ? Text + '\r' : Text; }
+// The held bytes and the new ones after them, with the line end that the port took out put back.
+std::string Joined(std::string Held, const std::string& Text, bool EOL = false)
+{
+    Held.reserve(Held.size() + Text.size() + 1);
+    Held += Text;
+    if (EOL) Held += '\r';
+    return Held;
+}
 
 } // namespace
 
 int TZMTConnectionInfo::FindFrameEnd(char Character, const std::string& Text) const
 {
-    return static_cast<int>(EndPosition(Character, Text));
+    return static_cast<int>(UnescapedPosition(Character, Text));
 }
 
 void TZMTConnectionInfo::MulticastDataIn(const std::string& Datagram, const std::string& SourceAddress,
@@ -176,7 +173,7 @@ void TZMTConnectionInfo::TCPClientDataIn(const std::string& Text, bool EOL)
     const Scope scope = guard_.Enter();
     const platform::TcpClientPort* port = Transport() ? Transport()->TcpClient() : nullptr;
     const Source source = port ? Source{platform::NormalisedAddress(port->RemoteHost), port->RemotePort} : Source{};
-    std::string rest = ReceiveStream(*this, kTcpClient, std::exchange(Leftover, {}) + WithLineEnd(Text, EOL), source, scope);
+    std::string rest = ReceiveStream(*this, kTcpClient, Joined(std::exchange(Leftover, {}), Text, EOL), source, scope);
     if (scope.Alive()) Leftover = std::move(rest);
 }
 
@@ -190,7 +187,7 @@ void TZMTConnectionInfo::TCPServerDataIn(int ConnectionId, const std::string& Te
         held = std::move(found->second);
         SocketLeftovers.erase(found);
     }
-    std::string rest = ReceiveStream(*this, kTcpServer, held + WithLineEnd(Text, EOL), source, scope);
+    std::string rest = ReceiveStream(*this, kTcpServer, Joined(std::move(held), Text, EOL), source, scope);
     if (scope.Alive() && !rest.empty()) SocketLeftovers[ConnectionId] = std::move(rest);
 }
 
@@ -205,7 +202,7 @@ void TZMTConnectionInfo::TriggerAvail(std::size_t Count)
         if (!c) break;
         received += *c;
     }
-    std::string rest = ReceiveStream(*this, kSerial, std::exchange(Leftover, {}) + received,
+    std::string rest = ReceiveStream(*this, kSerial, Joined(std::exchange(Leftover, {}), received),
                                      {"SERIAL", static_cast<uint16_t>(Comport)}, scope);
     if (scope.Alive()) Leftover = std::move(rest);
 }

@@ -33,7 +33,7 @@ constexpr uint8_t EncryptedFlag = 0x02;
 
 std::string Tag(char tagByte) { return std::string{DLE, tagByte}; }
 
-bool IsInternalCommand(const std::string& Name) { return !Name.empty() && Name.front() == '_'; }
+bool IsInternalCommand(std::string_view Name) { return !Name.empty() && Name.front() == '_'; }
 
 std::string EscapeDLE(const std::string& Text)
 {
@@ -47,13 +47,13 @@ std::string EscapeDLE(const std::string& Text)
 }
 
 // A decimal number and nothing else; anything else is a conversion failure.
-int32_t StrictNumber(const std::string& Field)
+int32_t StrictNumber(std::string_view Field)
 {
     int32_t value = 0;
     const char* end = Field.data() + Field.size();
     const auto [ptr, ec] = std::from_chars(Field.data(), end, value);
     if (ec != std::errc() || ptr != end)
-        throw EZMTException("'" + Field + "' is not a valid integer value");
+        throw EZMTException("'" + std::string(Field) + "' is not a valid integer value");
     return value;
 }
 
@@ -70,6 +70,13 @@ std::string CutField(std::string& Rest, char tagByte)
     std::string field;
     CutFirstToken(Rest, Tag(tagByte), field);
     return field;
+}
+
+// Takes the fields between the name and Rest out of Text, in place: the name and its delimiter stay.
+void KeepNameAndRest(std::string& Text, std::string_view Name, const std::string& Delimiter, std::string_view Rest)
+{
+    const std::size_t kept = Name.size() + Delimiter.size();
+    Text.erase(kept, Text.size() - Rest.size() - kept);
 }
 
 TZMTConnectionInfo& FrameConnection(TZMTMessageManager& Manager, int32_t ConnectionId)
@@ -176,9 +183,10 @@ void ReadOvuceFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection,
                     const std::string& SourceAddress, int32_t SourcePort, TZMTMessageStruc& Message)
 {
     // The frame runs to its end byte and the check byte after it; anything later is not read.
-    const auto length = static_cast<size_t>(Manager.GetRealPos(ETX, Frame)) + 1;
+    const std::string_view frame(Frame);
+    const std::size_t length = UnescapedPosition(ETX, frame) + 1;
     std::string text;
-    Manager.DeleteControlChars(Frame.substr(0, std::min(length, Frame.size())), text);
+    Manager.DeleteControlChars(frame.substr(0, std::min(length, frame.size())), text);
     if (text.empty()) {
         Message.MessageName.clear();
         return;
@@ -193,8 +201,12 @@ void ReadOvuceFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection,
     Message.Address = SourceAddress;
     Message.Port = SourcePort;
     Message.ClientNetworkId = Manager.MasterNetworkId;
-    CutFirstToken(text, Manager.MessageDelimiter(), Message.MessageName);
-    Message.Data = text;
+    std::string_view rest(text);
+    bool done = false;
+    Message.MessageName = CutToken(rest, Manager.MessageDelimiter(), done);
+    // The data is what stays of the text: moved, not copied.
+    text.erase(0, text.size() - rest.size());
+    Message.Data = std::move(text);
     TakeSenderFromAddress(Manager, SourceAddress, Message);
     if (Message.MessageName.find('_') == std::string::npos) return;
 
@@ -356,20 +368,20 @@ void TZMTMessageManager::AddControlChars(const std::string& Text, std::string& R
     }
 }
 
-void TZMTMessageManager::DeleteControlChars(const std::string& Frame, std::string& Result)
+void TZMTMessageManager::DeleteControlChars(std::string_view Frame, std::string& Result)
 {
     try {
+        Result.clear();
         // The first byte is dropped unseen; the name runs to the start-of-text byte.
-        const std::string afterStart = Frame.empty() ? std::string() : Frame.substr(1);
+        const std::string_view afterStart = Frame.empty() ? Frame : Frame.substr(1);
         const auto stx = afterStart.find(STX);
-        if (stx == std::string::npos || stx + 1 == afterStart.size()) {
-            Result.clear();
-            return;
-        }
-        const std::string text = afterStart.substr(stx + 1);
-        const int end = GetRealPos(ETX, text);
-        const std::string escaped = end > 0 ? text.substr(0, static_cast<size_t>(end) - 1) : std::string();
-        Result = afterStart.substr(0, stx) + messageDelimiter_ + RemoveDLE(escaped);
+        if (stx == std::string_view::npos || stx + 1 == afterStart.size()) return;
+        const std::string_view text = afterStart.substr(stx + 1);
+        const std::size_t end = UnescapedPosition(ETX, text);
+        Result.reserve(stx + messageDelimiter_.size() + text.size());
+        Result.append(afterStart.substr(0, stx));
+        Result += messageDelimiter_;
+        if (end > 0) AppendWithoutDLE(text.substr(0, end - 1), Result);
     } catch (const std::exception& e) {
         ErrorLog("ERROR : " + std::string(e.what()) +
                  " Module : KDVMessageManager!  //  Procedure : TKDVMessageManager.DeleteControlChars");
@@ -379,37 +391,26 @@ void TZMTMessageManager::DeleteControlChars(const std::string& Frame, std::strin
 
 int TZMTMessageManager::GetRealPos(char Character, const std::string& Text)
 {
-    auto p = Text.find(Character);
-    if (p == std::string::npos) return 0;
     // An escaped 0x10 right before the byte still counts as an escape; the data-in cutting does the same.
-    while (p > 0 && Text[p - 1] == DLE) {
-        const auto next = Text.find(Character, p + 1);
-        if (next == std::string::npos) break;
-        p = next;
-    }
-    return static_cast<int>(p) + 1;
+    return static_cast<int>(UnescapedPosition(Character, Text));
 }
 
 void TZMTMessageManager::CheckSerialNumbers(std::string& Text, TZMTMessageStruc& MsgStruc)
 {
     try {
-        std::string rest = Text;
-        std::string name;
-        CutFirstToken(rest, messageDelimiter_, name);
+        std::string_view rest(Text);
+        bool done = false;
+        const std::string_view name = CutToken(rest, messageDelimiter_, done);
         if (IsInternalCommand(name)) {
             MsgStruc.GlobalSerialnumber = 0;
             MsgStruc.MessageSerialnumber = 0;
             return;
         }
-        std::string global;
-        std::string message;
-        CutFirstToken(rest, messageDelimiter_, global);
-        CutFirstToken(rest, messageDelimiter_, message);
-        const int32_t globalSerial = StrictNumber(global);
-        const int32_t messageSerial = StrictNumber(message);
+        const int32_t globalSerial = StrictNumber(CutToken(rest, messageDelimiter_, done));
+        const int32_t messageSerial = StrictNumber(CutToken(rest, messageDelimiter_, done));
         MsgStruc.GlobalSerialnumber = globalSerial;
         MsgStruc.MessageSerialnumber = messageSerial;
-        Text = name + messageDelimiter_ + rest;
+        KeepNameAndRest(Text, name, messageDelimiter_, rest);
     } catch (const std::exception& e) {
         ErrorLog("ERROR : " + std::string(e.what()) +
                  " Module : KDVMessageManager!  //  Procedure : TKDVMessageManager.CheckSerialNumbers");
@@ -419,14 +420,12 @@ void TZMTMessageManager::CheckSerialNumbers(std::string& Text, TZMTMessageStruc&
 int32_t TZMTMessageManager::GetClientConenctionId(std::string& Text)
 {
     try {
-        std::string rest = Text;
-        std::string name;
-        CutFirstToken(rest, messageDelimiter_, name);
+        std::string_view rest(Text);
+        bool done = false;
+        const std::string_view name = CutToken(rest, messageDelimiter_, done);
         if (IsInternalCommand(name)) return 0;
-        std::string field;
-        CutFirstToken(rest, messageDelimiter_, field);
-        const int32_t id = StrictNumber(field);
-        Text = name + messageDelimiter_ + rest;
+        const int32_t id = StrictNumber(CutToken(rest, messageDelimiter_, done));
+        KeepNameAndRest(Text, name, messageDelimiter_, rest);
         return id;
     } catch (const std::exception& e) {
         ErrorLog("ERROR : " + std::string(e.what()) + " Module : GetClientConenctionId");

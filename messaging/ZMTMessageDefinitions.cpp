@@ -15,7 +15,7 @@ namespace zmt {
 namespace {
 
 // A delimiter byte inside a value travels as these two bytes.
-const std::string kEscapedDelimiter = "\x10\xC9";
+constexpr std::string_view kEscapedDelimiter{"\x10\xC9", 2};
 constexpr int32_t kLastMessageSerial = 999999;
 
 // Whether an item other than Self already carries Name, ignoring case.
@@ -76,20 +76,24 @@ std::string EscapeDelimiter(const std::string& Value, const std::string& Delimit
     return result;
 }
 
-std::string UnescapeDelimiter(const std::string& Field, const std::string& Delimiter)
+// Writes the field into Value, reusing what Value holds already: parts keep their room from one
+// message to the next.
+void AssignUnescaped(std::string_view Field, const std::string& Delimiter, std::string& Value)
 {
+    Value.clear();
     // Without a delimiter nothing was escaped, so the bytes stay as they came.
-    if (Delimiter.empty()) return Field;
-    std::string result;
-    result.reserve(Field.size());
+    if (Delimiter.empty()) {
+        Value.append(Field);
+        return;
+    }
     std::size_t from = 0;
-    for (auto at = Field.find(kEscapedDelimiter); at != std::string::npos; at = Field.find(kEscapedDelimiter, from)) {
-        result.append(Field, from, at - from);
-        result += Delimiter;
+    for (auto at = Field.find(kEscapedDelimiter); at != std::string_view::npos;
+         at = Field.find(kEscapedDelimiter, from)) {
+        Value.append(Field.substr(from, at - from));
+        Value += Delimiter;
         from = at + kEscapedDelimiter.size();
     }
-    result.append(Field, from);
-    return result;
+    Value.append(Field.substr(from));
 }
 
 std::string GeneratedName(const std::string& Value, const std::string& Prefix, const std::string& DefinitionName)
@@ -431,18 +435,15 @@ void TZMTMessageGroupInfo::DispatchMessage(int32_t ConnectionId, const std::stri
 {
     try {
         TZMTMessageManager* manager = Manager();
-        const std::string delimiter = manager ? manager->MessageDelimiter() : std::string();
-        std::string rest = Datagram;
+        static const std::string kNoDelimiter;
+        const std::string& delimiter = manager ? manager->MessageDelimiter() : kNoDelimiter;
+        std::string_view rest(Datagram);
         bool done = false;
-        std::string trigger;
-        CutToken(rest, delimiter, done, trigger);
-        TZMTMessagesCollectionItem* item = MessageByTrigger(trigger);
+        TZMTMessagesCollectionItem* item = MessageByTrigger(std::string(CutToken(rest, delimiter, done)));
         if (!item) return;
         // Fields run out before the parts: the later parts keep what they held.
         for (const auto& part : item->messageparts) {
-            std::string field;
-            CutToken(rest, delimiter, done, field);
-            part->Value = UnescapeDelimiter(field, delimiter);
+            AssignUnescaped(CutToken(rest, delimiter, done), delimiter, part->Value);
             if (done) break;
         }
         if (manager && manager->UseUserLevelLogEvent() && item->OnUserLevelLog && !item->UserLevelLogMessage().empty())

@@ -57,6 +57,36 @@ void TakeUnicastPriority(TZMTMessageStruc& Message, const TZMTMessagesCollection
     Message.Priority = static_cast<uint8_t>(priority);
 }
 
+// The group and definition of a received trigger: looked up once, and again only after a handler
+// ran, since a handler may change the groups.
+class TriggerLookup {
+public:
+    TriggerLookup(const TZMTMessageGroupCollection& Groups, const std::string& Trigger)
+        : groups_(Groups), trigger_(Trigger)
+    {
+    }
+    TZMTMessageGroupInfo* Group()
+    {
+        if (!known_) {
+            group_ = groups_.GroupByTrigger(trigger_);
+            known_ = true;
+        }
+        return group_;
+    }
+    TZMTMessagesCollectionItem* Definition()
+    {
+        TZMTMessageGroupInfo* group = Group();
+        return group ? group->MessageByTrigger(trigger_) : nullptr;
+    }
+    void Forget() { known_ = false; }
+
+private:
+    const TZMTMessageGroupCollection& groups_;
+    const std::string& trigger_;
+    TZMTMessageGroupInfo* group_ = nullptr;
+    bool known_ = false;
+};
+
 bool IsAddressedHere(TZMTMessageManager& manager, const TZMTMessageStruc& Message)
 {
     return Message.ClientNetworkId == kAllNodes || Message.ClientNetworkId == manager.MasterNetworkId ||
@@ -81,7 +111,7 @@ TZMTApplicationDataInfo* LearnSender(TZMTNetworkInfo& node, TZMTMessageStruc& Me
 
 // Learns the sender; a message for one registered node is also tested for being a duplicate.
 bool IsDuplicate(TZMTConnectionInfo& connection, TZMTMessageManager& manager, TZMTMessageStruc& Message,
-                 const std::string& SourceAddress)
+                 const std::string& SourceAddress, TriggerLookup& lookup)
 {
     if (Message.ClientNetworkId == kAllNodes) {
         for (const auto& node : manager.NetworkInfo()) LearnSender(*node, Message, SourceAddress);
@@ -90,8 +120,10 @@ bool IsDuplicate(TZMTConnectionInfo& connection, TZMTMessageManager& manager, TZ
     TZMTNetworkInfo* node = manager.NetworkInfo().NetworkInfoById(Message.ClientNetworkId);
     if (!node) return false;
     TZMTApplicationDataInfo* sender = LearnSender(*node, Message, SourceAddress);
-    return manager.IsDuplicateReceipt(connection, sender, manager.MessageGroups().MessageByTrigger(Message.MessageName),
-                                      Message);
+    const bool duplicate = manager.IsDuplicateReceipt(connection, sender, lookup.Definition(), Message);
+    // Only unicast receipts are checked for gaps, and a reported gap ran the log handlers.
+    if (connection.ConnectionType == TZMTConnectiontype::ctUDPUnicast) lookup.Forget();
+    return duplicate;
 }
 
 std::vector<std::string> ServedList(const std::string& ServedNetworkIds)
@@ -175,22 +207,25 @@ void TZMTConnectionInfo::ProcessData(const std::string& Frame, const std::string
     manager->ParseMessage(connectionId_, Frame, SourceAddress, SourcePort, message);
     if (!scope.Alive() || message.MessageName.empty()) return;
 
+    TriggerLookup lookup(manager->MessageGroups(), message.MessageName);
     if (ConnectionType == TZMTConnectiontype::ctUDPUnicast)
-        if (const TZMTMessagesCollectionItem* definition = manager->MessageGroups().MessageByTrigger(message.MessageName)) {
+        if (const TZMTMessagesCollectionItem* definition = lookup.Definition()) {
             TakeUnicastPriority(message, *definition);
             const TZMTCertifiedMessagingSettings& settings = definition->CertifiedMessagingSettings;
             if (settings.IsCertified && settings.AckOnUniCastSend) {
                 Acknowledge(*this, *manager, message, SourceAddress, SourcePort);
                 if (!scope.Alive()) return;
+                lookup.Forget();
             }
         }
     if (manager->GatewaySettings().IsGateway) {
         message.ServedNetworkIds = message.SenderNetworkId;
         ForwardToGateway(message, SourceAddress, SourcePort);
         if (!scope.Alive()) return;
+        lookup.Forget();
     }
     if (ViaGateway || !IsAddressedHere(*manager, message)) return;
-    if (IsDuplicate(*this, *manager, message, SourceAddress) || !scope.Alive()) return;
+    if (IsDuplicate(*this, *manager, message, SourceAddress, lookup) || !scope.Alive()) return;
 
     const std::string text = MessageText(message);
     // Handlers get the connection's own port, whatever port the sender used.
@@ -199,14 +234,15 @@ void TZMTConnectionInfo::ProcessData(const std::string& Frame, const std::string
     if (OnDataIn) {
         OnDataIn(connectionId_, message.SenderNetworkId, message.ClientNetworkId, text, SourceAddress, ownPort, handled);
         if (!scope.Alive() || handled) return;
+        lookup.Forget();
     }
-    if (!manager->MessageGroups().GroupByTrigger(message.MessageName)) return;
+    if (!lookup.Group()) return;
     if (manager->OnProcesseddataLog) {
         manager->OnProcesseddataLog(TZMTDataDirection::ddIn, message.Address, message.Port, manager->MaskForLog(text));
         if (!scope.Alive()) return;
+        lookup.Forget();
     }
-    // Looked up again: the log handler may have changed the groups.
-    if (TZMTMessageGroupInfo* group = manager->MessageGroups().GroupByTrigger(message.MessageName))
+    if (TZMTMessageGroupInfo* group = lookup.Group())
         group->ProcessMessage(connectionId_, message.SenderNetworkId, message.ClientNetworkId, text, SourceAddress,
                               ownPort);
 }

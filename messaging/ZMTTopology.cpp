@@ -44,7 +44,7 @@ TZMTReceiveRouteInfo* TZMTReceiveRouteCollection::Add() { return Append(std::mak
 
 TZMTMessageRoutingInfo* TZMTMessageRoutingcollection::Add() { return Append(std::make_unique<TZMTMessageRoutingInfo>()); }
 
-TZMTMessageRoutingInfo* TZMTMessageRoutingcollection::RoutingByGroup(const std::string& GroupName) const
+TZMTMessageRoutingInfo* TZMTMessageRoutingcollection::RoutingByGroup(std::string_view GroupName) const
 {
     return FirstMatch(*this, [&](const TZMTMessageRoutingInfo& r) { return r.MessageGroup == GroupName; });
 }

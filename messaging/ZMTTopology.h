@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zmt {
@@ -56,7 +57,7 @@ struct TZMTMessageRoutingInfo {
 class TZMTMessageRoutingcollection : public TZMTOwnedCollection<TZMTMessageRoutingInfo> {
 public:
     TZMTMessageRoutingInfo* Add();
-    TZMTMessageRoutingInfo* RoutingByGroup(const std::string& GroupName) const;
+    TZMTMessageRoutingInfo* RoutingByGroup(std::string_view GroupName) const;
 };
 
 struct TZMTapptypeInfo {

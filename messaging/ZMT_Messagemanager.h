@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -105,7 +106,7 @@ public:
                       int32_t SourcePort, TZMTMessageStruc& MsgStruc);
     void AddDLE(const std::string& Text, std::string& Result);
     void AddControlChars(const std::string& Text, std::string& Result);
-    void DeleteControlChars(const std::string& Frame, std::string& Result);
+    void DeleteControlChars(std::string_view Frame, std::string& Result);
     int GetRealPos(char Character, const std::string& Text);
     void CheckSerialNumbers(std::string& Text, TZMTMessageStruc& MsgStruc);
     int32_t GetClientConenctionId(std::string& Text);

@@ -238,7 +238,7 @@ bool TProtocolComponent::SenderJoined(int32_t ConnectionId, const std::string& O
     return client && client->JoinedRemoteHosts.RemoteHostByNetworkId(SenderNetworkId);
 }
 
-const TZMTMessageRoutingInfo* TProtocolComponent::RoutingOf(const std::string& OwnNetworkId, const std::string& Group,
+const TZMTMessageRoutingInfo* TProtocolComponent::RoutingOf(const std::string& OwnNetworkId, std::string_view Group,
                                                             const TZMTNetworkInfo*& Node)
 {
     Node = NetworkInfo().NetworkInfoById(OwnNetworkId);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace protocols {
@@ -78,7 +79,7 @@ private:
     bool SenderJoined(int32_t ConnectionId, const std::string& OwnNetworkId, const std::string& SenderNetworkId);
     void Forward(const TDefinitionRow& Definition, int32_t ConnectionId, const std::string& Addressee);
     // The routing entry for the group of the own node's type; nullptr when any of the three is missing.
-    const zmt::TZMTMessageRoutingInfo* RoutingOf(const std::string& OwnNetworkId, const std::string& Group,
+    const zmt::TZMTMessageRoutingInfo* RoutingOf(const std::string& OwnNetworkId, std::string_view Group,
                                                  const zmt::TZMTNetworkInfo*& Node);
 
     const TComponentTable& table_;

@@ -4,6 +4,7 @@
 
 #include "ProtocolComponent.h"
 
+#include <array>
 #include <cstddef>
 #include <tuple>
 #include <type_traits>
@@ -44,12 +45,31 @@ void WritePart(zmt::TZMTMessagePartsCollectionitem* part, const Value& value)
     }
 }
 
+// The parts that the definition's part names find, in part order. The component builds the parts
+// in catalogue order, and the catalogue's names differ ignoring case: so part k, when it carries
+// the k-th name and each part before it carried its own, is the first part of that name. Any
+// other part is looked up by name.
+template <std::size_t N>
+std::array<const zmt::TZMTMessagePartsCollectionitem*, N> LocateParts(const TDefinitionRow& Definition,
+                                                                      const zmt::TZMTMessagePartsCollection& Parts)
+{
+    std::array<const zmt::TZMTMessagePartsCollectionitem*, N> found{};
+    bool inOrder = true;
+    for (std::size_t k = 0; k < N && k < Definition.Parts.size(); ++k) {
+        const char* name = Definition.Parts[k].Name;
+        const zmt::TZMTMessagePartsCollectionitem* at = inOrder ? Parts.GetItem(static_cast<int>(k)) : nullptr;
+        inOrder = at && at->name == name;
+        found[k] = inOrder ? at : Parts.PartByName(name);
+    }
+    return found;
+}
+
 template <class... Values, std::size_t... Index>
 std::tuple<Values...> ReadParts(const TDefinitionRow& Definition, const zmt::TZMTMessagePartsCollection& Parts,
                                 std::index_sequence<Index...>)
 {
-    return {ReadPart<Values>(Index < Definition.Parts.size() ? Parts.PartByName(Definition.Parts[Index].Name)
-                                                             : nullptr)...};
+    [[maybe_unused]] const auto found = LocateParts<sizeof...(Values)>(Definition, Parts);
+    return {ReadPart<Values>(found[Index])...};
 }
 
 template <class... Values, std::size_t... Index>

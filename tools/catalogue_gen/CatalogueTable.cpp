@@ -30,6 +30,15 @@ std::vector<std::string> Fields(const std::string& Line)
     return fields;
 }
 
+// Part names are found ignoring case (the ASCII rule), so no two of one message may differ only in it.
+bool SameName(const std::string& A, const std::string& B)
+{
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [&](char a, char b) {
+               return upper(a) == upper(b);
+           });
+}
+
 // How a definition's user-level template is made, settled once its parts are known.
 struct LogRule {
     bool Generated = true;
@@ -154,7 +163,7 @@ private:
         }
         Definition& d = CurrentDefinition();
         for (const catalogue_gen::Part& other : d.Parts)
-            if (other.Name == part.Name) throw std::runtime_error("part " + part.Name + " twice");
+            if (SameName(other.Name, part.Name)) throw std::runtime_error("part " + part.Name + " twice");
         d.Parts.push_back(part);
     }
 
