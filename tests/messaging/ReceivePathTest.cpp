@@ -155,9 +155,13 @@ TEST(FrameCutting, ATcpStreamCutAnywhereGivesTheSameMessages)
         TZMTConnectionInfo& connection = node.AddConnection(Type::ctTCPClient, 8527);
         std::string b3;
         const std::string f3 = HelloWithCarriageReturnCheck(node, connection, b3);
+        // Escaped end bytes after runs of escaped 0x10 must not end the frame early; the tagged
+        // layout escapes nothing, so its values cannot hold its own tags.
+        const std::string escapes = layout == Layout::psOvuce ? "\x10\x03\x10\x10\x10\x03\x10" : "4";
         const std::string stream = node.Hello(connection, "one", "1") + "\r" +
-                                   node.Hello(connection, "two\rlines", "2\r") + "\r" + f3 + "\r";
-        const std::vector<std::string> expected{"one|1", "two\rlines|2\r", "three|" + b3};
+                                   node.Hello(connection, "two\rlines", "2\r") + "\r" + f3 + "\r" +
+                                   node.Hello(connection, "four", escapes) + "\r";
+        const std::vector<std::string> expected{"one|1", "two\rlines|2\r", "three|" + b3, "four|" + escapes};
 
         for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
             SCOPED_TRACE(cut);

@@ -10,20 +10,23 @@ TEST(TransportAddressTest, IPv4IsAlwaysHandedOverDotted)
     struct Case {
         std::string given;
         std::string handedOver;
+        bool address = true;
     };
     const Case cases[] = {
         {"::ffff:127.0.0.1", "127.0.0.1"},
         {"::FFFF:10.1.2.3", "10.1.2.3"},
         {"::ffff:7f00:1", "127.0.0.1"},
         {"192.168.0.20", "192.168.0.20"},
+        {"0.0.0.0", "0.0.0.0"},
+        {"10.0.0.256", "10.0.0.256", false},
         {"::1", "::1"},
-        {"host.example", "host.example"},
+        {"host.example", "host.example", false},
         {"", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::NormalisedAddress(c.given), c.handedOver) << c.given;
         EXPECT_EQ(platform::AddressText(QHostAddress(QString::fromLatin1(c.given.c_str()))),
-                  c.given == "host.example" ? "" : c.handedOver)
+                  c.address ? c.handedOver : "")
             << c.given;
     }
     EXPECT_EQ(platform::ParseAddress("::ffff:1.2.3.4").protocol(), QAbstractSocket::IPv4Protocol);
