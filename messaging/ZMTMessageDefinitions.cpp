@@ -158,14 +158,14 @@ TZMTMessagePartsCollectionitem* TZMTMessagePartsCollection::Add()
     }
 }
 
-TZMTMessagePartsCollectionitem* TZMTMessagePartsCollection::FindPart(const std::string& Name) const
+TZMTMessagePartsCollectionitem* TZMTMessagePartsCollection::FindPart(std::string_view Name) const
 {
     for (const auto& part : *this)
         if (SameText(part->name, Name)) return part.get();
     return nullptr;
 }
 
-TZMTMessagePartsCollectionitem* TZMTMessagePartsCollection::PartByName(const std::string& Name) const
+TZMTMessagePartsCollectionitem* TZMTMessagePartsCollection::PartByName(std::string_view Name) const
 {
     return FindPart(Name);
 }
@@ -261,12 +261,12 @@ void TZMTMessagesCollectionItem::SetUserLevelLogMessage(const std::string& Value
     userLevelLogMessage_ = generated;
 }
 
-TZMTMessagePartsCollectionitem* TZMTMessagesCollectionItem::PartByName(const std::string& Name) const
+TZMTMessagePartsCollectionitem* TZMTMessagesCollectionItem::PartByName(std::string_view Name) const
 {
     return messageparts.PartByName(Name);
 }
 
-TZMTMessagePartsCollectionitem* TZMTMessagesCollectionItem::FindPart(const std::string& Name) const
+TZMTMessagePartsCollectionitem* TZMTMessagesCollectionItem::FindPart(std::string_view Name) const
 {
     return messageparts.FindPart(Name);
 }

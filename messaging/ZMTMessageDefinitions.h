@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zmt {
 
@@ -48,8 +49,8 @@ private:
 class TZMTMessagePartsCollection : public TZMTOwnedCollection<TZMTMessagePartsCollectionitem> {
 public:
     TZMTMessagePartsCollectionitem* Add();
-    TZMTMessagePartsCollectionitem* FindPart(const std::string& Name) const;
-    TZMTMessagePartsCollectionitem* PartByName(const std::string& Name) const;
+    TZMTMessagePartsCollectionitem* FindPart(std::string_view Name) const;
+    TZMTMessagePartsCollectionitem* PartByName(std::string_view Name) const;
     void SetItem(int Index, const TZMTMessagePartsCollectionitem& Value);
 
     // Used only for name paths.
@@ -135,8 +136,8 @@ public:
     void SetUserLevelLogMessage(const std::string& Value);
     TZMTUserlevelLogEvent OnUserLevelLog;
 
-    TZMTMessagePartsCollectionitem* PartByName(const std::string& Name) const;
-    TZMTMessagePartsCollectionitem* FindPart(const std::string& Name) const;
+    TZMTMessagePartsCollectionitem* PartByName(std::string_view Name) const;
+    TZMTMessagePartsCollectionitem* FindPart(std::string_view Name) const;
     void FillMessage(TZMTMessageStruc& MsgStruc) const;
     std::string ExpandUserLevelLog() const;
 

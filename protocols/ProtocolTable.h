@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace protocols {
 
@@ -39,7 +40,7 @@ struct TAppTypeRow {
 };
 
 struct TPartRow {
-    const char* Name;
+    std::string_view Name;
     zmt::TFieldType FieldType;
     const char* Description;
     // The value never reaches a log.

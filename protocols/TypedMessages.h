@@ -50,14 +50,14 @@ void WritePart(zmt::TZMTMessagePartsCollectionitem* part, const Value& value)
 // the k-th name and each part before it carried its own, is the first part of that name. Any
 // other part is looked up by name.
 template <std::size_t N>
-std::array<const zmt::TZMTMessagePartsCollectionitem*, N> LocateParts(const TDefinitionRow& Definition,
-                                                                      const zmt::TZMTMessagePartsCollection& Parts)
+std::array<zmt::TZMTMessagePartsCollectionitem*, N> LocateParts(const TDefinitionRow& Definition,
+                                                                const zmt::TZMTMessagePartsCollection& Parts)
 {
-    std::array<const zmt::TZMTMessagePartsCollectionitem*, N> found{};
+    std::array<zmt::TZMTMessagePartsCollectionitem*, N> found{};
     bool inOrder = true;
     for (std::size_t k = 0; k < N && k < Definition.Parts.size(); ++k) {
-        const char* name = Definition.Parts[k].Name;
-        const zmt::TZMTMessagePartsCollectionitem* at = inOrder ? Parts.GetItem(static_cast<int>(k)) : nullptr;
+        const std::string_view name = Definition.Parts[k].Name;
+        zmt::TZMTMessagePartsCollectionitem* at = inOrder ? Parts.GetItem(static_cast<int>(k)) : nullptr;
         inOrder = at && at->name == name;
         found[k] = inOrder ? at : Parts.PartByName(name);
     }
@@ -76,8 +76,8 @@ template <class... Values, std::size_t... Index>
 void WriteParts(const TDefinitionRow& Definition, zmt::TZMTMessagesCollectionItem& Item,
                 std::index_sequence<Index...>, const Values&... values)
 {
-    (WritePart(Index < Definition.Parts.size() ? Item.PartByName(Definition.Parts[Index].Name) : nullptr, values),
-     ...);
+    [[maybe_unused]] const auto found = LocateParts<sizeof...(Values)>(Definition, Item.messageparts);
+    (WritePart(found[Index], values), ...);
 }
 
 } // namespace detail
