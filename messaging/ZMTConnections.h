@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 class ZMTTimer;
@@ -190,7 +191,7 @@ public:
     void SendUCO(const std::string& NetworkId);
 
     // Receive path: one frame, and the frame-end search.
-    void ProcessData(const std::string& Frame, const std::string& SourceAddress, uint16_t SourcePort);
+    void ProcessData(std::string_view Frame, const std::string& SourceAddress, uint16_t SourcePort);
     int FindFrameEnd(char Character, const std::string& Text) const;
     std::string MessageText(const TZMTMessageStruc& Message) const;
     // The gateway's relay of a received message.

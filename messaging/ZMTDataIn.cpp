@@ -92,20 +92,19 @@ std::size_t FrameLength(const TZMTConnectionInfo& connection, const Cutting& cut
     return cutting.stream ? 0 : markEnd;
 }
 
-// Hands every whole frame of Text to ProcessData and returns what follows the last one; stops,
-// returning nothing, once a handler has freed the connection.
-std::string CutFrames(TZMTConnectionInfo& connection, const Cutting& cutting, const std::string& Text,
+// Hands every whole frame of Text to ProcessData and returns the length of what follows the last
+// one; stops, returning 0, once a handler has freed the connection.
+std::size_t CutFrames(TZMTConnectionInfo& connection, const Cutting& cutting, std::string_view Text,
                       const Source& source, const Scope& scope)
 {
-    std::string_view rest(Text);
     for (;;) {
-        if (cutting.lineEnds) rest.remove_prefix(std::min(rest.find_first_not_of('\r'), rest.size()));
-        const std::size_t length = FrameLength(connection, cutting, rest);
-        if (length == 0) return std::string(rest);
-        const std::string frame(rest.substr(0, length));
-        rest.remove_prefix(length);
+        if (cutting.lineEnds) Text.remove_prefix(std::min(Text.find_first_not_of('\r'), Text.size()));
+        const std::size_t length = FrameLength(connection, cutting, Text);
+        if (length == 0) return Text.size();
+        const std::string_view frame = Text.substr(0, length);
+        Text.remove_prefix(length);
         connection.ProcessData(frame, source.address, source.port);
-        if (!scope.Alive()) return {};
+        if (!scope.Alive()) return 0;
     }
 }
 
@@ -127,14 +126,17 @@ void ReceiveDatagram(TZMTConnectionInfo& connection, const Cutting& cutting, con
 }
 
 // The text to hold for the stream's next event: the unfinished rest, unless it has outgrown the
-// bound. An error costs the rest of the text.
-std::string ReceiveStream(TZMTConnectionInfo& connection, const Cutting& cutting, const std::string& Text,
+// bound. An error costs the rest of the text. The rest stays in the text's own room, so that the
+// next event needs no fresh one.
+std::string ReceiveStream(TZMTConnectionInfo& connection, const Cutting& cutting, std::string Text,
                           const Source& source, const Scope& scope)
 {
     try {
-        std::string rest = CutFrames(connection, cutting, Text, source, scope);
-        if (!scope.Alive() || rest.size() <= TZMTConnectionInfo::MaxLeftover) return rest;
-        Report(connection, "Unfinished frame of " + std::to_string(rest.size()) + " bytes dropped", cutting.procedure);
+        const std::size_t rest = CutFrames(connection, cutting, Text, source, scope);
+        if (!scope.Alive()) return {};
+        Text.erase(0, Text.size() - rest);
+        if (rest <= TZMTConnectionInfo::MaxLeftover) return Text;
+        Report(connection, "Unfinished frame of " + std::to_string(rest) + " bytes dropped", cutting.procedure);
     } catch (const std::exception& e) {
         if (scope.Alive()) Report(connection, e.what(), cutting.procedure);
     }

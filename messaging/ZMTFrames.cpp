@@ -179,14 +179,13 @@ void RecordAnnouncer(TZMTMessageManager& Manager, const std::string& SourceAddre
         unnamed->NetworkID = Message.SenderNetworkId;
 }
 
-void ReadOvuceFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection, const std::string& Frame,
+void ReadOvuceFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection, std::string_view Frame,
                     const std::string& SourceAddress, int32_t SourcePort, TZMTMessageStruc& Message)
 {
     // The frame runs to its end byte and the check byte after it; anything later is not read.
-    const std::string_view frame(Frame);
-    const std::size_t length = UnescapedPosition(ETX, frame) + 1;
+    const std::size_t length = UnescapedPosition(ETX, Frame) + 1;
     std::string text;
-    Manager.DeleteControlChars(frame.substr(0, std::min(length, frame.size())), text);
+    Manager.DeleteControlChars(Frame.substr(0, std::min(length, Frame.size())), text);
     if (text.empty()) {
         Message.MessageName.clear();
         return;
@@ -260,11 +259,11 @@ void ReadTaggedHeader(std::string& Rest, TZMTMessageStruc& Message)
     Message.Priority = StrictByte(CutField(Rest, MessageSerialTag));
 }
 
-void ReadTaggedFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection, const std::string& Frame,
+void ReadTaggedFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection, std::string_view Frame,
                      const std::string& SourceAddress, int32_t SourcePort, TZMTMessageStruc& Message)
 {
     const TZMTControlChars& cc = Connection.ControlChars;
-    std::string rest = Frame;
+    std::string rest(Frame);
     ReadTaggedHeader(rest, Message);
     Message.MessageSerialnumber = StrictNumber(CutField(rest, cc.UseStartOfText ? cc.StartOfText : BodyTag));
     if (cc.UseStartOfText) CutField(rest, BodyTag);
@@ -325,7 +324,7 @@ void TZMTMessageManager::BuildSendString(const TZMTMessageStruc& MsgStruc, std::
     }
 }
 
-void TZMTMessageManager::ParseMessage(int32_t ConnectionId, const std::string& Frame,
+void TZMTMessageManager::ParseMessage(int32_t ConnectionId, std::string_view Frame,
                                       const std::string& SourceAddress, int32_t SourcePort,
                                       TZMTMessageStruc& MsgStruc)
 {

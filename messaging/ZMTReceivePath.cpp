@@ -126,6 +126,15 @@ bool IsDuplicate(TZMTConnectionInfo& connection, TZMTMessageManager& manager, TZ
     return duplicate;
 }
 
+// The message's text, as MessageText has it, built in the room of its data: the receive path reads
+// the data on its own no more once it has the text.
+std::string TakeMessageText(TZMTMessageStruc& Message, const std::string& Delimiter)
+{
+    std::string text = std::move(Message.Data);
+    text.insert(0, Delimiter).insert(0, Message.MessageName);
+    return text;
+}
+
 std::vector<std::string> ServedList(const std::string& ServedNetworkIds)
 {
     std::vector<std::string> served;
@@ -192,7 +201,7 @@ void TZMTConnectionInfo::ForwardToGateway(const TZMTMessageStruc& Message, const
     SendDatagramTo(*port, Message.Address, port->RemotePort, frame);
 }
 
-void TZMTConnectionInfo::ProcessData(const std::string& Frame, const std::string& SourceAddress, uint16_t SourcePort)
+void TZMTConnectionInfo::ProcessData(std::string_view Frame, const std::string& SourceAddress, uint16_t SourcePort)
 {
     TZMTMessageManager* manager = Manager();
     if (!manager) return;
@@ -200,7 +209,7 @@ void TZMTConnectionInfo::ProcessData(const std::string& Frame, const std::string
     // touched unless the connection is still there.
     const Scope scope = guard_.Enter();
     if (manager->OnRawdataLog) {
-        manager->OnRawdataLog(TZMTDataDirection::ddIn, SourceAddress, SourcePort, manager->MaskForLog(Frame));
+        manager->OnRawdataLog(TZMTDataDirection::ddIn, SourceAddress, SourcePort, manager->MaskForLog(std::string(Frame)));
         if (!scope.Alive()) return;
     }
     TZMTMessageStruc message;
@@ -227,7 +236,7 @@ void TZMTConnectionInfo::ProcessData(const std::string& Frame, const std::string
     if (ViaGateway || !IsAddressedHere(*manager, message)) return;
     if (IsDuplicate(*this, *manager, message, SourceAddress, lookup) || !scope.Alive()) return;
 
-    const std::string text = MessageText(message);
+    const std::string text = TakeMessageText(message, manager->MessageDelimiter());
     // Handlers get the connection's own port, whatever port the sender used.
     const auto ownPort = static_cast<uint16_t>(NetworkPort);
     bool handled = false;

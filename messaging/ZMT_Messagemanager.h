@@ -102,7 +102,7 @@ public:
 
     // ---- Frames ----
     void BuildSendString(const TZMTMessageStruc& MsgStruc, std::string& Frame);
-    void ParseMessage(int32_t ConnectionId, const std::string& Frame, const std::string& SourceAddress,
+    void ParseMessage(int32_t ConnectionId, std::string_view Frame, const std::string& SourceAddress,
                       int32_t SourcePort, TZMTMessageStruc& MsgStruc);
     void AddDLE(const std::string& Text, std::string& Result);
     void AddControlChars(const std::string& Text, std::string& Result);

@@ -7,7 +7,14 @@
 #include <QNetworkProxy>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace platform {
+namespace {
+
+constexpr qint64 kReadPiece = 65536;
+
+} // namespace
 
 TcpStream::TcpStream(QTcpSocket* socket) : socket_(socket)
 {
@@ -83,7 +90,8 @@ void TcpStream::Pump()
 
 bool TcpStream::ReadAvailable()
 {
-    const qint64 available = socket_->bytesAvailable();
+    // Read in bounded pieces: the buffer keeps its room from one read to the next.
+    const qint64 available = std::min<qint64>(socket_->bytesAvailable(), kReadPiece);
     if (available <= 0) return false;
     readBuffer_.resize(static_cast<std::size_t>(available));
     const qint64 got = socket_->read(readBuffer_.data(), available);

@@ -91,11 +91,14 @@ void ReceiveTyped(TProtocolComponent& Component, const TDefinitionRow& Definitio
 {
     const auto values = detail::ReadParts<std::decay_t<Params>...>(Definition, Parts,
                                                                    std::index_sequence_for<Params...>{});
-    Component.DeliverReceived(Definition, Message, [&](const std::string& Addressee) {
+    // The pass holds one reference only, so that handing it on costs no allocation.
+    const auto received = std::tie(Event, Message.SenderNetworkId, values);
+    Component.DeliverReceived(Definition, Message, [&received](const std::string& Addressee) {
+        const auto& [event, sender, read] = received;
         // A copy: the handler may replace or clear the event while it runs.
-        const auto handler = Event;
+        const auto handler = event;
         if (!handler) return;
-        std::apply([&](const auto&... value) { handler(Message.SenderNetworkId, Addressee, value...); }, values);
+        std::apply([&](const auto&... value) { handler(sender, Addressee, value...); }, read);
     });
 }
 
