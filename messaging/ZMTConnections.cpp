@@ -70,7 +70,8 @@ TZMTRemoteHostInfo* TZMTRemoteHostCollection::RemoteHostByNetworkId(const std::s
 {
     try {
         for (const auto& host : *this)
-            if (SameText(host->RemoteHostNetworkID, NetworkId)) return host.get();
+            if (host->RemoteHostNetworkID.size() == NetworkId.size() && SameText(host->RemoteHostNetworkID, NetworkId))
+                return host.get();
     } catch (const std::exception&) {
     }
     return nullptr;
@@ -110,7 +111,8 @@ TZMTClientConnectionInfo* TZMTClientConnectionCollection::ClientByNetworkId(cons
 {
     try {
         for (const auto& client : *this)
-            if (SameText(client->NetworkID, NetworkId)) return client.get();
+            if (client->NetworkID.size() == NetworkId.size() && SameText(client->NetworkID, NetworkId))
+                return client.get();
     } catch (const std::exception&) {
     }
     return nullptr;
@@ -257,7 +259,7 @@ TZMTConnectionInfo* TZMTConnectionCollection::ConnectionByName(const std::string
 {
     try {
         for (const auto& connection : *this)
-            if (SameText(connection->Name, Name)) return connection.get();
+            if (connection->Name.size() == Name.size() && SameText(connection->Name, Name)) return connection.get();
     } catch (const std::exception& e) {
         Report(manager_, e, "TZMTConnectionCollection.ConnectionByName");
     }

@@ -62,18 +62,21 @@ void ReplaceFirst(std::string& Text, char From, char To)
     if (const auto p = Text.find(From); p != std::string::npos) Text[p] = To;
 }
 
-std::string EscapeDelimiter(const std::string& Value, const std::string& Delimiter)
+// Appends Value with every delimiter byte escaped (only a one-byte delimiter is escaped).
+void AppendEscapedDelimiter(std::string& Out, const std::string& Value, const std::string& Delimiter)
 {
-    if (Delimiter.size() != 1) return Value;
-    std::string result;
-    result.reserve(Value.size());
-    for (char c : Value) {
-        if (c == Delimiter[0])
-            result += kEscapedDelimiter;
-        else
-            result += c;
+    if (Delimiter.size() != 1) {
+        Out += Value;
+        return;
     }
-    return result;
+    const char d = Delimiter[0];
+    std::size_t from = 0;
+    for (auto at = Value.find(d); at != std::string::npos; at = Value.find(d, from)) {
+        Out.append(Value, from, at - from);
+        Out += kEscapedDelimiter;
+        from = at + 1;
+    }
+    Out.append(Value, from);
 }
 
 std::string UnescapeDelimiter(const std::string& Field, const std::string& Delimiter)
@@ -272,7 +275,10 @@ void TZMTMessagesCollectionItem::FillMessage(TZMTMessageStruc& MsgStruc) const
     const std::string& delimiter = owner_.MessageDelimiter;
     MsgStruc.MessageName = Trigger;
     MsgStruc.Data.clear();
-    for (const auto& part : messageparts) MsgStruc.Data += EscapeDelimiter(part->Value, delimiter) + delimiter;
+    for (const auto& part : messageparts) {
+        AppendEscapedDelimiter(MsgStruc.Data, part->Value, delimiter);
+        MsgStruc.Data += delimiter;
+    }
 }
 
 std::string TZMTMessagesCollectionItem::ExpandUserLevelLog() const
@@ -467,8 +473,9 @@ TZMTMessageGroupInfo* TZMTMessageGroupCollection::Add()
 
 TZMTMessageGroupInfo* TZMTMessageGroupCollection::GroupByName(const std::string& Name) const
 {
+    // The length first: most names differ in it, and SameText is a call.
     for (const auto& group : *this)
-        if (SameText(group->Name(), Name)) return group.get();
+        if (group->Name().size() == Name.size() && SameText(group->Name(), Name)) return group.get();
     return nullptr;
 }
 
