@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace zmt {
 namespace {
@@ -35,15 +36,55 @@ std::string Tag(char tagByte) { return std::string{DLE, tagByte}; }
 
 bool IsInternalCommand(const std::string& Name) { return !Name.empty() && Name.front() == '_'; }
 
+bool IsControlByte(char c) { return c == SOH || c == STX || c == ETX || c == DLE; }
+
+// Appends Text with a DLE before every control byte.
+void AppendEscapedDLE(std::string& Out, std::string_view Text)
+{
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (!IsControlByte(Text[i])) continue;
+        Out.append(Text.data() + from, i - from);
+        Out += DLE;
+        from = i;
+    }
+    Out.append(Text.data() + from, Text.size() - from);
+}
+
 std::string EscapeDLE(const std::string& Text)
 {
     std::string result;
     result.reserve(Text.size() + Text.size() / 8);
-    for (char c : Text) {
-        if (c == SOH || c == STX || c == ETX || c == DLE) result += DLE;
-        result += c;
-    }
+    AppendEscapedDLE(result, Text);
     return result;
+}
+
+void AppendNumber(std::string& Out, int32_t Value)
+{
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, Value);
+    Out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+uint8_t ChecksumOf(std::string_view Text)
+{
+    uint8_t sum = 0xFF;
+    for (char c : Text) sum = static_cast<uint8_t>(sum ^ static_cast<uint8_t>(c));
+    return sum;
+}
+
+// Appends SOH, Name, STX, the escaped pieces of the rest with the end byte, and the check byte of
+// those; the layout AddControlChars gives a text cut at its first delimiter.
+template <class... Pieces>
+void AppendControlFrame(std::string& Out, std::string_view Name, const Pieces&... Rest)
+{
+    Out += SOH;
+    Out.append(Name.data(), Name.size());
+    Out += STX;
+    const std::size_t body = Out.size();
+    (AppendEscapedDLE(Out, Rest), ...);
+    Out += ETX;
+    Out += static_cast<char>(ChecksumOf(std::string_view(Out).substr(body)));
 }
 
 // A decimal number and nothing else; anything else is a conversion failure.
@@ -136,10 +177,34 @@ bool IsPacking(const TZMTMessageManager& Manager) { return Manager.UseCompressio
 std::string BuildOvuceFrame(TZMTMessageManager& Manager, const TZMTMessageStruc& Message)
 {
     const std::string& d = Manager.MessageDelimiter();
-    std::string text = OvuceText(FrameConnection(Manager, Message.ConnectionId), Message, d);
-    if (IsPacking(Manager)) text = d + Pack(Manager, std::move(text)) + d;
+    const TZMTConnectionInfo& connection = FrameConnection(Manager, Message.ConnectionId);
+    const std::string& name = Message.MessageName;
+    if (IsPacking(Manager) || d.empty() || name.find(d) != std::string::npos) {
+        std::string text = OvuceText(connection, Message, d);
+        if (IsPacking(Manager)) text = d + Pack(Manager, std::move(text)) + d;
+        std::string frame;
+        Manager.AddControlChars(text, frame);
+        return frame;
+    }
+    // The frame of OvuceText's text, written at once: the text is cut at the delimiter after the name.
+    if (name.empty()) throw EZMTException("A message without a name cannot be framed");
     std::string frame;
-    Manager.AddControlChars(text, frame);
+    // Room for the carriage return that a TCP send adds.
+    frame.reserve(name.size() + Message.Data.size() + Message.Data.size() / 8 + 3 * d.size() + 40);
+    if (IsInternalCommand(name)) {
+        AppendControlFrame(frame, name, std::string_view(Message.Data));
+        return frame;
+    }
+    std::string serials;
+    if (connection.ConnectionType == TZMTConnectiontype::ctUDPUnicast) {
+        AppendNumber(serials, connection.OwnClientConnectionId);
+        serials += d;
+    }
+    AppendNumber(serials, Message.GlobalSerialnumber);
+    serials += d;
+    AppendNumber(serials, Message.MessageSerialnumber);
+    serials += d;
+    AppendControlFrame(frame, name, std::string_view(serials), std::string_view(Message.Data));
     return frame;
 }
 
@@ -339,16 +404,15 @@ void TZMTMessageManager::AddDLE(const std::string& Text, std::string& Result)
 void TZMTMessageManager::AddControlChars(const std::string& Text, std::string& Result)
 {
     try {
-        std::string rest = Text;
-        std::string name;
-        CutFirstToken(rest, messageDelimiter_, name);
-        const std::string escaped = EscapeDLE(rest) + ETX;
+        // The name runs to the first delimiter; without one (or without a delimiter) it is all.
+        const std::string_view text(Text);
+        const auto cut = messageDelimiter_.empty() ? std::string_view::npos : text.find(messageDelimiter_);
+        const std::string_view name = text.substr(0, cut);
+        const std::string_view rest =
+            cut == std::string_view::npos ? std::string_view() : text.substr(cut + messageDelimiter_.size());
         std::string frame;
-        frame += SOH;
-        frame += name;
-        frame += STX;
-        frame += escaped;
-        frame += static_cast<char>(Checksum(escaped));
+        frame.reserve(Text.size() + rest.size() / 8 + 4);
+        AppendControlFrame(frame, name, rest);
         Result = std::move(frame);
     } catch (const std::exception& e) {
         ErrorLog("ERROR : " + std::string(e.what()) + " Module : AddControlChars");
