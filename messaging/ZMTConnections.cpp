@@ -3,6 +3,7 @@
 #include "ZMT_Messagemanager.h"
 #include "ZMTTopology.h"
 #include "ZMTTransport.h"
+#include "ZMTSameName.h"
 #include "ZMTUtil.h"
 #include "platform/ZMTTimer.h"
 
@@ -70,7 +71,7 @@ TZMTRemoteHostInfo* TZMTRemoteHostCollection::RemoteHostByNetworkId(const std::s
 {
     try {
         for (const auto& host : *this)
-            if (host->RemoteHostNetworkID.size() == NetworkId.size() && SameText(host->RemoteHostNetworkID, NetworkId))
+            if (SameName(host->RemoteHostNetworkID, NetworkId))
                 return host.get();
     } catch (const std::exception&) {
     }
@@ -111,7 +112,7 @@ TZMTClientConnectionInfo* TZMTClientConnectionCollection::ClientByNetworkId(cons
 {
     try {
         for (const auto& client : *this)
-            if (client->NetworkID.size() == NetworkId.size() && SameText(client->NetworkID, NetworkId))
+            if (SameName(client->NetworkID, NetworkId))
                 return client.get();
     } catch (const std::exception&) {
     }
@@ -259,7 +260,7 @@ TZMTConnectionInfo* TZMTConnectionCollection::ConnectionByName(const std::string
 {
     try {
         for (const auto& connection : *this)
-            if (connection->Name.size() == Name.size() && SameText(connection->Name, Name)) return connection.get();
+            if (SameName(connection->Name, Name)) return connection.get();
     } catch (const std::exception& e) {
         Report(manager_, e, "TZMTConnectionCollection.ConnectionByName");
     }

@@ -46,10 +46,23 @@ private:
     ActiveWrite& write_;
 };
 
+// A frame as the writing reads it: its parts live elsewhere for as long as it is written.
+struct FrameRef {
+    const std::string& Bytes;
+    const TZMTMessageStruc& Message;
+    int32_t SendConnectionId;
+    bool ReportWouldBlock;
+};
+
+FrameRef RefOf(const TZMTTcpFrame& frame)
+{
+    return {frame.Bytes, frame.Message, frame.SendConnectionId, frame.ReportWouldBlock};
+}
+
 // Up to four attempts; true when the frame went. The socket takes a frame whole or not at all,
 // so a frame it still refuses after the last attempt has not gone in any part. Every failure
 // that ends the attempts is reported, and so is that one.
-bool WriteWhole(TZMTMessageManager& manager, TZMTTcpSocketSendRef send, const TZMTTcpFrame& frame)
+bool WriteWhole(TZMTMessageManager& manager, TZMTTcpSocketSendRef send, const FrameRef& frame)
 {
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (attempt > 1) platform::ProcessPendingEvents();
@@ -68,13 +81,26 @@ bool WriteWhole(TZMTMessageManager& manager, TZMTTcpSocketSendRef send, const TZ
     return false;
 }
 
-void Deliver(TZMTMessageManager& manager, TZMTTcpSocketSendRef send, const TZMTTcpFrame& frame)
+void Deliver(TZMTMessageManager& manager, TZMTTcpSocketSendRef send, const FrameRef& frame)
 {
     try {
         if (WriteWhole(manager, send, frame)) manager.DoDataOutLog(TZMTDataDirection::ddOut, frame.Message);
     } catch (const std::exception& e) {
         // The frames queued behind must still go, so a failing log is reported here.
         manager.ErrorLog(SendFailureText(manager, e.what(), frame.SendConnectionId, frame.Message));
+    }
+}
+
+// Writes the first frame, then the ones that were queued behind it meanwhile.
+void WriteFirst(TZMTMessageManager& manager, TZMTTcpSocketKey socket, TZMTTcpSocketSendRef send, const FrameRef& first)
+{
+    ActiveWrite write{socket, {}};
+    const Registration registration(write);
+    Deliver(manager, send, first);
+    // Taken out one at a time: the deliveries may queue further frames.
+    for (std::size_t next = 0; next < write.behind.size(); ++next) {
+        const TZMTTcpFrame frame = std::move(write.behind[next]);
+        Deliver(manager, send, RefOf(frame));
     }
 }
 
@@ -87,14 +113,17 @@ void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, TZMTTcp
         busy->behind.push_back(std::move(Frame));
         return;
     }
-    ActiveWrite write{Socket, {}};
-    const Registration registration(write);
-    Deliver(Manager, Send, Frame);
-    // Taken out one at a time: the deliveries may queue further frames.
-    for (std::size_t next = 0; next < write.behind.size(); ++next) {
-        const TZMTTcpFrame frame = std::move(write.behind[next]);
-        Deliver(Manager, Send, frame);
+    WriteFirst(Manager, Socket, Send, RefOf(Frame));
+}
+
+void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, TZMTTcpSocketSendRef Send, std::string Bytes,
+                   const TZMTMessageStruc& Message, int32_t SendConnectionId, bool ReportWouldBlock)
+{
+    if (ActiveWrite* busy = WriteOn(Socket)) {
+        busy->behind.push_back({std::move(Bytes), Message, SendConnectionId, ReportWouldBlock});
+        return;
     }
+    WriteFirst(Manager, Socket, Send, {Bytes, Message, SendConnectionId, ReportWouldBlock});
 }
 
 } // namespace zmt

@@ -64,5 +64,8 @@ private:
 // written on that socket further up the stack. Send is used only during the call.
 void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, TZMTTcpSocketSendRef Send,
                    TZMTTcpFrame Frame);
+// The same for a message that outlives the call: it is copied only when the frame has to wait.
+void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, TZMTTcpSocketSendRef Send, std::string Bytes,
+                   const TZMTMessageStruc& Message, int32_t SendConnectionId, bool ReportWouldBlock);
 
 } // namespace zmt

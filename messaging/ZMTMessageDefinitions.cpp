@@ -1,6 +1,7 @@
 #include "ZMTMessageDefinitions.h"
 
 #include "ZMTMessageQueue.h"
+#include "ZMTSameName.h"
 #include "ZMTUtil.h"
 #include "ZMT_Messagemanager.h"
 #include "platform/Locale.h"
@@ -321,7 +322,7 @@ TZMTMessagesCollectionItem* TZMTMessagesCollection::ItemByName(const std::string
 TZMTMessagesCollectionItem* TZMTMessagesCollection::ItemByTrigger(const std::string& Trigger) const
 {
     for (const auto& item : *this)
-        if (SameText(item->Trigger, Trigger)) return item.get();
+        if (SameName(item->Trigger, Trigger)) return item.get();
     return nullptr;
 }
 
@@ -473,9 +474,8 @@ TZMTMessageGroupInfo* TZMTMessageGroupCollection::Add()
 
 TZMTMessageGroupInfo* TZMTMessageGroupCollection::GroupByName(const std::string& Name) const
 {
-    // The length first: most names differ in it, and SameText is a call.
     for (const auto& group : *this)
-        if (group->Name().size() == Name.size() && SameText(group->Name(), Name)) return group.get();
+        if (SameName(group->Name(), Name)) return group.get();
     return nullptr;
 }
 

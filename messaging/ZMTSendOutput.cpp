@@ -247,7 +247,7 @@ bool TZMTSendOutput::TcpServer()
     frame += '\r';
     WriteTcpFrame(manager_, {port, socketId},
                   SocketSend(manager_, transportId_, port, &TZMTTransport::TcpServer, write),
-                  {std::move(frame), message_, sendConnectionId_, false});
+                  std::move(frame), message_, sendConnectionId_, false);
     return false;
 }
 
@@ -278,7 +278,7 @@ bool TZMTSendOutput::TcpClient()
     const auto write = [](platform::TcpClientPort& client, const std::string& bytes) { return client.Send(bytes); };
     frame += '\r';
     WriteTcpFrame(manager_, {port, 0}, SocketSend(manager_, transportId_, port, &TZMTTransport::TcpClient, write),
-                  {std::move(frame), message_, sendConnectionId_, true});
+                  std::move(frame), message_, sendConnectionId_, true);
     return false;
 }
 
