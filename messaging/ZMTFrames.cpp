@@ -59,32 +59,65 @@ std::string EscapeDLE(const std::string& Text)
     return result;
 }
 
-void AppendNumber(std::string& Out, int32_t Value)
-{
-    char digits[16];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, Value);
-    Out.append(digits, static_cast<std::size_t>(end - digits));
-}
+// Writers into a buffer sized for the worst case; Sum takes in every byte of the escaped body.
+class BodyWriter {
+public:
+    explicit BodyWriter(char* At) : at_(At) {}
+    void Escaped(std::string_view Text)
+    {
+        for (char c : Text) {
+            if (IsControlByte(c)) Byte(DLE);
+            Byte(c);
+        }
+    }
+    // Digits and a sign never need escaping.
+    void Number(int32_t Value)
+    {
+        const auto [end, ec] = std::to_chars(at_, at_ + kMaxDigits, Value);
+        for (char* c = at_; c != end; ++c) sum_ = static_cast<uint8_t>(sum_ ^ static_cast<uint8_t>(*c));
+        at_ = end;
+    }
+    // The end byte and the check byte after it; the end of what was written.
+    char* Close()
+    {
+        Byte(ETX);
+        *at_++ = static_cast<char>(sum_);
+        return at_;
+    }
+    static constexpr std::size_t kMaxDigits = 11;
+    // Room for Text escaped: counted for a long text, so that a large frame does not take twice its size.
+    static std::size_t Room(std::string_view Text)
+    {
+        if (Text.size() <= 64) return 2 * Text.size();
+        return Text.size() + static_cast<std::size_t>(std::count_if(Text.begin(), Text.end(), IsControlByte));
+    }
 
-uint8_t ChecksumOf(std::string_view Text)
-{
-    uint8_t sum = 0xFF;
-    for (char c : Text) sum = static_cast<uint8_t>(sum ^ static_cast<uint8_t>(c));
-    return sum;
-}
+private:
+    void Byte(char c)
+    {
+        *at_++ = c;
+        sum_ = static_cast<uint8_t>(sum_ ^ static_cast<uint8_t>(c));
+    }
+    char* at_;
+    uint8_t sum_ = 0xFF;
+};
 
-// Appends SOH, Name, STX, the escaped pieces of the rest with the end byte, and the check byte of
-// those; the layout AddControlChars gives a text cut at its first delimiter.
-template <class... Pieces>
-void AppendControlFrame(std::string& Out, std::string_view Name, const Pieces&... Rest)
+// SOH, Name, STX, then the body that Write puts through a BodyWriter, the end byte and the check
+// byte of the body with it: the layout AddControlChars gives a text cut at its first delimiter.
+// Room is the most bytes the body can take; one byte more is left for a carriage return.
+template <class Write>
+std::string ControlFrame(std::string_view Name, std::size_t Room, Write write)
 {
-    Out += SOH;
-    Out.append(Name.data(), Name.size());
-    Out += STX;
-    const std::size_t body = Out.size();
-    (AppendEscapedDLE(Out, Rest), ...);
-    Out += ETX;
-    Out += static_cast<char>(ChecksumOf(std::string_view(Out).substr(body)));
+    std::string frame(1 + Name.size() + 1 + Room + 2 + 1, '\0');
+    char* const begin = frame.data();
+    char* at = begin;
+    *at++ = SOH;
+    at = std::copy(Name.begin(), Name.end(), at);
+    *at++ = STX;
+    BodyWriter body(at);
+    write(body);
+    frame.resize(static_cast<std::size_t>(body.Close() - begin));
+    return frame;
 }
 
 // A decimal number and nothing else; anything else is a conversion failure.
@@ -179,7 +212,9 @@ std::string BuildOvuceFrame(TZMTMessageManager& Manager, const TZMTMessageStruc&
     const std::string& d = Manager.MessageDelimiter();
     const TZMTConnectionInfo& connection = FrameConnection(Manager, Message.ConnectionId);
     const std::string& name = Message.MessageName;
-    if (IsPacking(Manager) || d.empty() || name.find(d) != std::string::npos) {
+    // Written at once only where the text's first delimiter is surely the one after the name: a
+    // longer delimiter could begin inside the name and end in the one after it.
+    if (IsPacking(Manager) || d.size() != 1 || name.find(d[0]) != std::string::npos) {
         std::string text = OvuceText(connection, Message, d);
         if (IsPacking(Manager)) text = d + Pack(Manager, std::move(text)) + d;
         std::string frame;
@@ -188,24 +223,22 @@ std::string BuildOvuceFrame(TZMTMessageManager& Manager, const TZMTMessageStruc&
     }
     // The frame of OvuceText's text, written at once: the text is cut at the delimiter after the name.
     if (name.empty()) throw EZMTException("A message without a name cannot be framed");
-    std::string frame;
-    // Room for the carriage return that a TCP send adds.
-    frame.reserve(name.size() + Message.Data.size() + Message.Data.size() / 8 + 3 * d.size() + 40);
-    if (IsInternalCommand(name)) {
-        AppendControlFrame(frame, name, std::string_view(Message.Data));
-        return frame;
-    }
-    std::string serials;
-    if (connection.ConnectionType == TZMTConnectiontype::ctUDPUnicast) {
-        AppendNumber(serials, connection.OwnClientConnectionId);
-        serials += d;
-    }
-    AppendNumber(serials, Message.GlobalSerialnumber);
-    serials += d;
-    AppendNumber(serials, Message.MessageSerialnumber);
-    serials += d;
-    AppendControlFrame(frame, name, std::string_view(serials), std::string_view(Message.Data));
-    return frame;
+    const std::string& data = Message.Data;
+    if (IsInternalCommand(name))
+        return ControlFrame(name, BodyWriter::Room(data), [&](BodyWriter& body) { body.Escaped(data); });
+    const bool unicast = connection.ConnectionType == TZMTConnectiontype::ctUDPUnicast;
+    const std::size_t room = 3 * (BodyWriter::kMaxDigits + BodyWriter::Room(d)) + BodyWriter::Room(data);
+    return ControlFrame(name, room, [&](BodyWriter& body) {
+        if (unicast) {
+            body.Number(connection.OwnClientConnectionId);
+            body.Escaped(d);
+        }
+        body.Number(Message.GlobalSerialnumber);
+        body.Escaped(d);
+        body.Number(Message.MessageSerialnumber);
+        body.Escaped(d);
+        body.Escaped(data);
+    });
 }
 
 bool UnpackOvuceText(TZMTMessageManager& Manager, std::string& Text)
@@ -410,9 +443,8 @@ void TZMTMessageManager::AddControlChars(const std::string& Text, std::string& R
         const std::string_view name = text.substr(0, cut);
         const std::string_view rest =
             cut == std::string_view::npos ? std::string_view() : text.substr(cut + messageDelimiter_.size());
-        std::string frame;
-        frame.reserve(Text.size() + rest.size() / 8 + 4);
-        AppendControlFrame(frame, name, rest);
+        std::string frame =
+            ControlFrame(name, BodyWriter::Room(rest), [rest](BodyWriter& body) { body.Escaped(rest); });
         Result = std::move(frame);
     } catch (const std::exception& e) {
         ErrorLog("ERROR : " + std::string(e.what()) + " Module : AddControlChars");
