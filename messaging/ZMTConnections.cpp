@@ -3,6 +3,7 @@
 #include "ZMT_Messagemanager.h"
 #include "ZMTTopology.h"
 #include "ZMTTransport.h"
+#include "ZMTSameName.h"
 #include "ZMTUtil.h"
 #include "platform/ZMTTimer.h"
 
@@ -70,7 +71,8 @@ TZMTRemoteHostInfo* TZMTRemoteHostCollection::RemoteHostByNetworkId(const std::s
 {
     try {
         for (const auto& host : *this)
-            if (SameText(host->RemoteHostNetworkID, NetworkId)) return host.get();
+            if (SameName(host->RemoteHostNetworkID, NetworkId))
+                return host.get();
     } catch (const std::exception&) {
     }
     return nullptr;
@@ -110,7 +112,8 @@ TZMTClientConnectionInfo* TZMTClientConnectionCollection::ClientByNetworkId(cons
 {
     try {
         for (const auto& client : *this)
-            if (SameText(client->NetworkID, NetworkId)) return client.get();
+            if (SameName(client->NetworkID, NetworkId))
+                return client.get();
     } catch (const std::exception&) {
     }
     return nullptr;
@@ -257,7 +260,7 @@ TZMTConnectionInfo* TZMTConnectionCollection::ConnectionByName(const std::string
 {
     try {
         for (const auto& connection : *this)
-            if (SameText(connection->Name, Name)) return connection.get();
+            if (SameName(connection->Name, Name)) return connection.get();
     } catch (const std::exception& e) {
         Report(manager_, e, "TZMTConnectionCollection.ConnectionByName");
     }

@@ -5,7 +5,6 @@
 #include "platform/EventLoop.h"
 #include "platform/SocketErrorCodes.h"
 
-#include <deque>
 #include <exception>
 #include <vector>
 
@@ -17,7 +16,8 @@ constexpr int kAttempts = 4;
 // A frame being written on one socket, with the frames of the sends started meanwhile.
 struct ActiveWrite {
     TZMTTcpSocketKey socket;
-    std::deque<TZMTTcpFrame> behind;
+    // In the order they came; a vector, as most writes have none and it allocates only when used.
+    std::vector<TZMTTcpFrame> behind;
 };
 
 // The writes in progress, innermost last; everything runs on one thread.
@@ -46,10 +46,23 @@ private:
     ActiveWrite& write_;
 };
 
+// A frame as the writing reads it: its parts live elsewhere for as long as it is written.
+struct FrameRef {
+    const std::string& Bytes;
+    const TZMTMessageStruc& Message;
+    int32_t SendConnectionId;
+    bool ReportWouldBlock;
+};
+
+FrameRef RefOf(const TZMTTcpFrame& frame)
+{
+    return {frame.Bytes, frame.Message, frame.SendConnectionId, frame.ReportWouldBlock};
+}
+
 // Up to four attempts; true when the frame went. The socket takes a frame whole or not at all,
 // so a frame it still refuses after the last attempt has not gone in any part. Every failure
 // that ends the attempts is reported, and so is that one.
-bool WriteWhole(TZMTMessageManager& manager, const TZMTTcpSocketSend& send, const TZMTTcpFrame& frame)
+bool WriteWhole(TZMTMessageManager& manager, TZMTTcpSocketSendRef send, const FrameRef& frame)
 {
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         if (attempt > 1) platform::ProcessPendingEvents();
@@ -68,7 +81,7 @@ bool WriteWhole(TZMTMessageManager& manager, const TZMTTcpSocketSend& send, cons
     return false;
 }
 
-void Deliver(TZMTMessageManager& manager, const TZMTTcpSocketSend& send, const TZMTTcpFrame& frame)
+void Deliver(TZMTMessageManager& manager, TZMTTcpSocketSendRef send, const FrameRef& frame)
 {
     try {
         if (WriteWhole(manager, send, frame)) manager.DoDataOutLog(TZMTDataDirection::ddOut, frame.Message);
@@ -78,23 +91,39 @@ void Deliver(TZMTMessageManager& manager, const TZMTTcpSocketSend& send, const T
     }
 }
 
+// Writes the first frame, then the ones that were queued behind it meanwhile.
+void WriteFirst(TZMTMessageManager& manager, TZMTTcpSocketKey socket, TZMTTcpSocketSendRef send, const FrameRef& first)
+{
+    ActiveWrite write{socket, {}};
+    const Registration registration(write);
+    Deliver(manager, send, first);
+    // Taken out one at a time: the deliveries may queue further frames.
+    for (std::size_t next = 0; next < write.behind.size(); ++next) {
+        const TZMTTcpFrame frame = std::move(write.behind[next]);
+        Deliver(manager, send, RefOf(frame));
+    }
+}
+
 } // namespace
 
-void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, const TZMTTcpSocketSend& Send,
+void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, TZMTTcpSocketSendRef Send,
                    TZMTTcpFrame Frame)
 {
     if (ActiveWrite* busy = WriteOn(Socket)) {
         busy->behind.push_back(std::move(Frame));
         return;
     }
-    ActiveWrite write{Socket, {}};
-    const Registration registration(write);
-    Deliver(Manager, Send, Frame);
-    while (!write.behind.empty()) {
-        const TZMTTcpFrame next = std::move(write.behind.front());
-        write.behind.pop_front();
-        Deliver(Manager, Send, next);
+    WriteFirst(Manager, Socket, Send, RefOf(Frame));
+}
+
+void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, TZMTTcpSocketSendRef Send, std::string Bytes,
+                   const TZMTMessageStruc& Message, int32_t SendConnectionId, bool ReportWouldBlock)
+{
+    if (ActiveWrite* busy = WriteOn(Socket)) {
+        busy->behind.push_back({std::move(Bytes), Message, SendConnectionId, ReportWouldBlock});
+        return;
     }
+    WriteFirst(Manager, Socket, Send, {Bytes, Message, SendConnectionId, ReportWouldBlock});
 }
 
 } // namespace zmt

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace zmt {
 
@@ -40,9 +41,31 @@ struct TZMTTcpSocketKey {
 // during a wait may free it).
 using TZMTTcpSocketSend = std::function<std::optional<platform::SendResult>(const std::string& Bytes)>;
 
+// A callable of that kind, borrowed for one call: it stores nothing and allocates nothing.
+class TZMTTcpSocketSendRef {
+public:
+    template <class Callable>
+        requires(!std::is_same_v<std::remove_cvref_t<Callable>, TZMTTcpSocketSendRef>)
+    TZMTTcpSocketSendRef(const Callable& callable)
+        : callable_(&callable),
+          call_([](const void* c, const std::string& bytes) -> std::optional<platform::SendResult> {
+              return (*static_cast<const Callable*>(c))(bytes);
+          })
+    {
+    }
+    std::optional<platform::SendResult> operator()(const std::string& Bytes) const { return call_(callable_, Bytes); }
+
+private:
+    const void* callable_;
+    std::optional<platform::SendResult> (*call_)(const void*, const std::string&);
+};
+
 // Writes the frame and logs it once it has gone whole; queues it instead when a frame is being
-// written on that socket further up the stack.
-void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, const TZMTTcpSocketSend& Send,
+// written on that socket further up the stack. Send is used only during the call.
+void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, TZMTTcpSocketSendRef Send,
                    TZMTTcpFrame Frame);
+// The same for a message that outlives the call: it is copied only when the frame has to wait.
+void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, TZMTTcpSocketSendRef Send, std::string Bytes,
+                   const TZMTMessageStruc& Message, int32_t SendConnectionId, bool ReportWouldBlock);
 
 } // namespace zmt

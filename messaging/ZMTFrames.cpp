@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace zmt {
 namespace {
@@ -35,15 +36,88 @@ std::string Tag(char tagByte) { return std::string{DLE, tagByte}; }
 
 bool IsInternalCommand(std::string_view Name) { return !Name.empty() && Name.front() == '_'; }
 
+bool IsControlByte(char c) { return c == SOH || c == STX || c == ETX || c == DLE; }
+
+// Appends Text with a DLE before every control byte.
+void AppendEscapedDLE(std::string& Out, std::string_view Text)
+{
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (!IsControlByte(Text[i])) continue;
+        Out.append(Text.data() + from, i - from);
+        Out += DLE;
+        from = i;
+    }
+    Out.append(Text.data() + from, Text.size() - from);
+}
+
 std::string EscapeDLE(const std::string& Text)
 {
     std::string result;
     result.reserve(Text.size() + Text.size() / 8);
-    for (char c : Text) {
-        if (c == SOH || c == STX || c == ETX || c == DLE) result += DLE;
-        result += c;
-    }
+    AppendEscapedDLE(result, Text);
     return result;
+}
+
+// Writers into a buffer sized for the worst case; Sum takes in every byte of the escaped body.
+class BodyWriter {
+public:
+    explicit BodyWriter(char* At) : at_(At) {}
+    void Escaped(std::string_view Text)
+    {
+        for (char c : Text) {
+            if (IsControlByte(c)) Byte(DLE);
+            Byte(c);
+        }
+    }
+    // Digits and a sign never need escaping.
+    void Number(int32_t Value)
+    {
+        const auto [end, ec] = std::to_chars(at_, at_ + kMaxDigits, Value);
+        for (char* c = at_; c != end; ++c) sum_ = static_cast<uint8_t>(sum_ ^ static_cast<uint8_t>(*c));
+        at_ = end;
+    }
+    // The end byte and the check byte after it; the end of what was written.
+    char* Close()
+    {
+        Byte(ETX);
+        *at_++ = static_cast<char>(sum_);
+        return at_;
+    }
+    static constexpr std::size_t kMaxDigits = 11;
+    // Room for Text escaped: counted for a long text, so that a large frame does not take twice its size.
+    static std::size_t Room(std::string_view Text)
+    {
+        if (Text.size() <= 64) return 2 * Text.size();
+        return Text.size() + static_cast<std::size_t>(std::count_if(Text.begin(), Text.end(), IsControlByte));
+    }
+
+private:
+    void Byte(char c)
+    {
+        *at_++ = c;
+        sum_ = static_cast<uint8_t>(sum_ ^ static_cast<uint8_t>(c));
+    }
+    char* at_;
+    uint8_t sum_ = 0xFF;
+};
+
+// SOH, Name, STX, then the body that Write puts through a BodyWriter, the end byte and the check
+// byte of the body with it: the layout AddControlChars gives a text cut at its first delimiter.
+// Room is the most bytes the body can take; one byte more is left for a carriage return.
+template <class Write>
+std::string ControlFrame(std::string_view Name, std::size_t Room, Write write)
+{
+    std::string frame(1 + Name.size() + 1 + Room + 2 + 1, '\0');
+    char* const begin = frame.data();
+    char* at = begin;
+    *at++ = SOH;
+    at = std::copy(Name.begin(), Name.end(), at);
+    *at++ = STX;
+    BodyWriter body(at);
+    write(body);
+    frame.resize(static_cast<std::size_t>(body.Close() - begin));
+    return frame;
 }
 
 // A decimal number and nothing else; anything else is a conversion failure.
@@ -143,11 +217,35 @@ bool IsPacking(const TZMTMessageManager& Manager) { return Manager.UseCompressio
 std::string BuildOvuceFrame(TZMTMessageManager& Manager, const TZMTMessageStruc& Message)
 {
     const std::string& d = Manager.MessageDelimiter();
-    std::string text = OvuceText(FrameConnection(Manager, Message.ConnectionId), Message, d);
-    if (IsPacking(Manager)) text = d + Pack(Manager, std::move(text)) + d;
-    std::string frame;
-    Manager.AddControlChars(text, frame);
-    return frame;
+    const TZMTConnectionInfo& connection = FrameConnection(Manager, Message.ConnectionId);
+    const std::string& name = Message.MessageName;
+    // Written at once only where the text's first delimiter is surely the one after the name: a
+    // longer delimiter could begin inside the name and end in the one after it.
+    if (IsPacking(Manager) || d.size() != 1 || name.find(d[0]) != std::string::npos) {
+        std::string text = OvuceText(connection, Message, d);
+        if (IsPacking(Manager)) text = d + Pack(Manager, std::move(text)) + d;
+        std::string frame;
+        Manager.AddControlChars(text, frame);
+        return frame;
+    }
+    // The frame of OvuceText's text, written at once: the text is cut at the delimiter after the name.
+    if (name.empty()) throw EZMTException("A message without a name cannot be framed");
+    const std::string& data = Message.Data;
+    if (IsInternalCommand(name))
+        return ControlFrame(name, BodyWriter::Room(data), [&](BodyWriter& body) { body.Escaped(data); });
+    const bool unicast = connection.ConnectionType == TZMTConnectiontype::ctUDPUnicast;
+    const std::size_t room = 3 * (BodyWriter::kMaxDigits + BodyWriter::Room(d)) + BodyWriter::Room(data);
+    return ControlFrame(name, room, [&](BodyWriter& body) {
+        if (unicast) {
+            body.Number(connection.OwnClientConnectionId);
+            body.Escaped(d);
+        }
+        body.Number(Message.GlobalSerialnumber);
+        body.Escaped(d);
+        body.Number(Message.MessageSerialnumber);
+        body.Escaped(d);
+        body.Escaped(data);
+    });
 }
 
 bool UnpackOvuceText(TZMTMessageManager& Manager, std::string& Text)
@@ -350,16 +448,14 @@ void TZMTMessageManager::AddDLE(const std::string& Text, std::string& Result)
 void TZMTMessageManager::AddControlChars(const std::string& Text, std::string& Result)
 {
     try {
-        std::string rest = Text;
-        std::string name;
-        CutFirstToken(rest, messageDelimiter_, name);
-        const std::string escaped = EscapeDLE(rest) + ETX;
-        std::string frame;
-        frame += SOH;
-        frame += name;
-        frame += STX;
-        frame += escaped;
-        frame += static_cast<char>(Checksum(escaped));
+        // The name runs to the first delimiter; without one (or without a delimiter) it is all.
+        const std::string_view text(Text);
+        const auto cut = messageDelimiter_.empty() ? std::string_view::npos : text.find(messageDelimiter_);
+        const std::string_view name = text.substr(0, cut);
+        const std::string_view rest =
+            cut == std::string_view::npos ? std::string_view() : text.substr(cut + messageDelimiter_.size());
+        std::string frame =
+            ControlFrame(name, BodyWriter::Room(rest), [rest](BodyWriter& body) { body.Escaped(rest); });
         Result = std::move(frame);
     } catch (const std::exception& e) {
         ErrorLog("ERROR : " + std::string(e.what()) + " Module : AddControlChars");

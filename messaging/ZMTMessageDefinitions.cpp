@@ -1,6 +1,7 @@
 #include "ZMTMessageDefinitions.h"
 
 #include "ZMTMessageQueue.h"
+#include "ZMTSameName.h"
 #include "ZMTUtil.h"
 #include "ZMT_Messagemanager.h"
 #include "platform/Locale.h"
@@ -62,18 +63,21 @@ void ReplaceFirst(std::string& Text, char From, char To)
     if (const auto p = Text.find(From); p != std::string::npos) Text[p] = To;
 }
 
-std::string EscapeDelimiter(const std::string& Value, const std::string& Delimiter)
+// Appends Value with every delimiter byte escaped (only a one-byte delimiter is escaped).
+void AppendEscapedDelimiter(std::string& Out, const std::string& Value, const std::string& Delimiter)
 {
-    if (Delimiter.size() != 1) return Value;
-    std::string result;
-    result.reserve(Value.size());
-    for (char c : Value) {
-        if (c == Delimiter[0])
-            result += kEscapedDelimiter;
-        else
-            result += c;
+    if (Delimiter.size() != 1) {
+        Out += Value;
+        return;
     }
-    return result;
+    const char d = Delimiter[0];
+    std::size_t from = 0;
+    for (auto at = Value.find(d); at != std::string::npos; at = Value.find(d, from)) {
+        Out.append(Value, from, at - from);
+        Out += kEscapedDelimiter;
+        from = at + 1;
+    }
+    Out.append(Value, from);
 }
 
 // Writes the field into Value, reusing what Value holds already: parts keep their room from one
@@ -276,7 +280,10 @@ void TZMTMessagesCollectionItem::FillMessage(TZMTMessageStruc& MsgStruc) const
     const std::string& delimiter = owner_.MessageDelimiter;
     MsgStruc.MessageName = Trigger;
     MsgStruc.Data.clear();
-    for (const auto& part : messageparts) MsgStruc.Data += EscapeDelimiter(part->Value, delimiter) + delimiter;
+    for (const auto& part : messageparts) {
+        AppendEscapedDelimiter(MsgStruc.Data, part->Value, delimiter);
+        MsgStruc.Data += delimiter;
+    }
 }
 
 std::string TZMTMessagesCollectionItem::ExpandUserLevelLog() const
@@ -319,7 +326,7 @@ TZMTMessagesCollectionItem* TZMTMessagesCollection::ItemByName(const std::string
 TZMTMessagesCollectionItem* TZMTMessagesCollection::ItemByTrigger(const std::string& Trigger) const
 {
     for (const auto& item : *this)
-        if (SameText(item->Trigger, Trigger)) return item.get();
+        if (SameName(item->Trigger, Trigger)) return item.get();
     return nullptr;
 }
 
@@ -469,7 +476,7 @@ TZMTMessageGroupInfo* TZMTMessageGroupCollection::Add()
 TZMTMessageGroupInfo* TZMTMessageGroupCollection::GroupByName(const std::string& Name) const
 {
     for (const auto& group : *this)
-        if (SameText(group->Name(), Name)) return group.get();
+        if (SameName(group->Name(), Name)) return group.get();
     return nullptr;
 }
 

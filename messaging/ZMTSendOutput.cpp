@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace zmt {
@@ -43,8 +44,8 @@ bool Contains(const std::vector<std::string>& items, const std::string& item)
 // The send function of a socket, which finds the connection again before every attempt: a handler
 // that runs during the would-block wait may free it.
 template <class Port, class Write>
-TZMTTcpSocketSend SocketSend(TZMTMessageManager& manager, int32_t connectionId, Port* port,
-                             Port* (TZMTTransport::*accessor)() const, Write write)
+auto SocketSend(TZMTMessageManager& manager, int32_t connectionId, Port* port, Port* (TZMTTransport::*accessor)() const,
+                Write write)
 {
     return [&manager, connectionId, port, accessor, write](const std::string& bytes)
                -> std::optional<platform::SendResult> {
@@ -228,10 +229,14 @@ bool TZMTSendOutput::TcpServer()
     if (!host) return false;
     // The socket: the one the node announced itself on, else the one from its address and port.
     const TZMTClientConnectionInfo* socket = connection.TcpClients.ClientByNetworkId(message_.ClientNetworkId);
-    const std::string address = platform::NormalisedAddress(host->RemoteHostAddress);
-    if (!socket && !address.empty())
-        socket = connection.TcpClients.ClientByNetworkId(address + "_" + std::to_string(host->RemoteHostPort));
-    if (!socket && !address.empty()) socket = connection.TcpClients.ClientByAddress(address);
+    if (!socket) {
+        // Normalised only when needed: parsing the address is costly.
+        const std::string address = platform::NormalisedAddress(host->RemoteHostAddress);
+        if (!address.empty()) {
+            socket = connection.TcpClients.ClientByNetworkId(address + "_" + std::to_string(host->RemoteHostPort));
+            if (!socket) socket = connection.TcpClients.ClientByAddress(address);
+        }
+    }
     if (!socket) return false;
 
     const int socketId = socket->ClientConnectionID;
@@ -239,9 +244,10 @@ bool TZMTSendOutput::TcpServer()
     const auto write = [socketId](platform::TcpServerPort& server, const std::string& bytes) {
         return server.Send(socketId, bytes);
     };
+    frame += '\r';
     WriteTcpFrame(manager_, {port, socketId},
                   SocketSend(manager_, transportId_, port, &TZMTTransport::TcpServer, write),
-                  {frame + '\r', message_, sendConnectionId_, false});
+                  std::move(frame), message_, sendConnectionId_, false);
     return false;
 }
 
@@ -270,8 +276,9 @@ bool TZMTSendOutput::TcpClient()
     platform::TcpClientPort* port = &RequirePort(&TZMTTransport::TcpClient);
     if (!port->Connected()) return false;
     const auto write = [](platform::TcpClientPort& client, const std::string& bytes) { return client.Send(bytes); };
+    frame += '\r';
     WriteTcpFrame(manager_, {port, 0}, SocketSend(manager_, transportId_, port, &TZMTTransport::TcpClient, write),
-                  {frame + '\r', message_, sendConnectionId_, true});
+                  std::move(frame), message_, sendConnectionId_, true);
     return false;
 }
 

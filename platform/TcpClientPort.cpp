@@ -69,7 +69,14 @@ intptr_t TcpClientPort::SocketHandle() const
 
 std::string TcpClientPort::LocalHost() const
 {
-    return Connected() ? AddressText(stream_->Socket().localAddress()) : std::string();
+    if (!Connected()) return std::string();
+    const QHostAddress address = stream_->Socket().localAddress();
+    if (!localKnown_ || address != localAddress_ || address.scopeId() != localAddress_.scopeId()) {
+        localText_ = AddressText(address);
+        localAddress_ = address;
+        localKnown_ = true;
+    }
+    return localText_;
 }
 
 uint16_t TcpClientPort::LocalPort() const { return Connected() ? stream_->Socket().localPort() : 0; }

@@ -8,6 +8,8 @@
 #include "CallbackGuard.h"
 #include "SocketResult.h"
 
+#include <QHostAddress>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +75,11 @@ private:
 
     std::unique_ptr<TcpStream> stream_;
     bool noDelay_ = false;
+    // The text of the last local address asked for: turning an address into text is costly, and
+    // every send asks for it.
+    mutable QHostAddress localAddress_;
+    mutable std::string localText_;
+    mutable bool localKnown_ = false;
     CallbackGuard guard_;
 };
 

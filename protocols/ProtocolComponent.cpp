@@ -278,24 +278,28 @@ void TProtocolComponent::SendAlongRoutes(const TDefinitionRow& Definition, const
                                          const std::string& Clientnetworkid,
                                          const std::function<void(TZMTMessagesCollectionItem&)>& SetParts)
 {
-    // Send may let events run whose handlers remove own ids: the chain is looked up again for
-    // every route, and the walk ends when any of it is gone.
+    // Send may let events run whose handlers remove own ids: the chain is looked up again after
+    // every send, and the walk ends when any of it is gone. Between two sends no handler runs,
+    // so the routes that do not apply are passed over on the chain found once.
+    const std::string group = Definition.Group;
+    const std::string trigger = Definition.Trigger;
     TZMTMessageStruc message;
-    for (int r = 0;; ++r) {
-        const TZMTNetworkInfo* node = nullptr;
-        const TZMTMessageRoutingInfo* routing = RoutingOf(SenderNetworkId, Definition.Group, node);
-        const TZMTSEndRouteInfo* route = routing ? routing->SendRoutes.GetItem(r) : nullptr;
+    const TZMTNetworkInfo* node = nullptr;
+    const TZMTMessageRoutingInfo* routing = RoutingOf(SenderNetworkId, group, node);
+    for (int r = 0; routing; ++r) {
+        const TZMTSEndRouteInfo* route = routing->SendRoutes.GetItem(r);
         if (!route) return;
+        if (!node->ApplicationData.ApplicationDataByIdAndType(Clientnetworkid, route->ApplicationType)) continue;
         const TZMTConnectionInfo* connection = Connections().ConnectionByName(route->ConnectionName);
         if (!connection) continue;
-        if (!node->ApplicationData.ApplicationDataByIdAndType(Clientnetworkid, route->ApplicationType)) continue;
         const int32_t connectionId = connection->ConnectionID();
-        TZMTMessageGroupInfo* group = MessageGroupByName(Definition.Group);
-        if (!group) return;
-        if (TZMTMessagesCollectionItem* item = group->MessageByTrigger(Definition.Trigger)) SetParts(*item);
-        group->FillMessage(Definition.Trigger, message);
+        TZMTMessageGroupInfo* messageGroup = MessageGroupByName(group);
+        if (!messageGroup) return;
+        if (TZMTMessagesCollectionItem* item = messageGroup->MessageByTrigger(trigger)) SetParts(*item);
+        messageGroup->FillMessage(trigger, message);
         message.ClientNetworkId = Clientnetworkid;
         Send(connectionId, SenderNetworkId, message);
+        routing = RoutingOf(SenderNetworkId, group, node);
     }
 }
 

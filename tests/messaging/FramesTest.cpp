@@ -162,6 +162,26 @@ TEST_F(OvuceTest, TextWithoutDelimiterIsAllName)
     EXPECT_EQ(frame, "\x01X\x02\x03\xFC");
 }
 
+// The frame is the one of the text "name;serials;data": the name ends at the text's first
+// delimiter, wherever that falls, also inside the name or across its end.
+TEST_F(OvuceTest, FrameIsThatOfTheTextWhateverTheDelimiter)
+{
+    const struct {
+        std::string delimiter;
+        std::string name;
+    } cases[] = {{";", "AB"}, {";", "A;B"}, {";;", "AB;"}, {";;", "A;;B"}, {"\x10", "AB"}, {"", "AB"}};
+    for (const auto& [delimiter, name] : cases) {
+        m.SetMessageDelimiter(delimiter);
+        const std::string data = "x" + delimiter + "\x03" + delimiter;
+        std::string expected;
+        m.AddControlChars(name + delimiter + "-5" + delimiter + "3" + delimiter + data, expected);
+        EXPECT_EQ(Build(Message(name, data, -5, 3)), expected) << PrintableText(delimiter + " " + name);
+        std::string internal;
+        m.AddControlChars("_" + name + delimiter + data, internal);
+        EXPECT_EQ(Build(Message("_" + name, data)), internal) << PrintableText(delimiter + " " + name);
+    }
+}
+
 TEST_F(OvuceTest, ValuesRoundTripThroughTheEscapes)
 {
     const std::string values[] = {"\x01", "\x02", "\x03", "\x10", "\x10\x03", "\x10#", "\x10\x04",
