@@ -3,7 +3,6 @@
 #include "ZMT_Messagemanager.h"
 #include "ZMTTopology.h"
 #include "ZMTTransport.h"
-#include "ZMTSameName.h"
 #include "ZMTUtil.h"
 #include "platform/ZMTTimer.h"
 
@@ -71,8 +70,7 @@ TZMTRemoteHostInfo* TZMTRemoteHostCollection::RemoteHostByNetworkId(const std::s
 {
     try {
         for (const auto& host : *this)
-            if (SameName(host->RemoteHostNetworkID, NetworkId))
-                return host.get();
+            if (SameText(host->RemoteHostNetworkID, NetworkId)) return host.get();
     } catch (const std::exception&) {
     }
     return nullptr;
@@ -112,8 +110,7 @@ TZMTClientConnectionInfo* TZMTClientConnectionCollection::ClientByNetworkId(cons
 {
     try {
         for (const auto& client : *this)
-            if (SameName(client->NetworkID, NetworkId))
-                return client.get();
+            if (SameText(client->NetworkID, NetworkId)) return client.get();
     } catch (const std::exception&) {
     }
     return nullptr;
@@ -260,7 +257,7 @@ TZMTConnectionInfo* TZMTConnectionCollection::ConnectionByName(const std::string
 {
     try {
         for (const auto& connection : *this)
-            if (SameName(connection->Name, Name)) return connection.get();
+            if (SameText(connection->Name, Name)) return connection.get();
     } catch (const std::exception& e) {
         Report(manager_, e, "TZMTConnectionCollection.ConnectionByName");
     }

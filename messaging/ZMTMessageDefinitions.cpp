@@ -1,7 +1,6 @@
 #include "ZMTMessageDefinitions.h"
 
 #include "ZMTMessageQueue.h"
-#include "ZMTSameName.h"
 #include "ZMTUtil.h"
 #include "ZMT_Messagemanager.h"
 #include "platform/Locale.h"
@@ -326,7 +325,7 @@ TZMTMessagesCollectionItem* TZMTMessagesCollection::ItemByName(const std::string
 TZMTMessagesCollectionItem* TZMTMessagesCollection::ItemByTrigger(const std::string& Trigger) const
 {
     for (const auto& item : *this)
-        if (SameName(item->Trigger, Trigger)) return item.get();
+        if (SameText(item->Trigger, Trigger)) return item.get();
     return nullptr;
 }
 
@@ -476,7 +475,7 @@ TZMTMessageGroupInfo* TZMTMessageGroupCollection::Add()
 TZMTMessageGroupInfo* TZMTMessageGroupCollection::GroupByName(const std::string& Name) const
 {
     for (const auto& group : *this)
-        if (SameName(group->Name(), Name)) return group.get();
+        if (SameText(group->Name(), Name)) return group.get();
     return nullptr;
 }
 

@@ -28,7 +28,7 @@ std::string Upper(std::string text)
     return text;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+bool SameText(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
 
 // "\\SOFTWARE\\\\ZMT\\" and "SOFTWARE\\ZMT" name the same key.
 std::string NormalKey(const std::string& key)
@@ -147,7 +147,7 @@ bool RegistryStore::DeleteValue(const std::string& key, const std::string& name)
     Key* found = FindKey(NormalKey(key));
     if (!found) return false;
     for (auto it = found->values.begin(); it != found->values.end(); ++it) {
-        if (!SameName(it->name, name)) continue;
+        if (!SameText(it->name, name)) continue;
         const std::vector<Key> before = keys_;
         found->values.erase(it);
         Commit(before);
@@ -163,7 +163,7 @@ void RegistryStore::WriteValue(const std::string& key, Value value)
     Key& target = CreateKey(NormalKey(key));
     bool replaced = false;
     for (Value& existing : target.values)
-        if (SameName(existing.name, value.name)) {
+        if (SameText(existing.name, value.name)) {
             // The name keeps the spelling it was first written with, as value names do.
             value.name = existing.name;
             existing = std::move(value);
@@ -189,7 +189,7 @@ const RegistryStore::Value* RegistryStore::LookUp(const std::string& key, const 
     Refresh();
     if (const Key* found = FindKey(NormalKey(key)))
         for (const Value& value : found->values)
-            if (SameName(value.name, name)) return &value;
+            if (SameText(value.name, name)) return &value;
     return nullptr;
 }
 
@@ -205,7 +205,7 @@ const RegistryStore::Value& RegistryStore::Expect(const std::string& key, const 
 RegistryStore::Key* RegistryStore::FindKey(const std::string& path)
 {
     for (Key& key : keys_)
-        if (SameName(key.path, path)) return &key;
+        if (SameText(key.path, path)) return &key;
     return nullptr;
 }
 
