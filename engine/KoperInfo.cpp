@@ -1,0 +1,86 @@
+#include "KoperInfo.h"
+
+#include "platform/MonotonicClock.h"
+
+#include <algorithm>
+
+namespace engine {
+
+// The frequency is read here as well as at each reset, so that a delay measured before the first
+// reset does not divide by zero.
+TKoperLijst::TKoperLijst() : frequency_(platform::QueryPerformanceFrequency()) {}
+
+TkoperInfo* TKoperLijst::AddKoper(const std::string& KoperID, bool IsZaal) { return AddKoper(KoperID, {}, {}, IsZaal); }
+
+TkoperInfo* TKoperLijst::AddKoper(const std::string& KoperID, const std::string& KoperCode,
+                                  const std::string& KoperExtra, bool IsZaal)
+{
+    RemoveKoper(KoperID);
+    auto koper = std::make_unique<TkoperInfo>();
+    koper->KoperID = KoperID;
+    koper->KoperCode = KoperCode;
+    koper->KoperExtra = KoperExtra;
+    koper->IsZaal = IsZaal;
+    koper->Lijst = this;
+    // The id is in place before the notice: the engine answers a new buyer at that id.
+    SetBadQuality(*koper, !IsZaal);
+    koper->ListIndex = Count();
+    koper->MatrixIndex = matrix_.Occupy(KoperID);
+    kopers_.push_back(std::move(koper));
+    return kopers_.back().get();
+}
+
+void TKoperLijst::RemoveKoper(std::string_view KoperID)
+{
+    const auto found = std::find_if(kopers_.begin(), kopers_.end(), [&](const auto& k) { return k->KoperID == KoperID; });
+    if (found == kopers_.end()) return;
+    matrix_.Release((*found)->MatrixIndex, Now());
+    kopers_.erase(found);
+}
+
+TkoperInfo* TKoperLijst::FindKoper(std::string_view KoperID) const
+{
+    for (const auto& koper : kopers_)
+        if (koper->KoperID == KoperID) return koper.get();
+    return nullptr;
+}
+
+TkoperInfo* TKoperLijst::GetKoper(int Index) const
+{
+    return Index >= 0 && Index < Count() ? kopers_[Index].get() : nullptr;
+}
+
+bool TKoperLijst::IsExcluded(const TkoperInfo& Koper) const
+{
+    if (Koper.IsZaal) return false;
+    // A buyer whose last report named another lot does not take part in this one.
+    return Koper.BadQuality || Koper.Excluded || StapLot(Koper.MsgIdentification) != StapLot(ring_.HuidigeKey());
+}
+
+void TKoperLijst::SetBadQuality(TkoperInfo& Koper, bool Value)
+{
+    if (Koper.BadQuality == Value) return;
+    Koper.BadQuality = Value;
+    if (OnBadPress) OnBadPress(Koper.KoperID, Value);
+}
+
+TkoperInfo* TKoperLijst::GetInitieleKoper() const
+{
+    return initieleKoperIndex_ < 0 ? nullptr : FindKoper(initieleKoperID_);
+}
+
+void TKoperLijst::ResetKopers()
+{
+    frequency_ = platform::QueryPerformanceFrequency();
+    WaitForPress = false;
+    initielePrijs_ = 0;
+    initieleKoperIndex_ = -1;
+    initieleKoperID_.clear();
+    for (const auto& koper : kopers_) {
+        koper->ButtonPress = dsReleased;
+        koper->Delay = 0;
+        SetBadQuality(*koper, false);
+    }
+}
+
+} // namespace engine
