@@ -38,24 +38,19 @@ bool IsInternalCommand(std::string_view Name) { return !Name.empty() && Name.fro
 
 bool IsControlByte(char c) { return c == SOH || c == STX || c == ETX || c == DLE; }
 
-// Appends Text with a DLE before every control byte.
-void AppendEscapedDLE(std::string& Out, std::string_view Text)
-{
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        if (!IsControlByte(Text[i])) continue;
-        Out.append(Text.data() + from, i - from);
-        Out += DLE;
-        from = i;
-    }
-    Out.append(Text.data() + from, Text.size() - from);
-}
-
+// Text with a DLE before every control byte.
 std::string EscapeDLE(const std::string& Text)
 {
     std::string result;
     result.reserve(Text.size() + Text.size() / 8);
-    AppendEscapedDLE(result, Text);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (!IsControlByte(Text[i])) continue;
+        result.append(Text, from, i - from);
+        result += DLE;
+        from = i;
+    }
+    result.append(Text, from);
     return result;
 }
 

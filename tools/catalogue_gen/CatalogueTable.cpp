@@ -1,5 +1,7 @@
 #include "CatalogueTable.h"
 
+#include "messaging/ZMTUtil.h"
+
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -28,15 +30,6 @@ std::vector<std::string> Fields(const std::string& Line)
         }
     }
     return fields;
-}
-
-// Part names are found ignoring case (the ASCII rule), so no two of one message may differ only in it.
-bool SameName(const std::string& A, const std::string& B)
-{
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [&](char a, char b) {
-               return upper(a) == upper(b);
-           });
 }
 
 // How a definition's user-level template is made, settled once its parts are known.
@@ -162,8 +155,9 @@ private:
                 throw std::runtime_error("part <name> <type> [secret] [\"description\"]");
         }
         Definition& d = CurrentDefinition();
+        // Parts are found by name ignoring case, so no two of one message may differ only in it.
         for (const catalogue_gen::Part& other : d.Parts)
-            if (SameName(other.Name, part.Name)) throw std::runtime_error("part " + part.Name + " twice");
+            if (zmt::SameText(other.Name, part.Name)) throw std::runtime_error("part " + part.Name + " twice");
         d.Parts.push_back(part);
     }
 
