@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev ccache
+  libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc tdsodbc postgresql
 )
 
 missing=()
