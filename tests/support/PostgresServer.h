@@ -4,7 +4,6 @@
 // superuser. PostgreSQL refuses to run as root; a root test runs the server as the "postgres"
 // user that Debian's packages create.
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -40,8 +39,7 @@ public:
             problem_ = QStringLiteral("the temporary folder cannot be written");
             return;
         }
-        GiveAway(folder_.path());
-        GiveAway(PasswordFile());
+        if (!GiveAway(folder_.path()) || !GiveAway(PasswordFile())) return;
         if (!Run(bin + "/initdb", {"-D", DataFolder(), "-U", User, "--pwfile", PasswordFile(), "--auth",
                                    "scram-sha-256", "--no-locale", "-E", "UTF8", "--no-sync"}))
             return;
@@ -82,10 +80,11 @@ private:
         QFile file(Path);
         return file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size();
     }
-    void GiveAway(const QString& Path) const
+    bool GiveAway(const QString& Path)
     {
-        if (owner_ && chown(QFile::encodeName(Path).constData(), owner_->first, owner_->second) != 0)
-            problem_ = QStringLiteral("cannot hand %1 to the postgres user").arg(Path);
+        if (!owner_ || chown(QFile::encodeName(Path).constData(), owner_->first, owner_->second) == 0) return true;
+        problem_ = QStringLiteral("cannot hand %1 to the postgres user").arg(Path);
+        return false;
     }
 
     // Runs a server tool as the server's user; on a failure Problem holds its output.
