@@ -1,8 +1,9 @@
 #pragma once
 // The desk-button procedure "spGetButtonInfoLot" of the auction database: four parameters, each
 // of them bound on every call and null until set, and a result read row by row and field by
-// name. Servers run it as their stored procedure or function; on SQLite a query over the table
-// "ButtonInfoLot" stands in for it.
+// name. Servers run it as their stored procedure or function. On SQLite a query over the table
+// "ButtonInfoLot" stands in for it: the result's fields plus BUDSALCODE and BUDLOTNUMBER, its
+// rows chosen by auction code, sale code and lot number (null matching null), in written order.
 
 #include "DatabaseLink.h"
 
