@@ -1,5 +1,7 @@
 #include "client/RegInstUnit.h"
 
+#include "client/AppVersionConfig.h"
+
 #include "platform/RegistryStore.h"
 
 #include <QFile>
@@ -216,6 +218,20 @@ TEST_F(RegInstTest, SaveWritesTheStoredSettingsAndNoRunTimeValue)
     EXPECT_EQ(again.PublicAddress, "203.0.113.9");
     EXPECT_FALSE(again.SlaveMode);
     EXPECT_EQ(again.Password, "");
+}
+
+TEST_F(RegInstTest, TheUpdateKeyIsTheInstallationsOrElseTheBuildsAndIsNeverStored)
+{
+    EXPECT_EQ(Read().UpdatePublicKey, client::kDefaultUpdatePublicKey);
+    EXPECT_EQ(Get(*store, "UPDATE_PUBLIC_KEY"), Stored()); // a later build's key then holds
+
+    const Text own(64, 'a');
+    Put(*store, "UPDATE_PUBLIC_KEY", own);
+    TRegInst settings = Read();
+    EXPECT_EQ(settings.UpdatePublicKey, own);
+    settings.UpdatePublicKey = Text(64, 'b');
+    settings.Save();
+    EXPECT_EQ(Get(*store, "UPDATE_PUBLIC_KEY"), Stored(own));
 }
 
 TEST(RegInstFailingStoreTest, DefaultsStayInMemoryWhenTheyCannotBeStoredAndSaveReportsTheFailure)
