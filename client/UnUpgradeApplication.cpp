@@ -43,11 +43,10 @@ QUrl UpdateUrl(const std::string& Host, const std::string& Url)
     return url;
 }
 
+// The address with ".sig" appended to its text, query included.
 QUrl SignatureUrl(const QUrl& Url)
 {
-    QUrl url = Url;
-    url.setPath(Url.path() + ".sig");
-    return url;
+    return QUrl(Url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded) + ".sig", QUrl::StrictMode);
 }
 
 // The download's own problem, or empty when it is whole and signed for Key.
@@ -89,7 +88,11 @@ bool DownloadUpdate(const std::string& Host, const std::string& Url, const TGetP
 {
     const QDir folder = QFileInfo(Options.ProgramPath).absoluteDir();
     TUpdateLock lock(folder.absolutePath());
-    if (!lock.Held()) return false;
+    if (lock.Busy()) return false;
+    if (!lock.Held()) {
+        Refuse(Text("le dossier du programme n'accepte pas la mise à jour"));
+        return false;
+    }
 
     const QUrl url = UpdateUrl(Host, Url);
     if (!url.isValid()) {

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -83,6 +84,7 @@ TUpdateLock::TUpdateLock(const QString& Folder)
     const QByteArray path = QFile::encodeName(QDir(Folder).filePath(kUpdateLockName));
     fd_ = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        busy_ = errno == EWOULDBLOCK;
         close(fd_);
         fd_ = -1;
     }

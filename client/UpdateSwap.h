@@ -20,11 +20,14 @@ public:
     TUpdateLock(const TUpdateLock&) = delete;
     TUpdateLock& operator=(const TUpdateLock&) = delete;
 
-    // False when another update (a program or a waiting script) holds the lock.
     bool Held() const { return fd_ >= 0; }
+    // Not held because another update (a program or a waiting script) holds it; else the lock
+    // file could not be made.
+    bool Busy() const { return busy_; }
 
 private:
     int fd_ = -1;
+    bool busy_ = false;
 };
 
 inline constexpr const char* kDownloadName = "tmp.exe";

@@ -209,6 +209,25 @@ TEST_F(DownloadUpdateTest, ABadKeyInTheSettingsRefusesEveryUpdate)
     EXPECT_FALSE(folder.Exists("tmp.exe"));
 }
 
+TEST_F(DownloadUpdateTest, AFolderThatTakesNoFileRefusesTheUpdateAndSaysSo)
+{
+    ServeSigned("/Client.exe");
+    client::TUpdateOptions options = Options();
+    options.ProgramPath = folder.Path("gone/Client.exe");
+    EXPECT_FALSE(client::DownloadUpdate("", server->Url("/Client.exe").toStdString(), Progress(), options));
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(server->requests.empty());
+    EXPECT_EQ(ended, 0);
+}
+
+TEST_F(DownloadUpdateTest, TheSignatureComesFromTheWholeAddressWithSigAppended)
+{
+    server->Set("/get?file=Client.exe", TestHttpServer::Ok(body));
+    server->Set("/get?file=Client.exe.sig", TestHttpServer::Ok(key.Sign(body)));
+    EXPECT_TRUE(Download(server->Url("/get?file=Client.exe")));
+    EXPECT_TRUE(FinishSwap());
+}
+
 TEST_F(DownloadUpdateTest, ADownloadLeftBehindIsReplacedNotAppendedTo)
 {
     folder.Write("tmp.exe", "rest of an update that never ran");
