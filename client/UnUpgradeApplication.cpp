@@ -24,14 +24,15 @@ namespace {
 constexpr int64_t kMaxProgramBytes = int64_t(512) << 20;
 constexpr int64_t kMaxSignatureBytes = 4096;
 
+// A user text written here in UTF-8, as the system's single-byte text.
+std::string Text(const char* Utf8) { return platform::ToLatin1(QString::fromUtf8(Utf8)); }
+
 void Refuse(const std::string& Problem)
 {
-    platform::ShowMessage(platform::ToLatin1(QString::fromUtf8("La mise à jour n'a pas été installée : ")) + Problem +
-                              platform::ToLatin1(QString::fromUtf8(". Le programme continue avec sa version actuelle.")),
+    platform::ShowMessage(Text("La mise à jour n'a pas été installée : ") + Problem +
+                              Text(". Le programme continue avec sa version actuelle."),
                           {}, platform::MessageButtons::Ok, platform::MessageIcon::Warning);
 }
-
-std::string Text(const char* Utf8) { return platform::ToLatin1(QString::fromUtf8(Utf8)); }
 
 // Only web addresses: a "file:" or other address must not choose what the program reads.
 QUrl UpdateUrl(const std::string& Host, const std::string& Url)
@@ -49,12 +50,14 @@ QUrl SignatureUrl(const QUrl& Url)
     return QUrl(Url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded) + ".sig", QUrl::StrictMode);
 }
 
-// The download's own problem, or empty when it is whole and signed for Key.
+// Why the download cannot be taken, or empty when it is whole and signed for the options' key.
 std::string Fetch(QNetworkAccessManager& Manager, const QUrl& Url, QFile& Download, const TUpdateOptions& Options,
                   const TGetProgress& Progress)
 {
-    TGetResult program = UpdateHttpGet(Manager, Url, Download, kMaxProgramBytes, Options.TransferTimeoutMs, Progress);
-    if (!program.Ok || !Download.flush()) return program.Ok ? Text("le fichier reçu ne peut pas être écrit") : program.Problem;
+    const TGetResult program =
+        UpdateHttpGet(Manager, Url, Download, kMaxProgramBytes, Options.TransferTimeoutMs, Progress);
+    if (!program.Ok) return program.Problem;
+    if (!Download.flush()) return Text("le fichier reçu ne peut pas être écrit");
     QBuffer signature;
     signature.open(QIODevice::WriteOnly);
     const TGetResult signed_ =
@@ -67,7 +70,7 @@ std::string Fetch(QNetworkAccessManager& Manager, const QUrl& Url, QFile& Downlo
     case TSignatureCheck::Invalid: return Text("la signature n'est pas valable");
     case TSignatureCheck::BadKey: return Text("la clé publique des mises à jour n'est pas valable");
     }
-    return {};
+    return Text("la signature n'est pas valable");
 }
 
 } // namespace

@@ -11,8 +11,6 @@
 namespace client {
 namespace {
 
-std::string Text(const QString& Text) { return platform::ToLatin1(Text); }
-
 QNetworkRequest UpdateRequest(const QUrl& Url, int TransferTimeoutMs)
 {
     QNetworkRequest request(Url);
@@ -46,7 +44,7 @@ TGetResult UpdateHttpGet(QNetworkAccessManager& Manager, const QUrl& Url, QIODev
     bool begun = false;
     const auto status = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
     const auto fail = [&](const QString& why) {
-        if (problem.empty()) problem = Text(why);
+        if (problem.empty()) problem = platform::ToLatin1(why);
         reply->abort();
     };
 
@@ -59,6 +57,7 @@ TGetResult UpdateHttpGet(QNetworkAccessManager& Manager, const QUrl& Url, QIODev
         begun = true;
         const QVariant size = reply->header(QNetworkRequest::ContentLengthHeader);
         if (Progress.OnWorkBegin) Progress.OnWorkBegin(size.isValid() ? size.toLongLong() : -1);
+        if (size.isValid() && size.toLongLong() > MaxBytes) fail(QString::fromUtf8("le fichier annoncé est trop grand"));
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         const QByteArray data = reply->readAll();
@@ -78,11 +77,11 @@ TGetResult UpdateHttpGet(QNetworkAccessManager& Manager, const QUrl& Url, QIODev
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (problem.empty()) {
         if (reply->error() != QNetworkReply::NoError && !status())
-            problem = Text(QString::fromUtf8("erreur de transfert (%1)").arg(reply->errorString()));
+            problem = platform::ToLatin1(QString::fromUtf8("erreur de transfert (%1)").arg(reply->errorString()));
         else if (!Success(status()))
-            problem = Text(QString::fromUtf8("le serveur a répondu par l'erreur HTTP %1").arg(status()));
+            problem = platform::ToLatin1(QString::fromUtf8("le serveur a répondu par l'erreur HTTP %1").arg(status()));
         else if (!announced.isValid() || announced.toLongLong() != written || reply->error() != QNetworkReply::NoError)
-            problem = Text(QString::fromUtf8("le téléchargement est incomplet"));
+            problem = platform::ToLatin1(QString::fromUtf8("le téléchargement est incomplet"));
     }
     reply->disconnect();
     reply->deleteLater();
