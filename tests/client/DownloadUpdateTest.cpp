@@ -172,6 +172,13 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
              server->Set("/Client.exe.sig", TestHttpServer::Ok(key.Sign(body)));
          },
          "/Client.exe", "incomplet"},
+        {"size above the limit",
+         [this] {
+             TestHttpServer::Answer huge = TestHttpServer::Unannounced(body);
+             huge.headers = {"Content-Length: 600000000"};
+             server->Set("/Client.exe", huge);
+         },
+         "/Client.exe", "trop grand"},
         {"redirect to another host",
          [this] {
              ServeSigned("/v2/Client.exe");
@@ -197,6 +204,17 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
         EXPECT_FALSE(folder.Exists("rename.sh"));
         EXPECT_EQ(folder.Read("Client.exe"), UpdateFolder::kOldProgram);
     }
+}
+
+TEST_F(DownloadUpdateTest, AServerThatStallsEndsTheDownloadAfterTheTransferTimeout)
+{
+    server->Set("/Client.exe", TestHttpServer::Stalled(body, 1000));
+    client::TUpdateOptions options = Options();
+    options.TransferTimeoutMs = 300;
+    EXPECT_FALSE(client::DownloadUpdate("", server->Url("/Client.exe").toStdString(), Progress(), options));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_FALSE(folder.Exists("tmp.exe"));
+    EXPECT_EQ(events.back(), "end"); // the progress window closes before the box
 }
 
 TEST_F(DownloadUpdateTest, ABadKeyInTheSettingsRefusesEveryUpdate)

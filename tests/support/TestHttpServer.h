@@ -24,6 +24,8 @@ public:
         qsizetype cutAfter = -1;
         // Leaves out Content-Length (the body then ends with the link).
         bool announceLength = true;
+        // Keeps the link open after a cut: a server that stalls.
+        bool stall = false;
     };
     struct Request {
         QByteArray method, path;
@@ -53,6 +55,12 @@ public:
     {
         Answer answer = Ok(body);
         answer.cutAfter = sent;
+        return answer;
+    }
+    static Answer Stalled(const QByteArray& body, qsizetype sent)
+    {
+        Answer answer = Cut(body, sent);
+        answer.stall = true;
         return answer;
     }
     static Answer Unannounced(const QByteArray& body)
@@ -109,7 +117,7 @@ private:
         out += "\r\n";
         out += answer.cutAfter < 0 ? answer.body : answer.body.left(answer.cutAfter);
         socket->write(out);
-        socket->disconnectFromHost();
+        if (!answer.stall) socket->disconnectFromHost();
     }
 
     QTcpServer server_;
