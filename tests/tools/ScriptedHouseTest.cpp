@@ -1,5 +1,5 @@
-// The remote buyer's links against the auction peer: the server link answers the login as its
-// script says, the gateway link answers the line check; the peer's log shows no secret.
+// The remote buyer's links against the house in its scripted mode: the server link answers the
+// login as its script says, the gateway link answers the line check; the log shows no secret.
 #include "messaging/ZMTTransport.h"
 #include "platform/RegistryStore.h"
 #include "protocols/Qlx2VaDoRi.h"
@@ -21,9 +21,9 @@ const std::string kServerAddress = "127.0.0.1";
 // A second loopback address: the buyer tells its two peers apart by address, as in the field.
 const std::string kGatewayAddress = "127.0.0.2";
 
-class AuctionPeerTest : public ::testing::Test {
+class ScriptedHouseTest : public ::testing::Test {
 protected:
-    AuctionPeerTest()
+    ScriptedHouseTest()
     {
         std::ofstream(Path("peer.script"))
             << "# the login answer, then the one clock the buyer may follow\n"
@@ -32,12 +32,12 @@ protected:
             << "on LC send LCA;$sender;B1;42;\n";
         QObject::connect(&peer, &QProcess::readyReadStandardOutput,
                          [this] { output += peer.readAllStandardOutput().toStdString(); });
-        peer.start(RB_AUCTION_PEER, {"--server-port", "0", "--gateway-port", "0", "--gateway-address",
+        peer.start(RB_AUCTION_HOUSE, {"--server-id", "DORX01", "--server-port", "0", "--gateway-port", "0", "--gateway-address",
                                      QString::fromStdString(kGatewayAddress), "--script",
                                      QString::fromStdString(Path("peer.script"))});
     }
 
-    ~AuctionPeerTest() override
+    ~ScriptedHouseTest() override
     {
         peer.kill();
         peer.waitForFinished();
@@ -88,7 +88,7 @@ protected:
     std::unique_ptr<TQLX2VaDoRi> buyer = CreateLoaded<TQLX2VaDoRi>(registry.get());
 };
 
-TEST_F(AuctionPeerTest, LoginClockAndLineCheck)
+TEST_F(ScriptedHouseTest, LoginClockAndLineCheck)
 {
     ASSERT_TRUE(ProcessEventsUntil([&] { return ListeningPort("server") && ListeningPort("gateway"); }, 20000))
         << output;

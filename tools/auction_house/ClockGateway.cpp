@@ -1,0 +1,73 @@
+#include "ClockGateway.h"
+
+#include <charconv>
+#include <vector>
+
+namespace auction_house {
+
+namespace {
+
+// The whole number a text begins with; 0 when it begins with none.
+int32_t LeadingNumber(const std::string& Text)
+{
+    int32_t value = 0;
+    std::from_chars(Text.data(), Text.data() + Text.size(), value);
+    return value;
+}
+
+} // namespace
+
+TClockGateway::TClockGateway(const THouseClock& Clock, THouseLink& Link) : clock_(Clock), link_(Link)
+{
+    // A node that announces itself here is believed only when it logged in at the server.
+    link_.Admits = [this](const std::string& NetworkId) { return Admitted(NetworkId); };
+    link_.Component().OnLineCheck = [this](const std::string& Sender, const std::string&, const std::string& ClusterId,
+                                           const std::string& BuyerID, int32_t LastTime) {
+        const std::string announced = link_.CurrentSourceId();
+        const std::string& buyer = Admitted(announced) ? announced : Sender;
+        link_.Component().SendLineCheckAnswer(buyer, ClusterId, BuyerID, LastTime);
+    };
+}
+
+void TClockGateway::AdmitBuyer(const std::string& NetworkId, const std::string& Address)
+{
+    buyers_[NetworkId] = Address;
+    link_.RegisterPeer(NetworkId, Address);
+}
+
+void TClockGateway::DismissBuyer(const std::string& NetworkId)
+{
+    if (buyers_.erase(NetworkId) > 0) link_.ForgetPeer(NetworkId);
+}
+
+void TClockGateway::ForEachBuyer(const std::function<void(const std::string& NetworkId)>& Send)
+{
+    // A send lets events run, and a log-out among them changes the list.
+    std::vector<std::string> ids;
+    for (const auto& [id, address] : buyers_) ids.push_back(id);
+    for (const std::string& id : ids)
+        if (Admitted(id)) Send(id);
+}
+
+void TClockGateway::SendPause(const std::string& Text)
+{
+    ForEachBuyer([&](const std::string& buyer) { link_.Component().SendPauseMessage(buyer, clock_.ClockId, Text); });
+}
+
+void TClockGateway::SendOffer(const THouseLot& Lot)
+{
+    ForEachBuyer([&](const std::string& buyer) {
+        link_.Component().SendActualOffer(buyer, clock_.ClockId, Lot.Field(5), Lot.Field(9),
+                                          LeadingNumber(Lot.Field(13)), LeadingNumber(Lot.LotNumber));
+    });
+}
+
+void TClockGateway::SendAgreement(const TLotResult& Result)
+{
+    ForEachBuyer([&](const std::string& buyer) {
+        link_.Component().SendBuyerAgreement(buyer, clock_.ClockId, Result.Price, Result.BuyerNo, 0,
+                                             Result.BuyerCluster);
+    });
+}
+
+} // namespace auction_house
