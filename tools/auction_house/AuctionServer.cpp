@@ -21,39 +21,41 @@ TAuctionServer::TAuctionServer(THouseLink& Link, const TBuyerList& Buyers, std::
                                           const std::string& ClusterId, int32_t, const std::string& PassWord, bool,
                                           bool, bool, const std::string&) { Login(Sender, ClusterId, PassWord); };
     component.OnCheckAlive = [this](const std::string& Sender, const std::string&, const std::string& MyClusterId) {
-        link_.Component().SendCheckAliveAnswer(Caller(Sender), MyClusterId);
+        link_.Component().SendCheckAliveAnswer(Sender, MyClusterId);
     };
     component.OnRemoteBuyerLogout = [this](const std::string& Sender, const std::string&, const std::string& ClusterID,
                                            bool, int32_t) {
-        if (ClusterID == Caller(Sender)) Logout(ClusterID);
+        if (ClusterID == Sender) Logout(ClusterID);
     };
+    link_.OnJoined = [this](const std::string& Buyer, const std::string& Address) { Joined(Buyer, Address); };
 }
 
-std::string TAuctionServer::Caller(const std::string& Sender) const
+// The link finds a sender by its address alone: a buyer whose link is gone gives way to the node
+// that now announces itself from its address, or it would speak for that node.
+void TAuctionServer::Joined(const std::string& Buyer, const std::string& Address)
 {
-    const std::string announced = link_.CurrentSourceId();
-    return announced.empty() ? Sender : announced;
+    for (const std::string& other : link_.PeersAt(Address))
+        if (other != Buyer && !link_.Linked(other)) {
+            Logout(other);
+            link_.ForgetPeer(other);
+        }
 }
 
 void TAuctionServer::Login(const std::string& Sender, const std::string& ClusterId, const std::string& Password)
 {
-    const std::string caller = Caller(Sender);
-    const TSource source = link_.CurrentSource();
-    const auto session = sessions_.find(ClusterId);
-    const bool elsewhere = session != sessions_.end() && !(session->second == source) &&
-                           link_.Connected(session->second);
     // A buyer logs in only under the id that its link announced.
-    const int result = ClusterId != caller ? lrWrongClusterId : buyers_.LoginResult(ClusterId, Password, elsewhere);
+    const int result = ClusterId != Sender ? lrWrongClusterId : buyers_.LoginResult(ClusterId, Password);
     link_.Log("intern", "login of " + ClusterId + " answered " + std::to_string(result));
     if (Succeeded(result)) {
-        sessions_[ClusterId] = source;
-        for (TClockGateway* gateway : gateways_) gateway->AdmitBuyer(ClusterId, source.Address);
+        loggedIn_.insert(ClusterId);
+        const std::string address = link_.PeerAddress(ClusterId);
+        for (TClockGateway* gateway : gateways_) gateway->AdmitBuyer(ClusterId, address);
     }
-    link_.Component().SendLoginResponseRemoteBuyer(caller, result, answers_.MulticastMask, answers_.MulticastPort,
+    link_.Component().SendLoginResponseRemoteBuyer(Sender, result, answers_.MulticastMask, answers_.MulticastPort,
                                                    answers_.AdminMulticastGroup, answers_.CurrentVersion,
                                                    answers_.WorkVersion, answers_.DataServer, answers_.DataServer, "",
                                                    "", "", "");
-    if (Succeeded(result) && LoggedIn(ClusterId)) AnnounceClocks(caller, *buyers_.Find(ClusterId));
+    if (Succeeded(result) && LoggedIn(ClusterId)) AnnounceClocks(Sender, *buyers_.Find(ClusterId));
 }
 
 // The buyer's data before each clock's announcement, so that the buyer knows its id on the clock
@@ -75,7 +77,7 @@ void TAuctionServer::AnnounceClocks(const std::string& Buyer, const THouseBuyer&
 
 void TAuctionServer::Logout(const std::string& ClusterId)
 {
-    if (sessions_.erase(ClusterId) == 0) return;
+    if (loggedIn_.erase(ClusterId) == 0) return;
     link_.Log("intern", ClusterId + " logged out");
     for (TClockGateway* gateway : gateways_) gateway->DismissBuyer(ClusterId);
 }

@@ -2,13 +2,13 @@
 // The auction server link as a remote buyer meets it: the login answer by the buyer list, then
 // per clock the buyer's data, the clock's announcement with its gateway and the clock settings;
 // the keep-alive answers; the log-out. A buyer that logs in is admitted at every gateway, and
-// dismissed there when it logs out.
+// dismissed there when it logs out or its link is gone.
 
 #include "BuyerList.h"
 #include "ClockGateway.h"
 #include "HouseLink.h"
 
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +22,7 @@ struct TServerAnswers {
     // No newer version: the program never updates itself against the house.
     int32_t CurrentVersion = 0;
     int32_t WorkVersion = 0;
-    // The data server's address; the house plays none on this machine's loopback.
+    // The data server's address; the house plays none, and names this machine.
     std::string DataServer = "127.0.0.1";
 };
 
@@ -33,21 +33,19 @@ public:
     TAuctionServer(const TAuctionServer&) = delete;
     TAuctionServer& operator=(const TAuctionServer&) = delete;
 
-    bool LoggedIn(const std::string& NetworkId) const { return sessions_.count(NetworkId) > 0; }
+    bool LoggedIn(const std::string& NetworkId) const { return loggedIn_.count(NetworkId) > 0; }
 
 private:
     void Login(const std::string& Sender, const std::string& ClusterId, const std::string& Password);
     void AnnounceClocks(const std::string& Buyer, const THouseBuyer& Data);
     void Logout(const std::string& ClusterId);
-    // The network id announced on the socket of the message being handled, else the sender.
-    std::string Caller(const std::string& Sender) const;
+    void Joined(const std::string& Buyer, const std::string& Address);
 
     THouseLink& link_;
     const TBuyerList& buyers_;
     std::vector<TClockGateway*> gateways_;
     TServerAnswers answers_;
-    // Buyers logged in, by network id, with the socket they logged in on.
-    std::map<std::string, TSource> sessions_;
+    std::set<std::string> loggedIn_;
 };
 
 } // namespace auction_house

@@ -60,13 +60,12 @@ const THouseBuyer* TBuyerList::Find(const std::string& NetworkId) const
     return nullptr;
 }
 
-int TBuyerList::LoginResult(const std::string& NetworkId, const std::string& Password, bool LoggedInElsewhere) const
+int TBuyerList::LoginResult(const std::string& NetworkId, const std::string& Password) const
 {
     const THouseBuyer* buyer = Find(NetworkId);
     if (!buyer) return lrWrongClusterId;
     if (!SamePassword(Password, buyer->Password)) return lrWrongPassword;
-    if (buyer->LoginResult != 0) return buyer->LoginResult;
-    return LoggedInElsewhere ? lrAlreadyLoggedIn : lrOk;
+    return buyer->LoginResult != 0 ? buyer->LoginResult : lrOk;
 }
 
 } // namespace auction_house

@@ -24,10 +24,10 @@ struct THouseBuyer {
     int LoginResult = 0;
 };
 
-// Login answers as the remote-buyer program reads them.
+// Login answers as the remote-buyer program reads them (2 succeeds too, 3 says already logged
+// in and 6 refuses without a reason; a buyer's login_result gives those).
 enum TLoginResult : int {
     lrOk = 1,
-    lrAlreadyLoggedIn = 3,
     lrWrongClusterId = 4,
     lrWrongPassword = 5,
 };
@@ -39,9 +39,9 @@ public:
     static TBuyerList FromJson(const std::string& Json, const std::string& Source);
 
     const THouseBuyer* Find(const std::string& NetworkId) const;
-    // The answer to a login: an unknown id, then a wrong password, then the buyer's own answer,
-    // then a buyer that is logged in on another link are refused.
-    int LoginResult(const std::string& NetworkId, const std::string& Password, bool LoggedInElsewhere) const;
+    // The answer to a login: an unknown id, then a wrong password are refused; then the buyer's
+    // own answer, if it has one, is given.
+    int LoginResult(const std::string& NetworkId, const std::string& Password) const;
 
 private:
     std::vector<THouseBuyer> buyers_;

@@ -23,9 +23,7 @@ TClockGateway::TClockGateway(const THouseClock& Clock, THouseLink& Link) : clock
     link_.Admits = [this](const std::string& NetworkId) { return Admitted(NetworkId); };
     link_.Component().OnLineCheck = [this](const std::string& Sender, const std::string&, const std::string& ClusterId,
                                            const std::string& BuyerID, int32_t LastTime) {
-        const std::string announced = link_.CurrentSourceId();
-        const std::string& buyer = Admitted(announced) ? announced : Sender;
-        link_.Component().SendLineCheckAnswer(buyer, ClusterId, BuyerID, LastTime);
+        link_.Component().SendLineCheckAnswer(Sender, ClusterId, BuyerID, LastTime);
     };
 }
 

@@ -40,18 +40,15 @@ THouseLink::THouseLink(std::string Role, std::string OwnNetworkId, protocols::TA
     component_->OnNewUdpunicastConnection = [this](int32_t, const std::string&, const std::string& peer) {
         Announced(peer);
     };
-    // Every definition's event runs with the socket of its message at hand, and OnReceived after it.
+    // OnReceived runs after every definition's own receive method.
     for (const auto& group : component_->MessageGroups())
         for (const auto& item : group->Messages) {
             item->Ontrigger = [this, bound = item->Ontrigger](int32_t id, const std::string& sender,
                                                               const std::string& client, TZMTMessagePartsCollection& parts,
                                                               const std::string& trigger, const std::string& address,
                                                               int32_t port) {
-                const TSource outer = current_;
-                current_ = {address, port};
                 bound(id, sender, client, parts, trigger, address, port);
                 if (OnReceived && !sender.empty()) OnReceived(trigger, sender);
-                current_ = outer;
             };
         }
 
@@ -96,31 +93,44 @@ void THouseLink::ForgetPeer(const std::string& PeerNetworkId)
         own->ApplicationData.Remove(peer);
 }
 
-std::string THouseLink::CurrentSourceId() const
-{
-    const TZMTRemoteHostInfo* host = Link().RemoteHosts.RemoteHostByAddressAndPort(current_.Address, current_.Port);
-    return host ? host->RemoteHostNetworkID : std::string();
-}
-
-bool THouseLink::Connected(const TSource& Source) const
-{
-    return Link().TcpClients.ClientByAddressAndPort(Source.Address, Source.Port) != nullptr;
-}
-
-// The manager has recorded the announcing node by its address; the link now takes it as a peer,
-// so that messages may go to it and its messages are believed, when it admits the node.
-void THouseLink::Announced(const std::string& PeerNetworkId)
+std::string THouseLink::PeerAddress(const std::string& PeerNetworkId) const
 {
     const TZMTNetworkInfo* own = component_->NetworkInfo().NetworkInfoById(ownId_);
     const TZMTApplicationDataInfo* peer = own ? own->ApplicationData.ApplicationDataById(PeerNetworkId) : nullptr;
-    if (!peer) return;
-    const std::string address = peer->IpAddress;
+    return peer ? peer->IpAddress : std::string();
+}
+
+bool THouseLink::Linked(const std::string& PeerNetworkId) const
+{
+    return Link().RemoteHosts.RemoteHostByNetworkId(PeerNetworkId) != nullptr;
+}
+
+std::vector<std::string> THouseLink::PeersAt(const std::string& Address) const
+{
+    std::vector<std::string> peers;
+    if (const TZMTNetworkInfo* own = component_->NetworkInfo().NetworkInfoById(ownId_))
+        for (const auto& peer : own->ApplicationData)
+            if (peer->IpAddress == Address) peers.push_back(peer->NetworkID);
+    return peers;
+}
+
+// The manager has recorded the announcing node; the link now takes it as a peer, so that messages
+// may go to it and its messages are believed, when it admits the node.
+void THouseLink::Announced(const std::string& PeerNetworkId)
+{
+    // A second node from an address already known is recorded only as the link's remote host.
+    const TZMTNetworkInfo* own = component_->NetworkInfo().NetworkInfoById(ownId_);
+    const TZMTApplicationDataInfo* peer = own ? own->ApplicationData.ApplicationDataById(PeerNetworkId) : nullptr;
+    const TZMTRemoteHostInfo* host = Link().RemoteHosts.RemoteHostByNetworkId(PeerNetworkId);
+    if (!peer && !host) return;
+    const std::string address = peer ? peer->IpAddress : host->RemoteHostAddress;
     if (Admits && !Admits(PeerNetworkId)) {
         Log("intern", PeerNetworkId + " from " + address + " is not admitted");
         return;
     }
     RegisterPeer(PeerNetworkId, address);
     Log("intern", PeerNetworkId + " joined from " + address);
+    if (OnJoined) OnJoined(PeerNetworkId, address);
 }
 
 void THouseLink::SendText(const std::string& Text, const std::string& Destination)

@@ -10,19 +10,13 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace platform {
 class RegistryStore;
 }
 
 namespace auction_house {
-
-// The socket a message came from.
-struct TSource {
-    std::string Address;
-    int32_t Port = 0;
-    bool operator==(const TSource&) const = default;
-};
 
 class THouseLink {
 public:
@@ -52,13 +46,15 @@ public:
     void RegisterPeer(const std::string& PeerNetworkId, const std::string& Address);
     void ForgetPeer(const std::string& PeerNetworkId);
 
-    // While an event of a received message runs: the socket it came from, and the network id
-    // that announced itself on that socket (empty when none did). A psOvuce frame names no
-    // sender, and the manager finds one by address alone: two buyers on one host share it.
-    const TSource& CurrentSource() const { return current_; }
-    std::string CurrentSourceId() const;
-    // Whether a socket from that address and port is still connected.
-    bool Connected(const TSource& Source) const;
+    // The address a peer is known at; empty when it is none.
+    std::string PeerAddress(const std::string& PeerNetworkId) const;
+    // Whether the peer's link is up: it announced itself and its socket is still there.
+    bool Linked(const std::string& PeerNetworkId) const;
+    // The peers known at an address. A psOvuce frame names no sender: the manager finds it by
+    // address alone, so the first peer at an address speaks for every node there.
+    std::vector<std::string> PeersAt(const std::string& Address) const;
+    // After a node that announced itself became a peer.
+    std::function<void(const std::string& PeerNetworkId, const std::string& Address)> OnJoined;
 
     // Sends a message text (trigger, delimiter, values) along the routes of the own type.
     void SendText(const std::string& Text, const std::string& Destination);
@@ -74,7 +70,6 @@ private:
     protocols::TApplicationTypeIndex peerType_;
     std::ostream* messageLog_;
     std::ostream& errorLog_;
-    TSource current_;
     std::unique_ptr<platform::RegistryStore> registry_;
     std::unique_ptr<protocols::TQLX2VaDoRi> component_;
 };
