@@ -1,6 +1,9 @@
 #include "unProjectie.h"
 
+#include "FitLabel.h"
 #include "LedShape.h"
+#include "ScreenFonts.h"
+#include "WidgetColours.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -14,8 +17,12 @@ namespace client {
 namespace {
 
 constexpr int kRowHeight = 18;
-
-const QColor kNavy(0, 0, 128);
+constexpr int kTextPixels = 13;
+constexpr int kPricePixels = 85;
+// The widest price the panel shows at full size; wider ones shrink to fit.
+constexpr const char* kWidestPrice = "888.88";
+// Blank pixels at each side of a next-lot cell, so that neighbouring columns never touch.
+constexpr int kCellPadding = 3;
 
 struct Column {
     const char* caption;
@@ -49,21 +56,6 @@ template <typename Layout> Layout* Tight(QWidget* Owner)
     return layout;
 }
 
-void SetPixelSize(QWidget* Widget, int Pixels)
-{
-    QFont font = Widget->font();
-    font.setPixelSize(Pixels);
-    Widget->setFont(font);
-}
-
-void SetBackground(QWidget* Widget, const QColor& Colour)
-{
-    QPalette palette = Widget->palette();
-    palette.setColor(QPalette::Window, Colour);
-    Widget->setPalette(palette);
-    Widget->setAutoFillBackground(true);
-}
-
 // Tag 0 builds the header row with the captions; Tags 1 to 15 build row panels of empty cells.
 QFrame* NextLotRow(QWidget* Parent, int Tag)
 {
@@ -76,6 +68,7 @@ QFrame* NextLotRow(QWidget* Parent, int Tag)
         QLabel* cell = Label(row, QString(), Tag == 0 ? column.caption : "");
         if (Tag != 0) cell->setProperty(kTagProperty, k);
         if (k == kWeightColumn) cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cell->setContentsMargins(kCellPadding, 0, kCellPadding, 0);
         cell->setFixedWidth(column.width);
         layout->addWidget(cell);
     }
@@ -107,9 +100,7 @@ Tfrmprojectie::Tfrmprojectie(QWidget* Parent) : QWidget(Parent)
     palette.setColor(QPalette::WindowText, Qt::white);
     setPalette(palette);
     setAutoFillBackground(true);
-    QFont font = this->font();
-    font.setBold(true);
-    setFont(font);
+    setFont(ScreenFont(kTextPixels));
 
     auto* layout = Tight<QVBoxLayout>(this);
     layout->addWidget(BuildNextLots());
@@ -188,7 +179,8 @@ QWidget* Tfrmprojectie::BuildBuyerInfo()
 QWidget* Tfrmprojectie::BuildSalesInfo()
 {
     pnlsalesinfo = Frame(this, "pnlsalesinfo");
-    pnlsalesinfo->setFixedWidth(330);
+    // As wide as its price block needs.
+    pnlsalesinfo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(pnlsalesinfo);
     layout->addWidget(Label(pnlsalesinfo, {}, "Prix en €/Kg"));
 
@@ -197,11 +189,12 @@ QWidget* Tfrmprojectie::BuildSalesInfo()
     pnldirection = Label(pnlsale, "pnldirection");
     pnldirection->setAlignment(Qt::AlignCenter);
     pnldirection->setFixedWidth(56);
-    SetPixelSize(pnldirection, 56);
+    pnldirection->setFont(ScreenFont(56));
     SetBackground(pnldirection, kNavy);
-    pnlprice = Label(pnlsale, "pnlprice");
+    pnlprice = new TFitLabel(kPricePixels, pnlsale);
+    pnlprice->setObjectName("pnlprice");
     pnlprice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SetPixelSize(pnlprice, 85);
+    pnlprice->setMinimumWidth(pnlprice->fontMetrics().horizontalAdvance(kWidestPrice) + 4);
     pnlleds = Frame(pnlsale, "pnlleds");
     auto* leds = Tight<QVBoxLayout>(pnlleds);
     for (QWidget** led : {&led1, &led2, &led3}) {
