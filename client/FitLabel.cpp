@@ -8,10 +8,25 @@
 
 namespace client {
 
-TFitLabel::TFitLabel(int DesignPixels, QWidget* Parent) : QLabel(Parent), designPixels_(DesignPixels)
+namespace {
+
+constexpr int kSmallestPixels = 6;
+
+} // namespace
+
+TFitLabel::TFitLabel(int DesignPixels, const QString& Widest, QWidget* Parent)
+    : QLabel(Parent), designPixels_(DesignPixels), widest_(Widest)
 {
     setFont(ScreenFont(DesignPixels));
 }
+
+QSize TFitLabel::sizeHint() const
+{
+    const QFontMetrics design(ScreenFont(designPixels_));
+    return QSize(design.horizontalAdvance(widest_) + 4, design.height());
+}
+
+QSize TFitLabel::minimumSizeHint() const { return QSize(designPixels_, sizeHint().height()); }
 
 void TFitLabel::setText(const QString& Text)
 {
@@ -30,7 +45,7 @@ void TFitLabel::Fit()
     QFont font = this->font();
     const int room = contentsRect().width() - 2 * margin() - std::max(indent(), 0);
     int pixels = designPixels_;
-    for (font.setPixelSize(pixels); pixels > 6 && QFontMetrics(font).horizontalAdvance(text()) > room;)
+    for (font.setPixelSize(pixels); pixels > kSmallestPixels && QFontMetrics(font).horizontalAdvance(text()) > room;)
         font.setPixelSize(--pixels);
     if (font.pixelSize() != this->font().pixelSize()) setFont(font);
 }

@@ -8,7 +8,11 @@ namespace client {
 
 class TFitLabel : public QLabel {
 public:
-    TFitLabel(int DesignPixels, QWidget* Parent = nullptr);
+    // The label asks for room to show Widest at DesignPixels, and can do with much less.
+    TFitLabel(int DesignPixels, const QString& Widest, QWidget* Parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     void setText(const QString& Text);
     // The pixel size the text is shown at now.
@@ -21,6 +25,7 @@ private:
     void Fit();
 
     int designPixels_;
+    QString widest_;
 };
 
 } // namespace client

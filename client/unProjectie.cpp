@@ -19,7 +19,7 @@ namespace {
 constexpr int kRowHeight = 18;
 constexpr int kTextPixels = 13;
 constexpr int kPricePixels = 85;
-// The widest price the panel shows at full size; wider ones shrink to fit.
+// The widest price the panel is made for at full size; a wider one, or a narrow screen, shrinks it.
 constexpr const char* kWidestPrice = "888.88";
 // Blank pixels at each side of a next-lot cell, so that neighbouring columns never touch.
 constexpr int kCellPadding = 3;
@@ -27,11 +27,21 @@ constexpr int kCellPadding = 3;
 struct Column {
     const char* caption;
     int width;
+    // The names share what room is left beyond the design width, and give some up in a narrow screen.
+    bool flexible;
 };
 // The next-lot columns in Tag order.
 const std::array<Column, kNextLotColumns> kColumns = {{
-    {"N°", 52}, {"Bateau", 224}, {"Poids", 68}, {"Cdt", 41}, {"Espèce", 223}, {"T", 32}, {"Q", 28}, {"P", 43},
+    {"N°", 52, false},
+    {"Bateau", 224, true},
+    {"Poids", 68, false},
+    {"Cdt", 41, false},
+    {"Espèce", 223, true},
+    {"T", 32, false},
+    {"Q", 28, false},
+    {"P", 43, false},
 }};
+constexpr int kNameColumnMinimum = 120;
 constexpr int kWeightColumn = 3;
 
 QLabel* Label(QWidget* Parent, const QString& Name, const char* Text = "")
@@ -69,10 +79,14 @@ QFrame* NextLotRow(QWidget* Parent, int Tag)
         if (Tag != 0) cell->setProperty(kTagProperty, k);
         if (k == kWeightColumn) cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         cell->setContentsMargins(kCellPadding, 0, kCellPadding, 0);
-        cell->setFixedWidth(column.width);
-        layout->addWidget(cell);
+        if (column.flexible) {
+            cell->setMinimumWidth(kNameColumnMinimum);
+            layout->addWidget(cell, column.width);
+        } else {
+            cell->setFixedWidth(column.width);
+            layout->addWidget(cell);
+        }
     }
-    layout->addStretch();
     return row;
 }
 
@@ -156,11 +170,13 @@ QWidget* Tfrmprojectie::BuildBuyerInfo()
     add("N° Cdt", pnlboxcount = Label(pnlbuyerinfo, "pnlboxcount"));
     add("Cdt", pnlboxtype = Label(pnlbuyerinfo, "pnlboxtype"));
     auto* species = new QWidget(pnlbuyerinfo);
+    // Size, quality and presentation follow the species' name.
     auto* speciesRow = Tight<QHBoxLayout>(species);
-    speciesRow->addWidget(pnlspecies = Label(species, "pnlspecies"), 1);
+    speciesRow->addWidget(pnlspecies = Label(species, "pnlspecies"));
     speciesRow->addWidget(pnlsize = Label(species, "pnlsize"));
     speciesRow->addWidget(pnlquality = Label(species, "pnlquality"));
     speciesRow->addWidget(pnlpresentation = Label(species, "pnlpresentation"));
+    speciesRow->addStretch();
     add("Espèce", species);
     add("Poids", pnlweight = Label(pnlbuyerinfo, "pnlweight"));
     add("Calibre", pnlcalibre = Label(pnlbuyerinfo, "pnlcalibre"));
@@ -173,6 +189,8 @@ QWidget* Tfrmprojectie::BuildBuyerInfo()
     // Filled, so that a highlight colour shows; unhighlighted it fills with its parent's colour.
     pnlbuyer->setAutoFillBackground(true);
     grid->setColumnStretch(1, 1);
+    // The rows keep their height in a tall screen.
+    grid->setRowStretch(row, 1);
     return pnlbuyerinfo;
 }
 
@@ -191,10 +209,9 @@ QWidget* Tfrmprojectie::BuildSalesInfo()
     pnldirection->setFixedWidth(56);
     pnldirection->setFont(ScreenFont(56));
     SetBackground(pnldirection, kNavy);
-    pnlprice = new TFitLabel(kPricePixels, pnlsale);
+    pnlprice = new TFitLabel(kPricePixels, kWidestPrice, pnlsale);
     pnlprice->setObjectName("pnlprice");
     pnlprice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    pnlprice->setMinimumWidth(pnlprice->fontMetrics().horizontalAdvance(kWidestPrice) + 4);
     pnlleds = Frame(pnlsale, "pnlleds");
     auto* leds = Tight<QVBoxLayout>(pnlleds);
     for (QWidget** led : {&led1, &led2, &led3}) {
@@ -206,6 +223,7 @@ QWidget* Tfrmprojectie::BuildSalesInfo()
     led3->setObjectName("led3");
     sale->addWidget(pnldirection);
     sale->addWidget(pnlprice, 1);
+    sale->addSpacing(6);
     sale->addWidget(pnlleds);
     layout->addWidget(pnlsale);
 
