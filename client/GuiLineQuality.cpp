@@ -3,8 +3,6 @@
 #include "WBN_GUI.h"
 #include "WidgetColours.h"
 
-#include "RegInstUnit.h"
-
 #include <QLabel>
 
 #include <array>
@@ -69,8 +67,7 @@ void TfrmGUI::ShowLineQuality(int32_t Grade)
     const GradeLook& look = known ? kGrades[static_cast<std::size_t>(Grade)] : kUnknownGrade;
     Show(pnlGE, look, Grade == kBadGrade && logic_.LineQuality != kBadGrade ? "DELAY" : look.caption);
     // In slave mode the hall's presses come from the keypad: the engine never gets a buy key.
-    const bool slave = RegInst != nullptr && RegInst->SlaveMode;
-    engine_.SetDrukToets(Grade != kBadGrade && !SelectedBuyer().Blocked && !slave ? kSpaceKey : 0);
+    engine_.SetDrukToets(Grade != kBadGrade && !SelectedBuyer().Blocked && !SlaveMode() ? kSpaceKey : 0);
 }
 
 void TfrmGUI::SetBlocked(bool NewBlocked)

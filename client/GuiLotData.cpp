@@ -3,9 +3,37 @@
 #include "LotText.h"
 #include "WBN_GUI.h"
 
-#include "RegInstUnit.h"
-
 namespace client {
+namespace {
+
+// Hands one field of the lot to the lot display, which shows it at once.
+template <auto Member, auto Setter> void Hand(TClockInfo& Display, const TCurrentLot& Lot)
+{
+    (Display.*Setter)(Lot.*Member);
+}
+// The same for a price, which stays as it was when the field held no number.
+template <auto Member, auto Setter> void HandNumber(TClockInfo& Display, const TCurrentLot& Lot)
+{
+    if (Lot.*Member) (Display.*Setter)(*(Lot.*Member));
+}
+
+using L = TCurrentLot;
+using D = TClockInfo;
+// The order in which the fields reach the display.
+constexpr void (*kLotSteps[])(TClockInfo&, const TCurrentLot&) = {
+    Hand<&L::AuctionName, &D::SetAuctionName>,   Hand<&L::AuctionCode, &D::SetAuctionCode>,
+    Hand<&L::SaleCode, &D::SetSaleCode>,         Hand<&L::SaleName, &D::SetSaleName>,
+    Hand<&L::LotNumber, &D::SetLotNumber>,       Hand<&L::Vessel, &D::SetVessel>,
+    Hand<&L::Extra6, &D::SetExtra6>,             HandNumber<&L::MinPrice, &D::SetMinPrice>,
+    HandNumber<&L::Price, &D::SetPrice>,         Hand<&L::Species, &D::SetSpecies>,
+    Hand<&L::Size, &D::SetSize>,                 Hand<&L::Extra11, &D::SetExtra11>,
+    Hand<&L::Presentation, &D::SetPresentation>, Hand<&L::Weight, &D::SetWeight>,
+    Hand<&L::BoxCount, &D::SetBoxCount>,         Hand<&L::BoxType, &D::SetBoxType>,
+    Hand<&L::Quality, &D::SetQuality>,           Hand<&L::Info, &D::SetInfo>,
+    Hand<&L::Calibre, &D::SetCalibre>,
+};
+
+} // namespace
 
 void TfrmGUI::ShowLotData(int32_t, int32_t Kind, const std::string& Text)
 {
@@ -26,28 +54,10 @@ void TfrmGUI::ShowCurrentLot(const std::string& Text)
     }
     const TCurrentLot lot = ReadCurrentLot(Text);
     TClockInfo& d = *LotDisplay;
-    d.SetAuctionName(lot.AuctionName);
-    d.SetAuctionCode(lot.AuctionCode);
-    d.SetSaleCode(lot.SaleCode);
-    d.SetSaleName(lot.SaleName);
-    d.SetLotNumber(lot.LotNumber);
-    d.SetVessel(lot.Vessel);
-    d.SetExtra6(lot.Extra6);
-    if (lot.MinPrice) d.SetMinPrice(*lot.MinPrice);
-    if (lot.Price) d.SetPrice(*lot.Price);
-    d.SetSpecies(lot.Species);
-    d.SetSize(lot.Size);
-    d.SetExtra11(lot.Extra11);
-    d.SetPresentation(lot.Presentation);
-    d.SetWeight(lot.Weight);
-    d.SetBoxCount(lot.BoxCount);
-    d.SetBoxType(lot.BoxType);
-    d.SetQuality(lot.Quality);
-    d.SetInfo(lot.Info);
-    d.SetCalibre(lot.Calibre);
+    for (const auto hand : kLotSteps) hand(d, lot);
 
     const TLotValues& shown = d.Values();
-    if (RegInst != nullptr && RegInst->SlaveMode) {
+    if (SlaveMode()) {
         if (LoadDeskButtons) LoadDeskButtons(shown.SaleCode, shown.LotNumber, shown.Price);
         return;
     }

@@ -19,7 +19,17 @@ std::optional<int> WholeNumber(const std::string& Text)
     return value;
 }
 
-int WholeOrZero(const std::string& Text) { return WholeNumber(Text).value_or(0); }
+// The current lot's fields taken as they are, and those that count 0 when they are no whole number.
+const std::pair<std::size_t, std::string TCurrentLot::*> kTextFields[] = {
+    {0, &TCurrentLot::AuctionName}, {1, &TCurrentLot::AuctionCode}, {3, &TCurrentLot::SaleName},
+    {5, &TCurrentLot::Vessel},      {6, &TCurrentLot::Extra6},      {9, &TCurrentLot::Species},
+    {11, &TCurrentLot::Extra11},    {12, &TCurrentLot::Presentation}, {15, &TCurrentLot::BoxType},
+    {19, &TCurrentLot::Quality},    {23, &TCurrentLot::Info},       {28, &TCurrentLot::Calibre},
+};
+const std::pair<std::size_t, int TCurrentLot::*> kWholeFields[] = {
+    {4, &TCurrentLot::LotNumber}, {10, &TCurrentLot::Size}, {14, &TCurrentLot::BoxCount},
+    {16, &TCurrentLot::LimitValue},
+};
 
 // A price field in hundredths, as currency units.
 std::optional<double> Hundredths(const std::string& Text)
@@ -62,26 +72,12 @@ TCurrentLot ReadCurrentLot(const std::string& Text)
     const std::optional<int> saleCode = WholeNumber(f[2]);
     if (!saleCode) throw ELotTextError("the sale code (field 2) is no whole number");
     TCurrentLot lot;
-    lot.AuctionName = f[0];
-    lot.AuctionCode = f[1];
     lot.SaleCode = *saleCode;
-    lot.SaleName = f[3];
-    lot.LotNumber = WholeOrZero(f[4]);
-    lot.Vessel = f[5];
-    lot.Extra6 = f[6];
+    for (const auto& [number, member] : kTextFields) lot.*member = f[number];
+    for (const auto& [number, member] : kWholeFields) lot.*member = WholeNumber(f[number]).value_or(0);
     lot.MinPrice = Hundredths(f[7]);
     lot.Price = Hundredths(f[8]);
-    lot.Species = f[9];
-    lot.Size = WholeOrZero(f[10]);
-    lot.Extra11 = f[11];
-    lot.Presentation = f[12];
     lot.Weight = AdaptDecimalMarks(f[13]);
-    lot.BoxCount = WholeOrZero(f[14]);
-    lot.BoxType = f[15];
-    lot.LimitValue = WholeOrZero(f[16]);
-    lot.Quality = f[19];
-    lot.Info = f[23];
-    lot.Calibre = f[28];
     return lot;
 }
 

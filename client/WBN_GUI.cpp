@@ -33,8 +33,6 @@ constexpr int kLocalBuyersWidth = 200;
 // Qt names no desktop colour; the system palette's window colour stands in for it.
 QColor DesktopColour() { return QApplication::palette().color(QPalette::Window); }
 
-bool SlaveMode() { return RegInst != nullptr && RegInst->SlaveMode; }
-
 QLabel* HeaderLabel(QWidget* Parent, const char* Text)
 {
     auto* label = new QLabel(Text, Parent);
@@ -58,6 +56,8 @@ QLabel* HeaderPanel(QWidget* Parent, const QString& Name, std::initializer_list<
 }
 
 } // namespace
+
+bool TfrmGUI::SlaveMode() { return RegInst != nullptr && RegInst->SlaveMode; }
 
 TfrmGUI::TfrmGUI(TfrmKloklogic& Logic, QMdiArea& MainWindow, TClockValues& Values, IKlokSchermEngine& Engine)
     : logic_(Logic), mainWindow_(MainWindow), values_(Values), engine_(Engine)

@@ -122,6 +122,8 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    // The settings' slave mode; off while there are no settings.
+    static bool SlaveMode();
     QWidget* BuildHeader();
     QWidget* BuildBody();
     void ShowCurrentLot(const std::string& Text);
