@@ -29,6 +29,7 @@ TfrmGUI* frmGUI = nullptr;
 namespace {
 
 constexpr int kHeaderPixels = 16;
+constexpr int kTextPixels = 13;
 constexpr int kLocalBuyersWidth = 200;
 // Qt names no desktop colour; the system palette's window colour stands in for it.
 QColor DesktopColour() { return QApplication::palette().color(QPalette::Window); }
@@ -65,6 +66,7 @@ TfrmGUI::TfrmGUI(TfrmKloklogic& Logic, QMdiArea& MainWindow, TClockValues& Value
     frmGUI = this;
     setObjectName("frmGUI");
     DeleteOldLogFiles(LogFolder(), QDateTime::currentDateTime());
+    setFont(ScreenFont(kTextPixels));
     SetBackground(this, kNavy);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -141,7 +143,7 @@ QWidget* TfrmGUI::BuildBody()
     column->addWidget(HeaderLabel(pnlLocalBuyers, " Acheteurs locale"));
     lblocalbuyers = new QListWidget(pnlLocalBuyers);
     lblocalbuyers->setObjectName("lblocalbuyers");
-    lblocalbuyers->setFont(ScreenFont(13));
+    lblocalbuyers->setFont(ScreenFont(kTextPixels));
     lblocalbuyers->setFrameShape(QFrame::NoFrame);
     QPalette list = lblocalbuyers->palette();
     list.setColor(QPalette::Base, Qt::black);
