@@ -74,7 +74,8 @@ std::string Decimal(int64_t Value, int Digits)
     // The magnitude as unsigned, so that the lowest 64-bit value has one too.
     const uint64_t magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
     std::string digits = std::to_string(magnitude);
-    if (digits.size() < static_cast<std::size_t>(Digits)) digits.insert(0, static_cast<std::size_t>(Digits) - digits.size(), '0');
+    const auto width = static_cast<std::size_t>(Digits);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
     return Value < 0 ? "-" + digits : digits;
 }
 

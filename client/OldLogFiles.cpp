@@ -37,7 +37,8 @@ int DeleteOldLogFiles(const QString& Folder, const QDateTime& Now)
     for (int d = 0; d <= kDays; ++d) {
         const QByteArray day = Now.addDays(-d).toString("yyyyMMdd").toLatin1();
         deleted += RemoveRegularFile(folder, day + ".txt");
-        for (int n = 1; n <= kNumbers; ++n) deleted += RemoveRegularFile(folder, day + "_" + QByteArray::number(n) + ".txt");
+        for (int n = 1; n <= kNumbers; ++n)
+            deleted += RemoveRegularFile(folder, day + "_" + QByteArray::number(n) + ".txt");
     }
     close(folder);
     return deleted;

@@ -1,4 +1,5 @@
 #include "client/KlokSchermLogic.h"
+#include "client/OldLogFiles.h"
 #include "client/LotText.h"
 #include "client/RegInstUnit.h"
 #include "client/ScreenFonts.h"
@@ -11,6 +12,8 @@
 #include "support/ProcessEvents.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -127,6 +130,16 @@ TEST_F(ClockScreenTest, LivesBorderlessAndMaximisedInTheMainWindow)
     EXPECT_NE(client::frmGUI, nullptr); // the main window owns the screen
     delete window;
     EXPECT_EQ(client::frmGUI, nullptr);
+}
+
+TEST_F(ClockScreenTest, CreationDeletesTodaysLogFromTheLogFolder)
+{
+    const QDir folder(client::LogFolder());
+    ASSERT_TRUE(folder.mkpath("."));
+    const QString today = folder.filePath(QDate::currentDate().toString("yyyyMMdd") + "_3.txt");
+    ASSERT_TRUE(QFile(today).open(QIODevice::WriteOnly));
+    const client::TfrmKloklogic second(*area, values, engine, "2.0.0.1");
+    EXPECT_FALSE(QFile::exists(today));
 }
 
 TEST_F(ClockScreenTest, TheScreenFontIsInstalled)
