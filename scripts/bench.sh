@@ -9,3 +9,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" release
 "$root/build/release/bench/protocols_bench" "$@"
+"$root/build/release/bench/engine_bench"
