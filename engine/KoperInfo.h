@@ -139,6 +139,13 @@ public:
     bool NoDelay = false;
     int32_t StepPeriod = 0;
     int32_t BadQualityTime = 500;
+    // A clock start: StepPeriod := Period, and the ring of every list sized to hold the steps of
+    // twice BadQualityTime (SetStapRingFromPeriod).
+    void SizeStepRing(int32_t Period)
+    {
+        StepPeriod = Period;
+        SetStapRingFromPeriod(BadQualityTime, Period);
+    }
 
     // ---- Notifications, each called only when set ----
     std::function<void(TkoperInfo& Koper)> OnFirstPress;

@@ -61,6 +61,17 @@ TEST_F(StapRingTest, RingSizeFollowsBadQualityTimeAndPeriod)
     }
 }
 
+TEST_F(StapRingTest, TheListSizesTheRingFromItsBadQualityTimeAndTakesThePeriod)
+{
+    lijst.BadQualityTime = 500;
+    lijst.SizeStepRing(40);
+    EXPECT_EQ(RingSize(), 25);
+    EXPECT_EQ(lijst.StepPeriod, 40);
+    lijst.SizeStepRing(1000);  // a = 0: clamped to the smallest ring
+    EXPECT_EQ(RingSize(), 5);
+    EXPECT_EQ(lijst.StepPeriod, 1000);
+}
+
 TEST_F(StapRingTest, PeriodWithoutLengthLeavesTheSettings)
 {
     SetStapRingFromPeriod(500, 100);
