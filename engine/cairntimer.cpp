@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <limits>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -83,7 +87,13 @@ void TCairnTimer::SetEnabled(bool Value)
 
 void TCairnTimer::StartThread()
 {
-    thread_ = std::thread([this] { ThreadLoop(); });
+    thread_ = std::thread([this] {
+#ifdef __linux__
+        // The kernel may otherwise defer a wake by its default slack of 50 us to batch it.
+        prctl(PR_SET_TIMERSLACK, 1UL);
+#endif
+        ThreadLoop();
+    });
 }
 
 void TCairnTimer::ThreadLoop()
