@@ -1,33 +1,37 @@
 #include "client/WebLists.h"
 
+#include "client/DataModReportAsta.h"
 #include "client/RegInstUnit.h"
+#include "client/WBN_GUI.h"
 #include "client/WebBrowser.h"
 
-#include <exception>
-#include <optional>
+#include <stdexcept>
 
 namespace client {
 
 namespace {
 
-std::optional<int32_t> ShownBuyerId(const std::function<int32_t()>& OwnBuyerId)
+std::optional<int32_t> ScreenBuyerId()
 {
-    if (!OwnBuyerId) return std::nullopt;
+    if (frmGUI == nullptr) return std::nullopt;
     try {
-        return OwnBuyerId();
-    } catch (const std::exception&) {
+        return frmGUI->GetOwnBuyerId();
+    } catch (const std::invalid_argument&) {
         return std::nullopt;
     }
 }
 
 } // namespace
 
-TWebLists::TWebLists() : Open(OpenWebPage) {}
+TWebLists::TWebLists()
+    : ListBase([] { return dmAsta ? dmAsta->ListBase : std::string(); }), OwnBuyerId(ScreenBuyerId), Open(OpenWebPage)
+{
+}
 
 void TWebLists::OpenList(TWebList List)
 {
-    if (RegInst == nullptr || RegInst->SlaveMode || !ListBase || !Open) return;
-    const std::optional<int32_t> buyer = ShownBuyerId(OwnBuyerId);
+    if (RegInst == nullptr || RegInst->SlaveMode || !ListBase || !OwnBuyerId || !Open) return;
+    const std::optional<int32_t> buyer = OwnBuyerId();
     if (!buyer) return;
     Open(WebListEntry(List).WindowTitle, WebListAddress(ListBase(), *buyer, RegInst->Language, List), false);
 }

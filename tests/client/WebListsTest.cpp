@@ -1,13 +1,18 @@
+#include "client/DataModReportAsta.h"
+#include "client/KlokSchermLogic.h"
 #include "client/RegInstUnit.h"
+#include "client/WBN_GUI.h"
 #include "client/WebEngineSetup.h"
 #include "client/WebListAddress.h"
 #include "client/WebLists.h"
 
 #include "platform/RegistryStore.h"
 
+#include <QLabel>
+#include <QMdiArea>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <vector>
 
 namespace clienttest {
@@ -60,7 +65,7 @@ protected:
         client::RegInst = &settings;
         settings.Language = 2;
         lists.ListBase = [] { return std::string("192.0.2.5"); };
-        lists.OwnBuyerId = [] { return 81; };
+        lists.OwnBuyerId = [] { return std::optional<int32_t>(81); };
         lists.Open = [this](const std::string& Title, const std::string& Url, bool AddressBoxEnabled) {
             opened.push_back({Title, Url, AddressBoxEnabled});
             return true;
@@ -107,9 +112,40 @@ TEST_F(WebListsTest, NothingOpensInSlaveModeOrWithoutShownBuyer)
     EXPECT_TRUE(opened.empty());
 
     settings.SlaveMode = false;
-    lists.OwnBuyerId = []() -> int32_t { throw std::invalid_argument("'ESCLAVE' is not a valid integer value"); };
+    lists.OwnBuyerId = [] { return std::optional<int32_t>(); };
     lists.mnulist_apportClick();
     EXPECT_TRUE(opened.empty());
+}
+
+class NullEngine : public client::IKlokSchermEngine {
+public:
+    void SetDrukToets(uint16_t) override {}
+    void SetKoperID(const std::string&) override {}
+    int32_t BuyerDisplayType() const override { return 0; }
+};
+
+TEST_F(WebListsTest, ByDefaultTheDataModuleAndTheClockScreenAreRead)
+{
+    client::TWebLists defaults;
+    defaults.Open = lists.Open;
+    client::TdmAsta asta;
+    asta.SetListBase("192.0.2.9");
+    defaults.mnulist_apportClick();
+    EXPECT_TRUE(opened.empty()) << "no clock screen yet";
+
+    // The screen cleans up the log folder when it is made: never the user's own.
+    QStandardPaths::setTestModeEnabled(true);
+    QMdiArea area;
+    client::TClockValues values;
+    NullEngine engine;
+    client::TfrmKloklogic logic(area, values, engine, "2.0.0.1");
+    defaults.mnulist_apportClick();
+    EXPECT_TRUE(opened.empty()) << "the screen shows no buyer id";
+    logic.Screen()->pnlownbuyerid->setText("81");
+    defaults.mnulist_apportClick();
+    QStandardPaths::setTestModeEnabled(false);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].Url.rfind("192.0.2.9&Userid=00081&Language=EN&", 0), 0u) << opened[0].Url;
 }
 
 TEST(WebEngineSwitches, SandboxOffOnlyForRootAndNoUnaskedConnections)

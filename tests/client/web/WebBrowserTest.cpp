@@ -31,7 +31,7 @@ TEST_F(WebWindowTest, ListCommandOpensItsAddressOnceTheWindowRuns)
     client::RegInst = &settings;
     client::TWebLists lists;
     lists.ListBase = [this] { return Url("/SelectCrieeVente.asp?Site=1").toStdString(); };
-    lists.OwnBuyerId = [] { return 81; };
+    lists.OwnBuyerId = [] { return std::optional<int32_t>(81); };
     server.Serve("/SelectCrieeVente.asp", tools::ServedPage::Html("<html><body>Catalogue</body></html>"));
 
     lists.mnulist_apportClick();
