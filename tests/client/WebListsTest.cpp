@@ -22,35 +22,28 @@ using client::TWebList;
 
 TEST(WebListAddress, BuiltFromBaseBuyerLanguageAndList)
 {
+    EXPECT_EQ(client::WebListAddress("192.0.2.5", 81, 2, TWebList::Apport),
+              "192.0.2.5&Userid=00081&Language=EN&Type=B&BuyCode=00081"
+              "&To=SelectCrieeVente.asp?url=CatalogueComplete.asp&title=Catalogue%20Complete");
+
     struct Case {
         int32_t Buyer;
         int32_t Language;
-        TWebList List;
-        const char* Expected;
+        const char* Shown;
+        const char* Code;
     };
     const Case cases[] = {
-        {81, 2, TWebList::Apport,
-         "192.0.2.5&Userid=00081&Language=EN&Type=B&BuyCode=00081"
-         "&To=SelectCrieeVente.asp?url=CatalogueComplete.asp&title=Catalogue%20Complete"},
-        {123456, 1, TWebList::Transactions,
-         "192.0.2.5&Userid=123456&Language=FR&Type=B&BuyCode=123456"
-         "&To=SelectCrieeVente.asp?url=PrintTransactionsPerBuyer.asp&title=Catalogue%20Complete"},
-        {0, 3, TWebList::AveragePrices,
-         "192.0.2.5&Userid=00000&Language=DU&Type=B&BuyCode=00000"
-         "&To=SelectCrieeVente.asp?url=RecapitulatifBuyer.asp&title=R%E9capitulatif%20des%20prix%20moyen"},
-        {99999, 4, TWebList::Apport,
-         "192.0.2.5&Userid=99999&Language=ES&Type=B&BuyCode=99999"
-         "&To=SelectCrieeVente.asp?url=CatalogueComplete.asp&title=Catalogue%20Complete"},
-        {7, 0, TWebList::Apport,
-         "192.0.2.5&Userid=00007&Language=&Type=B&BuyCode=00007"
-         "&To=SelectCrieeVente.asp?url=CatalogueComplete.asp&title=Catalogue%20Complete"},
-        {7, 5, TWebList::Transactions,
-         "192.0.2.5&Userid=00007&Language=&Type=B&BuyCode=00007"
-         "&To=SelectCrieeVente.asp?url=PrintTransactionsPerBuyer.asp&title=Catalogue%20Complete"},
+        {123456, 1, "123456", "FR"}, {0, 3, "00000", "DU"}, {99999, 4, "99999", "ES"},
+        {7, 0, "00007", ""},         {7, 5, "00007", ""},   {-81, 2, "-00081", "EN"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(client::WebListAddress("192.0.2.5", c.Buyer, c.Language, c.List), c.Expected)
-            << "buyer " << c.Buyer << ", language " << c.Language;
+        EXPECT_EQ(client::WebListAddress("B", c.Buyer, c.Language, TWebList::Transactions),
+                  std::string("B&Userid=") + c.Shown + "&Language=" + c.Code + "&Type=B&BuyCode=" + c.Shown +
+                      "&To=SelectCrieeVente.asp?url=PrintTransactionsPerBuyer.asp&title=Catalogue%20Complete");
+
+    EXPECT_EQ(client::WebListAddress("B", 1, 1, TWebList::AveragePrices),
+              "B&Userid=00001&Language=FR&Type=B&BuyCode=00001"
+              "&To=SelectCrieeVente.asp?url=RecapitulatifBuyer.asp&title=R%E9capitulatif%20des%20prix%20moyen");
 }
 
 class WebListsTest : public ::testing::Test {
