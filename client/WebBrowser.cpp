@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -69,10 +70,13 @@ constexpr std::array<TText, 11> kTexts = {{
 
 const char* kPrintGivenUp = "La page n'est pas compl\xE8te: l'impression est annul\xE9" "e.";
 
+// The dialog's loop may free its parent, and the dialog with it.
 bool ChooseWithDialog(QPrinter& Printer, QWidget* Parent)
 {
-    QPrintDialog dialog(&Printer, Parent);
-    return dialog.exec() == QDialog::Accepted;
+    const QPointer<QPrintDialog> dialog = new QPrintDialog(&Printer, Parent);
+    const bool chosen = dialog->exec() == QDialog::Accepted && dialog;
+    delete dialog.data();
+    return chosen;
 }
 
 } // namespace
@@ -182,7 +186,7 @@ void TfrmWeb::CreateCoolBar()
     };
     BackButton = addButton(BackAction).first;
     ForwardButton = addButton(ForwardAction).first;
-    StopButton = addButton(StopAction).first;
+    addButton(StopAction);
     addButton(RefreshAction);
     addButton(acPrint);
     HomeButtonItem = addButton(acHome).second;
@@ -411,18 +415,22 @@ void TfrmWeb::PrintWaitExpired()
 
 void TfrmWeb::PrintPage()
 {
-    printer_ = std::make_unique<QPrinter>();
-    if (!ChoosePrinter || !ChoosePrinter(*printer_)) {
-        printer_.reset();
-        return;
-    }
+    // The printer is the caller's until the choice is made: a dialog's loop may free the window.
+    const QPointer<TfrmWeb> alive(this);
+    auto printer = std::make_unique<QPrinter>();
+    const bool chosen = ChoosePrinter && ChoosePrinter(*printer);
+    if (!alive || !chosen) return;
+    printer_ = std::move(printer);
     WebBrowser1->print(printer_.get());
 }
 
 void TfrmWeb::DownloadRequested(QWebEngineDownloadRequest* Download)
 {
-    // Nothing downloaded is ever opened: it is saved where the user says, or not at all.
+    // Nothing downloaded is ever opened: it is saved where the user says, or not at all. The
+    // request goes with the window, which the dialog's loop may free.
+    const QPointer<QWebEngineDownloadRequest> download(Download);
     const QString path = ChooseDownloadPath ? ChooseDownloadPath(Download->suggestedFileName()) : QString();
+    if (!download) return;
     if (path.isEmpty()) {
         Download->cancel();
         return;

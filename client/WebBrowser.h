@@ -73,7 +73,6 @@ public:
     QAction* acPrint = nullptr;
     QToolButton* BackButton = nullptr;
     QToolButton* ForwardButton = nullptr;
-    QToolButton* StopButton = nullptr;
     // The tool bar's "Menu" button stays hidden.
     QAction* HomeButtonItem = nullptr;
 
