@@ -117,7 +117,6 @@ TfrmWeb::~TfrmWeb()
     // The page must go before the profile it was made with.
     delete WebBrowser1;
     WebBrowser1 = nullptr;
-    page_ = nullptr;
 }
 
 void TfrmWeb::CreateActions()
@@ -220,9 +219,9 @@ void TfrmWeb::CreateBrowser()
             [this](QWebEngineDownloadRequest* Download) { DownloadRequested(Download); });
     WebBrowser1 = new QWebEngineView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    page_ = new TWebListPage(profile_, WebBrowser1);
-    page_->OnBeforeNavigate = [this](const QUrl& Url) { WebBrowser1BeforeNavigate2(Url.toString()); };
-    WebBrowser1->setPage(page_);
+    auto* page = new TWebListPage(profile_, WebBrowser1);
+    page->OnBeforeNavigate = [this](const QUrl& Url) { WebBrowser1BeforeNavigate2(Url.toString()); };
+    WebBrowser1->setPage(page);
     connect(WebBrowser1, &QWebEngineView::loadStarted, this, [this] { WebBrowser1DownloadBegin(); });
     connect(WebBrowser1, &QWebEngineView::loadFinished, this, [this] { WebBrowser1DownloadComplete(); });
     connect(WebBrowser1, &QWebEngineView::printFinished, this, [this] { printer_.reset(); });
@@ -358,7 +357,8 @@ void TfrmWeb::WebBrowser1BeforeNavigate2(const QString& Url)
     if (known >= 0) {
         HistoryIndex = known;
     } else {
-        if (HistoryIndex >= 0 && HistoryIndex < History.size() - 1) History.erase(History.begin() + HistoryIndex, History.end());
+        if (HistoryIndex >= 0 && HistoryIndex < History.size() - 1)
+            History.erase(History.begin() + HistoryIndex, History.end());
         History.append(Url);
         HistoryIndex = static_cast<int>(History.size()) - 1;
     }

@@ -25,8 +25,6 @@ class QWebEngineView;
 
 namespace client {
 
-class TWebListPage;
-
 class TfrmWeb : public QMainWindow {
 public:
     // The restored size; the window opens maximised.
@@ -122,7 +120,6 @@ private:
     void DownloadRequested(QWebEngineDownloadRequest* Download);
 
     QWebEngineProfile* profile_ = nullptr;
-    TWebListPage* page_ = nullptr;
     int stopImage_ = 2;
     // The ready state: complete once the last navigation has ended, however it ended.
     bool complete_ = false;

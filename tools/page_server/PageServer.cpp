@@ -33,7 +33,8 @@ ServedPage ServedPage::HeldBack(QByteArray Body)
 
 ServedPage ServedPage::Attachment(QByteArray ContentType, QByteArray Body, const QByteArray& FileName)
 {
-    return {std::move(ContentType), std::move(Body), {{"Content-Disposition", "attachment; filename=\"" + FileName + "\""}}, false};
+    const QByteArray disposition = "attachment; filename=\"" + FileName + "\"";
+    return {std::move(ContentType), std::move(Body), {{"Content-Disposition", disposition}}, false};
 }
 
 PageServer::PageServer()
