@@ -195,7 +195,8 @@ void TfrmWeb::CreateCoolBar()
     Animate1->setObjectName(QStringLiteral("Animate1"));
     Animate1->setTextVisible(false);
     Animate1->setRange(0, 1);
-    Animate1->setMaximumWidth(60);
+    // A slim bar, so that it does not read as a second address box while it stands still.
+    Animate1->setFixedSize(40, 10);
     CoolBar1->addWidget(Animate1);
 
     URLs = new QComboBox(CoolBar1);
