@@ -71,8 +71,8 @@ void ApplyStartParameters(const StartParameters& given, TRegInst& settings)
     if (given.BuyerNetworkId) settings.BuyerNetworkId = *given.BuyerNetworkId;
     if (given.Password) settings.Password = *given.Password;
     if (given.DataServerAddress) settings.DataServerAddress = *given.DataServerAddress;
+    settings.SlaveMode = given.SlaveClusterId.has_value();
     if (given.SlaveClusterId) {
-        settings.SlaveMode = true;
         settings.SlaveClusterId = *given.SlaveClusterId;
         settings.SlaveClockNumber = 1;
     }

@@ -31,8 +31,9 @@ struct StartParameters {
 // Reads the parameters that follow the program path.
 StartParameters ReadStartParameters(const std::vector<std::string>& parameters);
 
-// Sets on the settings what the command line gave: a "slave" parameter sets slave mode on clock 1,
-// the other keys their fields. Settings of keys not given are left alone, slave mode included.
+// Sets on the settings what the command line gave, as the main window's creation does: slave mode
+// is on exactly when a "slave" parameter was given (following clock 1; the clock data module's
+// looser test is undone), the other keys set their fields, and fields of keys not given are kept.
 void ApplyStartParameters(const StartParameters& given, TRegInst& settings);
 
 // The clock data module's own, looser test: some parameter contains "slave" in any case.

@@ -62,6 +62,8 @@ TEST(StartCommandLineTest, AppliesOnlyTheKeysGiven)
     client::TRegInst settings(*store, [] { return std::string("127.0.0.1"); });
     settings.BuyerNetworkId = "PZK-1";
     settings.DataServerAddress = "kept";
+    // As the clock data module's test for "slave" leaves it.
+    settings.SlaveMode = true;
 
     client::ApplyStartParameters(client::ReadStartParameters({"dorxip=127.0.0.9", "password=pw"}), settings);
     EXPECT_EQ(settings.PrivateAddress, "127.0.0.9");
