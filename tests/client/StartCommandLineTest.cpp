@@ -103,12 +103,12 @@ TEST(StartCommandLineTest, TakingTheLineBlanksEveryPasswordInArgvAndKeepsTheRest
     char program[] = "prog";
     char first[] = "password=old";
     char other[] = "clusterid=pzk-3";
-    char second[] = "PASSWORD=secret";
+    char second[] = "PASSWORD=slave1";
     char ignored[] = "password =loose";
     char* argv[] = {program, first, other, second, ignored};
 
     const StartParameters given = client::TakeCommandLine(5, argv);
-    EXPECT_EQ(given.Password, "SECRET");
+    EXPECT_EQ(given.Password, "SLAVE1");
     EXPECT_EQ(given.BuyerNetworkId, "PZK-3");
     // The value's bytes are gone from argv itself, not only from the program's copy.
     EXPECT_EQ(std::string(first, sizeof first), std::string("password=\0\0\0\0", sizeof first));
@@ -118,6 +118,8 @@ TEST(StartCommandLineTest, TakingTheLineBlanksEveryPasswordInArgvAndKeepsTheRest
     const std::vector<std::string> seen = {platform::ParamStr(0), platform::ParamStr(1), platform::ParamStr(2),
                                            platform::ParamStr(3), platform::ParamStr(4)};
     EXPECT_EQ(seen, (std::vector<std::string>{"prog", "password=", "clusterid=pzk-3", "PASSWORD=", "password =loose"}));
+    // What a password holds switches nothing.
+    EXPECT_FALSE(client::SlaveSettingsAsked());
     platform::SetCommandLine({});
 }
 
