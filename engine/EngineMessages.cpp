@@ -119,7 +119,7 @@ void TOmhoogDraaiEngine::SendAlongGroupRoutes(std::string_view Trigger, const st
                                               const std::function<void(TZMTMessagesCollectionItem&)>& SetParts)
 {
     CheckMessageManager();
-    const auto scope = guard_.Enter();
+    const auto self = self_;
     const std::string own = Manager()->MasterNetworkId;
     const std::string destination = Destination;
     const std::string trigger(Trigger);
@@ -143,7 +143,7 @@ void TOmhoogDraaiEngine::SendAlongGroupRoutes(std::string_view Trigger, const st
         group->FillMessage(trigger, message);
         message.ClientNetworkId = destination;
         manager->Send(connectionId, own, message);
-        if (!scope.Alive()) return;
+        if (!*self) return;
     }
 }
 
@@ -266,7 +266,7 @@ void TOmhoogDraaiEngine::SendBuyerCount(const std::string& Destination, const st
 void TOmhoogDraaiEngine::SendBuyerLineCheck(const std::string& Destination, const std::string& ClusterID,
                                             const std::string& BuyerID, int32_t LastTime)
 {
-    SendGroupMessage("OLC", Destination, ClusterID, BuyerID, LastTime, std::to_string(OwnClockMs()));
+    SendGroupMessage("OLC", Destination, ClusterID, BuyerID, LastTime, std::to_string(compensation_.NowMs()));
 }
 
 void TOmhoogDraaiEngine::SendBuyerLineCheckAnswer(const std::string& Destination, const std::string& ClusterID,
@@ -274,7 +274,7 @@ void TOmhoogDraaiEngine::SendBuyerLineCheckAnswer(const std::string& Destination
                                                   const std::string& TimeStampRequest)
 {
     SendGroupMessage("OLCA", Destination, ClusterID, BuyerID, LastTime, TimeStampRequest,
-                     std::to_string(OwnClockMs()));
+                     std::to_string(compensation_.NowMs()));
 }
 
 } // namespace engine

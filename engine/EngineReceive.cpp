@@ -76,9 +76,9 @@ void TOmhoogDraaiEngine::ReceiveRealTimeStatus(TZMTMessagePartsCollection& Parts
 
 void TOmhoogDraaiEngine::ReceiveFourchettes(TZMTMessagePartsCollection& Parts)
 {
-    fourchettesDesPrixData_ = PartText(Parts, "Fourchettes");
+    SetFourchettesDesPrixData(PartText(Parts, "Fourchettes"));
     if (OnOmhoogDraaiFourchettes)
-        OnOmhoogDraaiFourchettes(PartText(Parts, "SenderID"), PartText(Parts, "Auction"), fourchettesDesPrixData_);
+        OnOmhoogDraaiFourchettes(PartText(Parts, "SenderID"), PartText(Parts, "Auction"), FourchettesDesPrixData());
 }
 
 void TOmhoogDraaiEngine::ReceiveDrukkendeKopers(TZMTMessagePartsCollection& Parts)

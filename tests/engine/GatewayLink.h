@@ -3,16 +3,22 @@
 // gateway: the peer knows the engine's group only from the independent table, records every
 // message of it that arrives as its text, and sends texts of its own to the buyer.
 
+#include "FakeTimerClock.h"
 #include "GroupTable.h"
 
 #include "engine/UnOmhoogDraaiEngine.h"
 #include "messaging/ZMTTransport.h"
+#include "platform/MonotonicClock.h"
 #include "platform/RegistryStore.h"
 #include "protocols/Qlx2VaDoRi.h"
 #include "support/ProcessEvents.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +56,33 @@ inline void DefineTableGroup(zmt::TZMTMessageManager& manager)
     }
 }
 
+// A clock status as the gateway sends it; the defaults are a downward clock from 1000 to 900
+// in steps of 10 at 100 ms a step.
+struct Status {
+    std::string lot = "L1";
+    int price = 1000;
+    int currency = 978;
+    int mode = 2;
+    int direction = 1;
+    std::string salesType;
+    int minPrice = 900;
+    int stepSize = 10;
+    int clockSpeed = 100;
+    int minimumIndication = 0;
+    int snapProtection = 0;
+    std::string buyerNo;
+    std::string buyerCluster;
+    std::string timeStamp;
+
+    std::string Text() const
+    {
+        const auto n = [](int v) { return std::to_string(v) + ";"; };
+        return "ODS;2201GE01;;KVA;" + lot + ";" + n(price) + "0;" + n(currency) + n(mode) + n(direction) + salesType + ";" +
+               n(minPrice) + n(stepSize) + n(clockSpeed) + n(minimumIndication) + "0;" + n(snapProtection) + "0;" +
+               buyerNo + ";" + buyerCluster + ";0;0;" + timeStamp + ";";
+    }
+};
+
 class GatewayLink : public ::testing::Test {
 protected:
     GatewayLink()
@@ -61,6 +94,42 @@ protected:
         engine->MyBuyerClusterID = kBuyer;
         engine->AddSendRoute(kGatewayConnection, "InternetBuyer", "GEngine");
         EXPECT_TRUE(ProcessEventsUntil([this] { return joined; }));
+        // Every copy the buyer frames, in the order of the engine's events.
+        buyer->OnBeforeDataOut = [this](int32_t, zmt::TZMTMessageStruc message, std::string&) {
+            log.push_back("out " + message.MessageName + ";" + message.Data);
+        };
+        // Raised just before the message is dispatched, within the same call.
+        buyer->OnProcesseddataLog = [this](zmt::TZMTDataDirection direction, const std::string&, int32_t,
+                                           const std::string& text) {
+            if (direction == zmt::TZMTDataDirection::ddIn) ++received[text.substr(0, text.find(';'))];
+        };
+    }
+
+    // Sends a message text from the peer and waits until the buyer has handled it.
+    void GatewaySendsAndWaits(const std::string& text)
+    {
+        const std::string trigger = text.substr(0, text.find(';'));
+        const int before = received[trigger];
+        GatewaySends(text);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return received[trigger] > before; })) << text;
+    }
+
+    ~GatewayLink() override { platform::SetPerformanceCounterSource(nullptr); }
+
+    // From here on the performance counter and the step timer run on the test's clock.
+    void SimulateTime()
+    {
+        platform::SetPerformanceCounterSource(
+            [this] { return std::chrono::duration_cast<std::chrono::nanoseconds>(clock.Now().time_since_epoch()).count(); });
+    }
+
+    // Moves the test's clock on and lets the step timer's ticks that fell due run, while the
+    // timer goes on running.
+    void Advance(std::chrono::milliseconds By)
+    {
+        clock.Advance(By);
+        clock.Settle(1);
+        QCoreApplication::sendPostedEvents();
     }
 
     // The messages the peer has received so far, once at least count of them are there.
@@ -81,12 +150,15 @@ protected:
     }
 
     std::vector<std::string> errors;
+    std::vector<std::string> log;
     std::vector<Arrived> arrived;
+    std::map<std::string, int> received;
     bool joined = false;
     std::unique_ptr<platform::RegistryStore> registry = platform::RegistryStore::InMemory();
     std::unique_ptr<protocols::TQLX2VaDoRi> gateway = protocols::CreateLoaded<protocols::TQLX2VaDoRi>(registry.get());
     std::unique_ptr<protocols::TQLX2VaDoRi> buyer = protocols::CreateLoaded<protocols::TQLX2VaDoRi>(registry.get());
-    std::unique_ptr<engine::TOmhoogDraaiEngine> engine = std::make_unique<engine::TOmhoogDraaiEngine>();
+    FakeTimerClock clock;
+    std::unique_ptr<engine::TOmhoogDraaiEngine> engine = std::make_unique<engine::TOmhoogDraaiEngine>(clock);
 
 private:
     zmt::TZMTConnectionInfo& listening() { return *gateway->Connections().ConnectionByName("UnicastGeneral"); }
