@@ -261,3 +261,64 @@ TEST_F(EngineClockTest, APriceThatWouldOverflowStopsTheClock)
 }
 
 } // namespace
+
+namespace {
+
+// Presses on a running clock, reported at once or at the next step as the rules say.
+TEST_F(EngineClockTest, PressesAndTheirPerStepReports)
+{
+    Status down;
+    down.salesType = "DM";
+    Gateway(down);
+    log.clear();
+    // A whole-lot press: every step reports it as such until the key comes up.
+    engine->DrukKnopChanged(32, dspressedAll);
+    EXPECT_EQ(engine->AfnameAantal(), -1);
+    Advance(100ms);
+    engine->DrukKnopChanged(32, dsReleasedAll);
+    Advance(100ms);
+    // Released and pressed again within the debounce time: a new press, and no release report.
+    engine->DrukKnopChanged(32, dsPressed);
+    engine->DrukKnopChanged(32, dsReleased);
+    engine->DrukKnopChanged(32, dsPressed);
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "out ODB;BUYER1;KVA;B7#extra;3;1000;0;DL100001000;T;1;",
+                       "out ODB;BUYER1;KVA;B7#extra;3;1000;0;DL100001000;F;1;",
+                       // The release waits for its debounce: the step still reports the press.
+                       "out ODB;BUYER1;KVA;B7#extra;3;990;0;DL100000990;F;1;",
+                       "out ODB;BUYER1;KVA;B7#extra;1;980;0;DL100000980;T;1;",
+                       "out ODB;BUYER1;KVA;B7#extra;1;980;0;DL100000980;T;1;",
+                   }));
+    // The debounce ends with the key down again: the release is dropped.
+    ProcessEventsUntil([] { return false; }, 3 * engine->DenderTijd());
+    EXPECT_EQ(log.size(), 5u);
+}
+
+TEST_F(EngineClockTest, AnUpwardPressWaitsForTheNextStep)
+{
+    Gateway(Status{});
+    Status up;
+    up.direction = 2;
+    Gateway(up);
+    log.clear();
+    engine->DrukKnopChanged(32, dsPressed);
+    EXPECT_TRUE(log.empty());
+    Advance(100ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"out ODB;BUYER1;KVA;B7#extra;1;1000;0;UL100001000;F;1;"}));
+}
+
+// In slave mode the number of hall keypads pressed stands in for the key: a change of the number
+// is a new press, reported with the number.
+TEST_F(EngineClockTest, TheHallKeypadCountPressesForTheBuyer)
+{
+    Gateway(Status{});
+    log.clear();
+    engine->SetAantalGedrukt(2);
+    engine->SetAantalGedrukt(3);
+    Advance(100ms);
+    EXPECT_EQ(log, (std::vector<std::string>{"out ODB;BUYER1;KVA;B7#extra;1;1000;0;DL100001000;T;2;",
+                                             "out ODB;BUYER1;KVA;B7#extra;1;1000;0;DL100001000;T;3;",
+                                             "out ODB;BUYER1;KVA;B7#extra;1;1000;0;DL100001000;F;3;"}));
+}
+
+} // namespace

@@ -178,3 +178,60 @@ TEST(MessageManagerCheckTest, EverySenderAndInitNeedAManager)
 }
 
 } // namespace
+
+namespace {
+
+// Each message the remote buyer acts on by storing values and raising its event: the event's
+// values, and texts cut to 255 characters where the handler cuts them.
+TEST_F(OmhoogDraaiGroupTest, TheRemoteBuyersHandlersRaiseTheirEvents)
+{
+    std::vector<std::string> raised;
+    const auto join = [&raised](auto&&... values) {
+        std::string text;
+        ((text += [](const auto& v) {
+             if constexpr (std::is_convertible_v<decltype(v), std::string>)
+                 return std::string(v);
+             else
+                 return std::to_string(v);
+         }(values) + "|"),
+         ...);
+        raised.push_back(text);
+    };
+    engine->OnOmhoogDraaiNextLots = join;
+    engine->OnOmhoogDraaiFourchettes = join;
+    engine->OnOmhoogDraaiClockStatus = join;
+    engine->OnOmhoogDraaiTransactie = join;
+    engine->OnOmhoogdraaiWinnaar = join;
+    engine->OnOmhoogDraaiDrukkendeKopers = join;
+    engine->OnOmhoogDraaiGeneralMessage = join;
+    engine->OnOmhoogDraaiRealTimeLogging = join;
+    engine->OnRealTimeLoggingStatus = join;
+    engine->OnOmhoogDraaiBlockStatus = join;
+    const std::string longText(300, 'x');
+    const std::string cut(255, 'x');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"ODN;GW;KVA;a|b;", "GW|KVA|a|b|"},
+        {"ODF;GW;KVA;100/1*;", "GW|KVA|100/1*|"},
+        {"ODC;GW;" + longText + ";T;", cut + "|1|"},
+        {"ODT;GW;KVA;" + longText + ";t1;", "GW|KVA|" + cut + "|t1|"},
+        {"ODW;GW;KVA;L1;CL1;B1#e;950;x;", "GW|KVA|L1|CL1|B1#e|950|0|"},
+        {"ODDK;GW;KVA;3;4;SECOND;L;", "GW|KVA|3|4|L|"},
+        {"OGM;GW;KVA;" + longText + ";2;77;", "GW|KVA|" + cut + "|2|77|"},
+        {"ODRT;GW;KVA;@;D1;1;5;T;K;", "GW|KVA|@|D1|1|5|1|K|"},
+        {"ODRS;GW;1.2.3.4;CL;F;", "CL|1.2.3.4|0|"},
+        {"ODBS;GW;KVA;1;K7;", "GW|KVA|1|K7|"},
+    };
+    for (const auto& [text, expected] : cases) {
+        raised.clear();
+        Receive(text);
+        EXPECT_EQ(raised, (std::vector<std::string>{expected})) << text.substr(0, 20);
+    }
+    EXPECT_EQ(engine->NextLotData, "a|b");
+    EXPECT_EQ(engine->FourchettesDesPrixData(), "100/1*");
+    EXPECT_EQ(engine->GetStepSize(50), 1);
+    EXPECT_EQ(engine->GeneralMessageText(), cut);
+    EXPECT_TRUE(engine->BlockedByAuction());
+    EXPECT_FALSE(engine->BlockedForLot());
+}
+
+} // namespace
