@@ -193,3 +193,28 @@ TEST_F(BuyKeyEngineTest, NoKeyReachesADestroyedEngine)
 }
 
 } // namespace
+
+namespace {
+
+// The owner may free the engine from inside any of its events: from a key event, and from a step
+// of the step timer.
+TEST_F(BuyKeyEngineTest, TheOwnerMayFreeTheEngineInsideItsEvents)
+{
+    Start("DM");
+    engine->OnDrukKnopStatus = [&](TDrukKnopState, int32_t, int32_t) { engine.reset(); };
+    window.Key(true, Qt::Key_Space);
+    EXPECT_EQ(engine, nullptr);
+    window.Key(false, Qt::Key_Space);
+
+    engine = std::make_unique<TOmhoogDraaiEngine>(clock);
+    engine->Init(buyer, TEngineRole::erRemoteBuyer, "KVA");
+    engine->GatewayClusterID = kGateway;
+    GatewaySendsAndWaits(Status{}.Text());
+    engine->OnInternalKlokStap = [&](TOmhoogDraaiEngine&) { engine.reset(); };
+    clock.Advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine == nullptr; }));
+    window.Key(true, Qt::Key_Space);
+    window.Key(false, Qt::Key_Space);
+}
+
+} // namespace
