@@ -166,16 +166,14 @@ QWidget* TfrmStartup::MakeGeneralTab()
     grpLanguage = Named<QGroupBox>("grpLanguage");
     auto* languages = new QButtonGroup(grpLanguage);
     auto* languageLayout = new QVBoxLayout(grpLanguage);
-    for (QRadioButton** button : {&rbFrench, &rbEnglish, &rbGerman, &rbSpanish}) {
-        *button = new QRadioButton(grpLanguage);
+    const std::pair<QRadioButton**, const char*> buttons[] = {
+        {&rbFrench, "rbFrench"}, {&rbEnglish, "rbEnglish"}, {&rbGerman, "rbGerman"}, {&rbSpanish, "rbSpanish"}};
+    for (const auto& [button, name] : buttons) {
+        *button = Named<QRadioButton>(name, grpLanguage);
         languages->addButton(*button);
         languageLayout->addWidget(*button);
         connect(*button, &QRadioButton::clicked, this, [this] { rbDutchClick(); });
     }
-    rbFrench->setObjectName("rbFrench");
-    rbEnglish->setObjectName("rbEnglish");
-    rbGerman->setObjectName("rbGerman");
-    rbSpanish->setObjectName("rbSpanish");
     // The language is chosen at installation; the group stays hidden.
     grpLanguage->hide();
 
@@ -210,6 +208,8 @@ void TfrmStartup::showEvent(QShowEvent* Event)
     QDialog::showEvent(Event);
     if (Event->spontaneous()) return;
     FormShow();
+    // The captions of the language just set decide the size.
+    adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

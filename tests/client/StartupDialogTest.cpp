@@ -5,12 +5,11 @@
 #include "platform/RegistryStore.h"
 #include "support/ProcessEvents.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/UnwritableStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,6 +71,15 @@ protected:
         dialog.OnConfirmed = [this] { ++confirmed; };
     }
 
+    // Shows the dialog as slave mode does, counting down in parts of Part.
+    void ShowCountingDown(std::chrono::milliseconds Part)
+    {
+        settings.AutoLogin = true;
+        settings.Password = "HALL";
+        dialog.WaitPartInterval = Part;
+        dialog.show();
+    }
+
     std::unique_ptr<RegistryStore> store = RegistryStore::InMemory();
     TRegInst settings{*store, [] { return std::string("127.0.0.1"); }};
     TfrmStartup dialog{settings};
@@ -103,10 +111,7 @@ TEST_F(StartupDialogTest, ThePasswordIsTypedInUpperCaseAndCutAt15)
 
 TEST_F(StartupDialogTest, TheSlaveCountdownConfirmsTheDialogWithTheGivenPassword)
 {
-    settings.AutoLogin = true;
-    settings.Password = "HALL";
-    dialog.WaitPartInterval = 1ms;
-    dialog.show();
+    ShowCountingDown(1ms);
     EXPECT_TRUE(dialog.prgWaitTime->isVisible());
     EXPECT_FALSE(dialog.btnSettings->isEnabled());
     EXPECT_TRUE(dialog.edtPassword->isReadOnly());
@@ -122,10 +127,7 @@ TEST_F(StartupDialogTest, TheSlaveCountdownConfirmsTheDialogWithTheGivenPassword
 
 TEST_F(StartupDialogTest, CancelDuringTheCountdownOnlyStopsItAndASecondCancelCloses)
 {
-    settings.AutoLogin = true;
-    settings.Password = "HALL";
-    dialog.WaitPartInterval = 1h;
-    dialog.show();
+    ShowCountingDown(1h);
     ASSERT_TRUE(dialog.tmrWait->isActive());
 
     dialog.cmdStop->click();
@@ -145,9 +147,7 @@ TEST_F(StartupDialogTest, CancelDuringTheCountdownOnlyStopsItAndASecondCancelClo
 
 TEST_F(StartupDialogTest, ADialogClosedDuringTheCountdownNeverConfirmsItself)
 {
-    settings.AutoLogin = true;
-    dialog.WaitPartInterval = 1ms;
-    dialog.show();
+    ShowCountingDown(1ms);
     dialog.close();
     // Long enough for the whole countdown, had it gone on.
     QTimer later;
@@ -221,11 +221,8 @@ TEST_F(StartupDialogTest, CancelOnTheSettingsPageKeepsTheSettings)
 TEST_F(StartupDialogTest, AFailedSaveIsToldAndKeepsTheChangesInMemory)
 {
     QTemporaryDir folder;
-    QFile blocker(folder.filePath("blocker"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    // The store's folder cannot be made, since a file has its name.
-    auto unwritable = RegistryStore::InFile(folder.filePath("blocker/registry.json"));
+    auto unwritable = UnwritableStore(folder);
+    ASSERT_NE(unwritable, nullptr);
     TRegInst unsaved(*unwritable, [] { return std::string("127.0.0.1"); });
     TfrmStartup failing(unsaved);
     RecordingMessageBoxes boxes;
