@@ -2,6 +2,8 @@
 
 #include "platform/Latin1.h"
 
+#include <stdexcept>
+
 namespace client {
 namespace {
 
@@ -14,16 +16,27 @@ std::string LowerCase(std::string_view Text)
     return lower;
 }
 
+// A table's text in the system's single-byte form; a character that form cannot carry is a fault
+// of the table, found as soon as the table is made.
+std::string SingleByteText(std::string_view Key, std::string_view Written)
+{
+    const QString text = QString::fromUtf8(Written.data(), static_cast<qsizetype>(Written.size()));
+    for (const QChar character : text)
+        if (character.unicode() > 0xFF)
+            throw std::invalid_argument("The text of \"" + std::string(Key) + "\" holds a character outside Latin-1");
+    return platform::ToLatin1(text);
+}
+
 } // namespace
 
 TMultiLang::TMultiLang(Rows Table, std::vector<std::size_t> Columns) : columns_(std::move(Columns))
 {
     for (const auto& row : Table) {
         if (row.size() == 0) continue;
+        const std::string_view key = *row.begin();
         std::vector<std::string> texts;
-        for (auto text = row.begin() + 1; text != row.end(); ++text)
-            texts.push_back(platform::ToLatin1(QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()))));
-        texts_.emplace(LowerCase(*row.begin()), std::move(texts));
+        for (auto text = row.begin() + 1; text != row.end(); ++text) texts.push_back(SingleByteText(key, *text));
+        texts_.emplace(LowerCase(key), std::move(texts));
     }
 }
 

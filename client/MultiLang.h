@@ -18,7 +18,8 @@ public:
 
     // Columns names, for each language column in order, which written text of a row it shows
     // (0 is the first text after the key); a row without that text shows an empty text there.
-    // Texts are kept in the system's single-byte form. Of two keys that differ only in case the
+    // Texts are kept in the system's single-byte form (Latin-1); a text with a character outside
+    // it throws std::invalid_argument. Of two keys that differ only in case the
     // first is kept.
     TMultiLang(Rows Table, std::vector<std::size_t> Columns);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace clienttest {
 namespace {
@@ -104,7 +105,7 @@ TEST(MultiLangTest, EveryLanguageShowsItsColumnAndAnyOtherTheFirst)
     }
 }
 
-TEST(MultiLangTest, AKeyInTwoCasesKeepsTheFirstRowAndAShortRowIsEmptyBeyondItsTexts)
+TEST(MultiLangTest, ADoubledKeyKeepsItsFirstRowAShortRowIsEmptyBeyondItAndTextsStayLatin1)
 {
     TMultiLang texts({{"@Key", "un", "one"}, {"@KEY", "deux", "two"}, {"@Short", "court"}, {}}, {0, 1});
     EXPECT_EQ(texts.Translate("@key"), "un");
@@ -112,6 +113,9 @@ TEST(MultiLangTest, AKeyInTwoCasesKeepsTheFirstRowAndAShortRowIsEmptyBeyondItsTe
     EXPECT_EQ(texts.Translate("@KEY"), "one");
     EXPECT_EQ(texts.Find("@short"), std::string());
     EXPECT_EQ(texts.Translate("@short"), "");
+
+    // What the system's single-byte texts cannot carry has no place in a table.
+    EXPECT_THROW(TMultiLang({{"@Polish", "Z\u0142e"}}, {0}), std::invalid_argument);
 }
 
 } // namespace
