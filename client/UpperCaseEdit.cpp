@@ -1,7 +1,10 @@
 #include "UpperCaseEdit.h"
 
-#include <QLineEdit>
+#include "platform/Latin1.h"
+
 #include <QValidator>
+
+#include <algorithm>
 
 namespace client {
 namespace {
@@ -23,10 +26,17 @@ public:
 
 } // namespace
 
-void MakeUpperCaseEdit(QLineEdit& Edit, int MaxLength)
+TUpperCaseEdit::TUpperCaseEdit(int TypedLimit, QWidget* Parent) : QLineEdit(Parent), typedLimit_(TypedLimit)
 {
-    Edit.setMaxLength(MaxLength);
-    Edit.setValidator(new TUpperCaseValidator(&Edit));
+    setMaxLength(TypedLimit);
+    setValidator(new TUpperCaseValidator(this));
+}
+
+void TUpperCaseEdit::SetStoredText(const std::string& Text)
+{
+    const QString text = platform::FromLatin1(Text);
+    setMaxLength(std::max(typedLimit_, static_cast<int>(text.size())));
+    setText(text);
 }
 
 } // namespace client

@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,12 +43,7 @@ Control* Named(const char* Name, Arguments&&... Values)
     return control;
 }
 
-QLineEdit* UpperCaseField(const char* Name)
-{
-    auto* field = Named<QLineEdit>(Name);
-    MakeUpperCaseEdit(*field, kFieldLength);
-    return field;
-}
+TUpperCaseEdit* UpperCaseField(const char* Name) { return Named<TUpperCaseEdit>(Name, kFieldLength); }
 
 // A setting's text read as an integer, 0 when it is none.
 int IntegerOr0(const std::string& Text)
@@ -242,7 +236,7 @@ void TfrmStartup::FormShow()
     SetLanguage(settings_.Language - 1);
     setWindowTitle(platform::FromLatin1(MultiLang1.Translate("@msgSettings")));
     ShowVersion();
-    edtBuyerClusterId->setText(platform::FromLatin1(settings_.BuyerNetworkId));
+    edtBuyerClusterId->SetStoredText(settings_.BuyerNetworkId);
     ntbSetup->setCurrentIndex(0);
 
     partsDone_ = 0;
@@ -259,9 +253,9 @@ void TfrmStartup::FormShow()
 
     edtPassword->setReadOnly(counting);
     if (counting) {
-        edtPassword->setText(platform::FromLatin1(settings_.Password));
+        edtPassword->SetStoredText(settings_.Password);
     } else {
-        edtPassword->clear();
+        edtPassword->SetStoredText({});
         edtPassword->setFocus();
     }
 }
@@ -305,7 +299,7 @@ void TfrmStartup::cmdStopClick()
     btnSettings->setEnabled(true);
     tmrWait->stop();
     prgWaitTime->hide();
-    edtPassword->clear();
+    edtPassword->SetStoredText({});
     edtPassword->setReadOnly(false);
 }
 
@@ -313,8 +307,8 @@ void TfrmStartup::btnSettingsClick()
 {
     QRadioButton* const byLanguage[] = {rbFrench, rbEnglish, rbGerman, rbSpanish};
     if (settings_.Language >= 1 && settings_.Language <= 4) byLanguage[settings_.Language - 1]->setChecked(true);
-    edtclusterid->setText(platform::FromLatin1(settings_.BuyerNetworkId));
-    edtDorxIp->setText(platform::FromLatin1(settings_.PublicAddress));
+    edtclusterid->SetStoredText(settings_.BuyerNetworkId);
+    edtDorxIp->SetStoredText(settings_.PublicAddress);
     cbLan->setChecked(settings_.LanBuyer);
     ShowVersion();
     ntbSetup->setCurrentIndex(1);

@@ -4,6 +4,7 @@
 // the password goes only into the settings' Password, never into the stored settings.
 
 #include "MultiLang.h"
+#include "UpperCaseEdit.h"
 
 #include <QDialog>
 
@@ -15,7 +16,6 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -46,8 +46,8 @@ public:
     QLabel* pnlVersie = nullptr;
     QStackedWidget* ntbSetup = nullptr;
     // Page 0.
-    QLineEdit* edtBuyerClusterId = nullptr;
-    QLineEdit* edtPassword = nullptr;
+    TUpperCaseEdit* edtBuyerClusterId = nullptr;
+    TUpperCaseEdit* edtPassword = nullptr;
     QProgressBar* prgWaitTime = nullptr;
     QPushButton* btnSettings = nullptr;
     QPushButton* cmdStop = nullptr;
@@ -56,8 +56,8 @@ public:
     QTabWidget* pgSettings = nullptr;
     QWidget* tabAlgemeen = nullptr;
     QLabel* lblclusterid = nullptr;
-    QLineEdit* edtclusterid = nullptr;
-    QLineEdit* edtDorxIp = nullptr;
+    TUpperCaseEdit* edtclusterid = nullptr;
+    TUpperCaseEdit* edtDorxIp = nullptr;
     QCheckBox* cbLan = nullptr;
     QGroupBox* grpLanguage = nullptr;
     QRadioButton* rbFrench = nullptr;

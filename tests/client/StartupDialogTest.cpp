@@ -72,10 +72,10 @@ protected:
     }
 
     // Shows the dialog as slave mode does, counting down in parts of Part.
-    void ShowCountingDown(std::chrono::milliseconds Part)
+    void ShowCountingDown(std::chrono::milliseconds Part, const std::string& Password = "HALL")
     {
         settings.AutoLogin = true;
-        settings.Password = "HALL";
+        settings.Password = Password;
         dialog.WaitPartInterval = Part;
         dialog.show();
     }
@@ -123,6 +123,24 @@ TEST_F(StartupDialogTest, TheSlaveCountdownConfirmsTheDialogWithTheGivenPassword
     EXPECT_EQ(confirmed, 1);
     EXPECT_EQ(settings.Password, "HALL");
     EXPECT_FALSE(settings.AutoLogin);
+}
+
+TEST_F(StartupDialogTest, StoredTextsLongerThanMayBeTypedAreHandedBackWhole)
+{
+    const std::string longId = "PZK-A-LONG-BUYER-ID";
+    const std::string longPassword = "A-PASSWORD-OF-MORE-THAN-15";
+    settings.BuyerNetworkId = longId;
+    ShowCountingDown(1ms, longPassword);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(settings.Password, longPassword);
+
+    settings.AutoLogin = false;
+    dialog.show();
+    Type(*dialog.edtPassword, "1234567890123456789");
+    EXPECT_EQ(dialog.edtPassword->text(), "123456789012345"); // the limit is back once emptied
+    dialog.btnSettings->click();
+    dialog.cmdBewaar->click();
+    EXPECT_EQ(settings.BuyerNetworkId, longId);
 }
 
 TEST_F(StartupDialogTest, CancelDuringTheCountdownOnlyStopsItAndASecondCancelCloses)
