@@ -3,8 +3,8 @@
 #include "client/AppVersionConfig.h"
 
 #include "platform/RegistryStore.h"
+#include "support/UnwritableStore.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -236,12 +236,9 @@ TEST_F(RegInstTest, TheUpdateKeyIsTheInstallationsOrElseTheBuildsAndIsNeverStore
 
 TEST(RegInstFailingStoreTest, DefaultsStayInMemoryWhenTheyCannotBeStoredAndSaveReportsTheFailure)
 {
-    // The store's folder would be where a plain file is: no write can succeed.
     QTemporaryDir dir;
-    QFile blocker(dir.filePath("blocker"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    auto store = RegistryStore::InFile(dir.filePath("blocker/registry.json"));
+    auto store = UnwritableStore(dir);
+    ASSERT_NE(store, nullptr);
 
     TRegInst settings(*store, [] { return std::string("192.0.2.7"); });
 
