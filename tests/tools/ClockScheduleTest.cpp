@@ -26,7 +26,8 @@ struct HeldCycles {
 class ClockScheduleTest : protected HeldCycles, public HouseFixture {
 protected:
     ClockScheduleTest()
-        : HouseFixture([this](const auction_house::THouseClock&, std::optional<uint32_t>) {
+        : HouseFixture([this](const auction_house::THouseClock&, auction_house::TClockGateway&,
+                              std::optional<uint32_t>) {
               auto cycle = std::make_unique<HeldLotCycle>();
               cycles.push_back(cycle.get());
               return cycle;
@@ -67,13 +68,33 @@ TEST_F(ClockScheduleTest, LotsOneAfterAnotherWithAPauseBetween)
 
 class RunDownTest : public HouseFixture {};
 
-// Without engine roles every lot runs down at the clock's speed and goes unsold.
-TEST_F(RunDownTest, EveryLotEndsUnsold)
+// Without engine roles every lot is shown to the buyers' engines and runs down unsold at the
+// clock's speed.
+TEST_F(RunDownTest, EveryLotIsShownAndEndsUnsold)
 {
+    const auto buyer = Buyer("BUYER1");
+    engine::TOmhoogDraaiEngine buyerEngine;
+    buyerEngine.Init(buyer->buyer, engine::TEngineRole::erRemoteBuyer, "KVA");
+    std::vector<std::string> shown;
+    buyerEngine.OnOmhoogDraaiLot = [&](const std::string& SenderID, const std::string& Auction,
+                                       const std::string& LotNumber, const std::string& LotData) {
+        shown.push_back(SenderID + " " + Auction + " " + LotNumber + " " + LotData);
+    };
+    buyerEngine.OnOmhoogDraaiNextLots = [&](const std::string& SenderID, const std::string&,
+                                            const std::string& NextLotData) {
+        shown.push_back(SenderID + " next " + NextLotData);
+    };
+    ASSERT_EQ(LogIn(*buyer, "S3CRET-ONE"), "2201VE01 LA 1 0 0 127.0.0.1 []");
     house->Start();
+
     EXPECT_TRUE(ProcessEventsUntil([&] { return out.str().find("clock 1 lot 1002") != std::string::npos; }))
         << out.str();
     EXPECT_NE(out.str().find("clock 1 lot 1001 start 18.50 winner none price -\n"), std::string::npos) << out.str();
+    ASSERT_GE(shown.size(), 4u) << log.str();
+    const auto& lots = house->Catalogue().Clocks[0].Lots;
+    EXPECT_EQ(shown[0], "GW1 KVA 1001 " + lots[0].Data + "##");
+    EXPECT_EQ(shown[1], "GW1 next 1002#VESSEL TWO#SOLE#3#A#WHOLE#2#22");
+    EXPECT_EQ(shown[2], "GW1 KVA 1002 " + lots[1].Data + "##");
 }
 
 } // namespace

@@ -7,6 +7,9 @@ namespace auction_house {
 
 namespace {
 
+// The remote-buyer program drops the last two characters of a lot's text.
+const char* const kLotTextEnd = "##";
+
 // The whole number a text begins with; 0 when it begins with none.
 int32_t LeadingNumber(const std::string& Text)
 {
@@ -17,8 +20,11 @@ int32_t LeadingNumber(const std::string& Text)
 
 } // namespace
 
-TClockGateway::TClockGateway(const THouseClock& Clock, THouseLink& Link) : clock_(Clock), link_(Link)
+TClockGateway::TClockGateway(const THouseClock& Clock, THouseLink& Link)
+    : clock_(Clock), link_(Link), component_(&Link.Component())
 {
+    engine_.Init(component_, engine::TEngineRole::erGateway, clock_.Auction);
+    engine_.AddSendRoute(1, "GEngine", "InternetBuyer");
     // A node that announces itself here is believed only when it logged in at the server.
     link_.Admits = [this](const std::string& NetworkId) { return Admitted(NetworkId); };
     link_.Component().OnLineCheck = [this](const std::string& Sender, const std::string&, const std::string& ClusterId,
@@ -65,6 +71,14 @@ void TClockGateway::SendAgreement(const TLotResult& Result)
     ForEachBuyer([&](const std::string& buyer) {
         link_.Component().SendBuyerAgreement(buyer, clock_.ClockId, Result.Price, Result.BuyerNo, 0,
                                              Result.BuyerCluster);
+    });
+}
+
+void TClockGateway::SendLot(const THouseLot& Lot, const std::string& NextLots)
+{
+    ForEachBuyer([&](const std::string& buyer) {
+        engine_.SendLot(buyer, clock_.Auction, Lot.LotNumber, Lot.Data + kLotTextEnd);
+        engine_.SendNextLots(buyer, clock_.Auction, NextLots);
     });
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // A clock's gateway link: the buyers that logged in at the server follow the clock here. It
-// believes only those buyers, answers their line checks, and carries the clock's own messages
-// (pauses, offers, agreements) to each of them.
+// believes only those buyers, answers their line checks, and carries the clock's messages to each
+// of them: its own (pauses, offers, agreements) and, through the gateway engine it holds, the lot
+// data and next lots of the engine's message group.
 
 #include "HouseLink.h"
 #include "LotCatalogue.h"
 #include "LotCycle.h"
+
+#include "engine/UnOmhoogDraaiEngine.h"
 
 #include <functional>
 #include <map>
@@ -22,6 +25,8 @@ public:
 
     const THouseClock& Clock() const { return clock_; }
     THouseLink& Link() { return link_; }
+    // The engine in the gateway role on the link, with a send route of its group to the buyers.
+    engine::TOmhoogDraaiEngine& Engine() { return engine_; }
 
     // A buyer logged in at the server from an address; it may now follow the clock.
     void AdmitBuyer(const std::string& NetworkId, const std::string& Address);
@@ -32,12 +37,17 @@ public:
     void SendPause(const std::string& Text);
     void SendOffer(const THouseLot& Lot);
     void SendAgreement(const TLotResult& Result);
+    // The lot's data and the next lots, in the engine's messages.
+    void SendLot(const THouseLot& Lot, const std::string& NextLots);
 
 private:
     void ForEachBuyer(const std::function<void(const std::string& NetworkId)>& Send);
 
     const THouseClock& clock_;
     THouseLink& link_;
+    // The variable the engine finds its manager in: the link's component.
+    protocols::TProtocolComponent* component_;
+    engine::TOmhoogDraaiEngine engine_;
     // Buyer network id to the address it logged in from.
     std::map<std::string, std::string> buyers_;
 };

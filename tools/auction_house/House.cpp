@@ -24,9 +24,9 @@ bool ReportLinks(const std::vector<const THouseLink*>& Links, std::ostream& Out,
 
 } // namespace
 
-std::unique_ptr<TLotCycle> MakeRunDownCycle(const THouseClock& Clock, std::optional<uint32_t>)
+std::unique_ptr<TLotCycle> MakeRunDownCycle(const THouseClock& Clock, TClockGateway& Gateway, std::optional<uint32_t>)
 {
-    return std::make_unique<TRunDownLotCycle>(Clock.ClockSpeed);
+    return std::make_unique<TRunDownLotCycle>(Clock.ClockSpeed, Gateway);
 }
 
 std::string GatewayAddress(const std::string& First, std::size_t Index)
@@ -54,7 +54,7 @@ THouse::THouse(const THouseOptions& Options, TLotCatalogue Catalogue, TBuyerList
             ErrorLog));
         gateways_.push_back(std::make_unique<TClockGateway>(clock, *gatewayLinks_.back()));
         gateways.push_back(gateways_.back().get());
-        cycles_.push_back(Factory(clock, Options.Seed));
+        cycles_.push_back(Factory(clock, *gateways_.back(), Options.Seed));
         schedules_.push_back(std::make_unique<TClockSchedule>(clock, *gateways_.back(), *cycles_.back(),
                                                               catalogue_.PauseMs, catalogue_.PauseText, Out));
     }

@@ -21,11 +21,13 @@
 
 namespace auction_house {
 
-using TLotCycleFactory =
-    std::function<std::unique_ptr<TLotCycle>(const THouseClock& Clock, std::optional<uint32_t> Seed)>;
+// Makes the lot cycle of a clock, on its gateway, with the seed of the draws when one is given.
+using TLotCycleFactory = std::function<std::unique_ptr<TLotCycle>(const THouseClock& Clock, TClockGateway& Gateway,
+                                                                  std::optional<uint32_t> Seed)>;
 
-// The factory of the house as it runs today: every lot runs down unsold.
-std::unique_ptr<TLotCycle> MakeRunDownCycle(const THouseClock& Clock, std::optional<uint32_t> Seed);
+// The factory of the house as it runs today: every lot is shown and runs down unsold.
+std::unique_ptr<TLotCycle> MakeRunDownCycle(const THouseClock& Clock, TClockGateway& Gateway,
+                                            std::optional<uint32_t> Seed);
 
 // The loopback address of clock number Index (from 0): the first clock's address, counted on.
 std::string GatewayAddress(const std::string& First, std::size_t Index);

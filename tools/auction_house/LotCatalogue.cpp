@@ -75,6 +75,7 @@ THouseClock ReadClock(const QJsonObject& Entry, const std::string& Where)
     clock.Name = ReadRequiredText(Entry, "name", Where);
     clock.ShortName = JsonText(Entry, "short_name", Where, clock.Name);
     clock.ClusterId = ReadRequiredText(Entry, "cluster_id", Where);
+    clock.Auction = JsonText(Entry, "auction", Where, clock.Auction);
     clock.ClockSpeed = ReadPositive(Entry, "clock_speed", Where, clock.ClockSpeed);
     clock.PriceDecimals = JsonInt(Entry, "price_decimals", Where, clock.PriceDecimals);
     if (clock.PriceDecimals < 0 || clock.PriceDecimals > 4)

@@ -2,7 +2,7 @@
 // The clocks of the house and the lots each one sells, read from a JSON file:
 //
 //   {"pause_ms": 4000, "pause_text": "...",
-//    "clocks": [{"clock_id": 1, "name": "...", "short_name": "...", "cluster_id": "2201GE01",
+//    "clocks": [{"clock_id": 1, "name": "...", "short_name": "...", "cluster_id": "2201GE01", "auction": "KVA",
 //                "clock_speed": 100, "price_decimals": 2, "currency": 978,
 //                "sales_type_interval": 600, "sales_price_interval": 600, "snap_protection": 0,
 //                "up_speed": 20, "down_speed": 30, "setback_steps": 10, "good_connection": 150,
@@ -39,6 +39,8 @@ struct THouseClock {
     std::string ShortName;
     // The gateway's network id.
     std::string ClusterId;
+    // The auction code of the engine's messages.
+    std::string Auction = "KVA";
     int32_t ClockSpeed = 100;
     int32_t PriceDecimals = 2;
     int32_t Currency = 978;
