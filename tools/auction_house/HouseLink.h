@@ -20,7 +20,8 @@ namespace auction_house {
 
 class THouseLink {
 public:
-    // Role names the link in the log lines ("server", "gateway 1"); Port 0 lets the system choose.
+    // Role names the link in the log lines ("server", "clock 1 gateway"); Port 0 lets the system
+    // choose.
     // MessageLog (may be null) gets every message in and out; ErrorLog gets the errors.
     THouseLink(std::string Role, std::string OwnNetworkId, protocols::TApplicationTypeIndex OwnType,
                protocols::TApplicationTypeIndex PeerType, const std::string& Address, uint16_t Port,
@@ -30,7 +31,6 @@ public:
     THouseLink& operator=(const THouseLink&) = delete;
 
     protocols::TQLX2VaDoRi& Component() { return *component_; }
-    const std::string& OwnId() const { return ownId_; }
     const std::string& Role() const { return role_; }
     const std::string& Address() const { return address_; }
     // The port listened on; 0 when listening failed.
