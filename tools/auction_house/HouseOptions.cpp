@@ -120,7 +120,7 @@ std::optional<THouseOptions> ParseHouseOptions(const QStringList& Arguments, con
         return std::nullopt;
     }
     THouseOptions options;
-    options.Help = parser.isSet("help");
+    options.Help = parser.isSet("help") || parser.isSet("help-all");
     for (const TOptionRow& row : OptionTable()) {
         const QString name = QString::fromLatin1(row.Name);
         if (!parser.isSet(name)) continue;
