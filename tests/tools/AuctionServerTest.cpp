@@ -116,4 +116,18 @@ TEST_F(AuctionServerTest, NoPasswordReachesALog)
         EXPECT_EQ(all.find(secret), std::string::npos) << secret << " in " << all;
 }
 
+TEST_F(AuctionServerTest, APortInUseIsReported)
+{
+    auction_house::THouseOptions options;
+    options.ServerPort = house->ServerLink().ListeningPort();
+    options.GatewayPort = 0;
+    std::ostringstream second;
+    std::ostringstream secondErrors;
+    const auction_house::THouse other(options, house->Catalogue(), auction_house::TBuyerList(), second, nullptr,
+                                      secondErrors);
+    EXPECT_FALSE(other.ReportListening(second, secondErrors));
+    EXPECT_EQ(second.str(), "");
+    EXPECT_NE(secondErrors.str().find("server cannot listen\n"), std::string::npos) << secondErrors.str();
+}
+
 } // namespace
