@@ -86,6 +86,7 @@ void TLoginSession::mnuInloggenClick()
 
 bool TLoginSession::ConnectAndLogin()
 {
+    MultiLang1.SetLanguage(settings_.Language - 1);
     try {
         if (frmKloklogic) frmKloklogic->ResetStatus();
         if (settings_.SlaveMode && MainWindow.StartHallRelay) MainWindow.StartHallRelay();
