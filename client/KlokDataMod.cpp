@@ -214,7 +214,10 @@ bool TdmKlok::StartUpdate(const std::string& Url)
                                     SetUpdateSize(size);
                                 },
                                 [](int64_t count) { UpdateProgress(count); }, [] { CloseUpdateProgress(); }};
-    return DownloadUpdate("", Url, progress, UpdateOptions ? UpdateOptions() : ProgramUpdateOptions());
+    TUpdateOptions options = UpdateOptions ? UpdateOptions() : ProgramUpdateOptions();
+    // A started update ends the program as the module ends it.
+    options.EndProgram = EndProgram;
+    return DownloadUpdate("", Url, progress, options);
 }
 
 void TdmKlok::FreeClosedSockets()

@@ -142,7 +142,8 @@ public:
     void StopClock();
     // Whole milliseconds since a performance-counter stamp of MonotonicMilliseconds.
     int32_t ElapsedMs(int64_t Stamp) const;
-    // The verified self-update with the progress window; true when it started and the program ends.
+    // The verified self-update with the progress window; true when it started and the program
+    // ends (through EndProgram).
     bool StartUpdate(const std::string& Url);
     // Frees the socket of every closed connection; inside one of the module's socket handlers
     // only once that handler has returned, so that no socket is freed under its own event.

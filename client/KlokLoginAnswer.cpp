@@ -42,14 +42,10 @@ bool TdmKlok::HandleUpdateOffer(int32_t CurrentVersion, int32_t WorkVersion, con
     if (WorkVersion > version) {
         platform::ShowMessage(Text("@msgNewVersion1"), {}, platform::MessageButtons::Ok,
                               platform::MessageIcon::Question);
-        if (StartUpdate(UrlNewVersion)) End();
+        StartUpdate(UrlNewVersion);
         return false;
     }
-    if (version < CurrentVersion && AskYesNo(Text("@msgNewVersion2")) == kAnswerYes && StartUpdate(UrlNewVersion)) {
-        End();
-        return false;
-    }
-    return true;
+    return !(version < CurrentVersion && AskYesNo(Text("@msgNewVersion2")) == kAnswerYes && StartUpdate(UrlNewVersion));
 }
 
 void TdmKlok::LoginSucceeded(const std::string& MultiCastMask, const std::string& MultiCastPort,
