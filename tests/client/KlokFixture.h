@@ -125,7 +125,8 @@ protected:
     std::unique_ptr<platform::RegistryStore> settingsStore = platform::RegistryStore::InMemory();
     client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
     std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
-    InTestPeer server{"DORX01", protocols::atVEngine, "127.0.0.1"};
+    // The server's engine group lets it send what only a gateway may.
+    InTestPeer server{"DORX01", protocols::atVEngine, "127.0.0.1", true};
     InTestPeer gateway{kGatewayId, protocols::atGEngine, "127.0.0.2", true};
     RecordingMessageBoxes boxes;
     std::optional<client::TdmKlok> module;

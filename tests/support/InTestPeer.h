@@ -4,6 +4,8 @@
 // node that announces itself as a remote buyer, records each message it receives as its text
 // (trigger, then the values, each followed by ";") and answers it as its script says. With an
 // engine in the gateway role it also understands the engine's group and answers line checks.
+// Every group of the catalogue may go from it to the buyers, so that a test can also send what
+// the peer's role should not.
 
 #include "engine/UnOmhoogDraaiEngine.h"
 #include "messaging/ZMTTransport.h"
@@ -20,7 +22,7 @@ class InTestPeer {
 public:
     // Port 0 lets the system choose; ListeningPort() tells which.
     InTestPeer(std::string OwnId, protocols::TApplicationTypeIndex OwnType, const std::string& Address,
-               bool AnswersLineChecks = false)
+               bool WithEngine = false)
         : ownId_(std::move(OwnId)), registry_(platform::RegistryStore::InMemory()),
           component_(protocols::CreateLoaded<protocols::TQLX2VaDoRi>(registry_.get()))
     {
@@ -28,11 +30,11 @@ public:
         component_->OnNewUdpunicastConnection = [this](int32_t, const std::string&, const std::string& peer) {
             Admit(peer);
         };
-        if (AnswersLineChecks) {
+        if (WithEngine) {
             engine_ = std::make_unique<engine::TOmhoogDraaiEngine>();
             engine_->Init(component_, engine::TEngineRole::erGateway, "KVA");
-            engine_->AddSendRoute(1, component_->AppTypeName(OwnType), "InternetBuyer");
         }
+        RouteEveryGroupToBuyers(component_->AppTypeName(OwnType));
         for (const auto& group : component_->MessageGroups())
             for (const auto& item : group->Messages)
                 item->Ontrigger = [this, bound = item->Ontrigger](int32_t id, const std::string& sender,
@@ -66,6 +68,8 @@ public:
 
     // The replies to a trigger: message texts, "$sender" standing for the sender's network id.
     std::map<std::string, std::vector<std::string>> Script;
+    // Sent to every buyer as soon as it is taken.
+    std::vector<std::string> Greeting;
     // What arrived, in order: the message texts, and the buyers taken.
     std::vector<std::string> Log;
     std::vector<std::string> Admitted;
@@ -102,6 +106,25 @@ public:
     protocols::TQLX2VaDoRi& Component() { return *component_; }
 
 private:
+    void RouteEveryGroupToBuyers(const std::string& OwnType)
+    {
+        zmt::TZMTapptypeInfo* own = component_->ApplicationTypes().AppTypeByName(OwnType);
+        for (const auto& group : component_->MessageGroups()) {
+            zmt::TZMTMessageRoutingInfo* routing = own->MessageRouting.RoutingByGroup(group->Name());
+            if (!routing) {
+                routing = own->MessageRouting.Add();
+                routing->MessageGroup = group->Name();
+            }
+            bool routed = false;
+            for (const auto& route : routing->SendRoutes)
+                routed = routed || (route->ApplicationType == "InternetBuyer" && route->ConnectionName == "UnicastGeneral");
+            if (routed) continue;
+            zmt::TZMTSEndRouteInfo* route = routing->SendRoutes.Add();
+            route->ApplicationType = "InternetBuyer";
+            route->ConnectionName = "UnicastGeneral";
+        }
+    }
+
     zmt::TZMTConnectionInfo& Link() { return *component_->Connections().ConnectionByName("UnicastGeneral"); }
 
     void Admit(const std::string& Peer)
@@ -112,6 +135,7 @@ private:
         component_->SetApplicationData(ownId_, protocols::atInternetBuyer, Peer, peer->IpAddress, "", 0, 0);
         component_->SetPresence(0, ownId_, protocols::atInternetBuyer, Peer);
         Admitted.push_back(Peer);
+        for (const std::string& text : Greeting) Send(text, Peer);
     }
 
     void Received(const std::string& Trigger, const std::string& Sender, zmt::TZMTMessagePartsCollection& Parts)
