@@ -38,6 +38,12 @@ TEST_F(KlokClockTest, AnAnnouncedClockOpensItsGatewayLink)
     EXPECT_EQ(module->ClockCluster[1], kGatewayId);
     EXPECT_EQ(module->FirstClockCluster[1], kGatewayId);
     EXPECT_EQ(names, (std::vector<std::string>{"1 Ostrevan 1"}));
+    // Once the gateway confirms the link of the shown clock, its lot is asked for; the line check
+    // goes over the link too.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !gateway.Messages("ODL").empty(); })) << Errors();
+    EXPECT_NE(gateway.Messages("ODL")[0].find(";-1;"), std::string::npos) << gateway.Messages("ODL")[0];
+    module->QLX2Ovu1->SendLineCheck(kGatewayId, "BUYER7", "1042", 12);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !gateway.Messages("LC").empty(); }));
     ASSERT_TRUE(ProcessEventsUntil([&] { return !gateway.Messages("KIM").empty() || !errors.empty(); }, 300) ||
                 errors.empty());
     EXPECT_TRUE(errors.empty()) << Errors();
@@ -68,6 +74,8 @@ TEST_F(KlokClockTest, ASecondAnnouncementOfTheShownClockOpensItsLinkAnew)
     ASSERT_TRUE(ProcessEventsUntil([&] { return gateway.Admitted.size() == 2; })) << Errors();
     EXPECT_TRUE(GatewayRegistered(kGatewayId));
     EXPECT_TRUE(ClockChanges().empty());
+    // The shown clock's lot is asked for again.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return gateway.Messages("ODL").size() >= 2; })) << Errors();
 }
 
 TEST_F(KlokClockTest, TheSlaveClocksSecondAnnouncementKeepsItsLink)

@@ -12,6 +12,31 @@ namespace {
 
 using KlokLoginTest = KlokFixture;
 
+TEST_F(KlokLoginTest, CreationSettlesTheComponents)
+{
+    const protocols::TQLX2VaDoRi& component = *module->QLX2Ovu1;
+    EXPECT_EQ(component.Protocolstructure(), zmt::TZMTProtocolstructure::psOvuce);
+    EXPECT_EQ(component.MessageDelimiter(), ";");
+    EXPECT_EQ(component.ApplicationVersion, 2001);
+    const zmt::TZMTConnectionInfo& link = *Connection(1);
+    EXPECT_EQ(link.Name, "UnicastGeneral");
+    EXPECT_EQ(link.ConnectionType, zmt::TZMTConnectiontype::ctTCPClient);
+    EXPECT_EQ(link.NetworkPort, 8527);
+    EXPECT_EQ(link.NetworkAddress, "127.0.0.1");
+    EXPECT_EQ(link.ConnectionTimeout, 5000);
+    EXPECT_EQ(module->Engine->GatewayClusterID, "2201GE01");
+    EXPECT_EQ(module->Engine->DrukToets(), 32);
+    EXPECT_EQ(module->Engine->DenderTijd(), 40);
+    EXPECT_EQ(module->Values.Latency, -1);
+    EXPECT_EQ(module->Values.StepValue, 100);
+    EXPECT_EQ(module->Values.ClockDownSpeed, 30);
+    EXPECT_FALSE(module->tmrCheckAlive.Enabled());
+    EXPECT_FALSE(module->LoggedIn);
+    // The table of the module, in the settings' language, looked up ignoring case.
+    EXPECT_EQ(module->Text("@FORCEDlogoff"), "You are being disconnected by HLVD please try again later.");
+    EXPECT_EQ(module->Text("@NoSuchKey"), "@nosuchkey");
+}
+
 TEST_F(KlokLoginTest, EachLoginResult)
 {
     struct Case {
@@ -149,6 +174,22 @@ TEST_F(KlokLoginTest, AFailedLoginAsksAgainUpToTheBound)
     EXPECT_EQ(dialogs, 3);
     EXPECT_EQ(server.Messages("LI").size(), 3u);
     EXPECT_EQ(boxes.shown.size(), 3u);
+    EXPECT_FALSE(module->LoggedIn);
+}
+
+TEST_F(KlokLoginTest, TheDialUpSettingEndsTheCommandWithoutALogin)
+{
+    settings.UseDialUpConnection = "1";
+    QTimer confirm;
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        if (startup->isVisible() && startup->cmdStart->isEnabled()) startup->cmdStart->click();
+    });
+    confirm.start(5);
+
+    session->mnuInloggenClick();
+
+    EXPECT_TRUE(server.Messages("LI").empty());
+    EXPECT_TRUE(server.Admitted.empty());
     EXPECT_FALSE(module->LoggedIn);
 }
 
