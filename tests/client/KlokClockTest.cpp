@@ -2,6 +2,8 @@
 // each message is taken from.
 #include "KlokFixture.h"
 
+#include "support/ClosedPort.h"
+
 #include <QPushButton>
 #include <QTimer>
 
@@ -22,9 +24,6 @@ protected:
 
 TEST_F(KlokClockTest, AnAnnouncedClockOpensItsGatewayLink)
 {
-    // Sent while the link is being confirmed: taken, since the gateway is registered already.
-    gateway.Greeting = {"KIM;1;20;30;10;100;200;400;900;"};
-
     LogInToClockOne();
 
     const zmt::TZMTConnectionInfo* link = Connection(2);
@@ -44,9 +43,25 @@ TEST_F(KlokClockTest, AnAnnouncedClockOpensItsGatewayLink)
     EXPECT_NE(gateway.Messages("ODL")[0].find(";-1;"), std::string::npos) << gateway.Messages("ODL")[0];
     module->QLX2Ovu1->SendLineCheck(kGatewayId, "BUYER7", "1042", 12);
     EXPECT_TRUE(ProcessEventsUntil([&] { return !gateway.Messages("LC").empty(); }));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !gateway.Messages("KIM").empty() || !errors.empty(); }, 300) ||
-                errors.empty());
     EXPECT_TRUE(errors.empty()) << Errors();
+}
+
+// The gateway is registered before its link opens, so that nothing it sends while the link is
+// being made is taken for a stranger's: a link that cannot be made reports it while it opens.
+TEST_F(KlokClockTest, TheGatewayIsRegisteredBeforeItsLinkOpens)
+{
+    client::TKlokIntervals intervals = module->Intervals();
+    intervals.GatewayPort = ClosedTcpPort();
+    module->SetIntervals(intervals);
+    std::optional<bool> registeredWhileOpening;
+    module->QLX2Ovu1->OnErrorlog = [&](zmt::TZMTDataDirection, const std::string&, int32_t, const std::string& Text) {
+        if (Text.find("Can't connect to GatewayCon") != std::string::npos)
+            registeredWhileOpening = GatewayRegistered(kGatewayId);
+    };
+
+    LogInAndWait([&] { return registeredWhileOpening.has_value(); });
+
+    EXPECT_TRUE(*registeredWhileOpening);
 }
 
 TEST_F(KlokClockTest, AnUnselectedClockIsOnlyRecorded)

@@ -83,6 +83,13 @@ TEST_F(KlokLoginTest, EachLoginResult)
 
 TEST_F(KlokLoginTest, TheLoginMessageAndWhatTheAnswerLeaves)
 {
+    std::vector<std::string> logs;
+    const auto logged = [&](zmt::TZMTDataDirection, const std::string&, int32_t, const std::string& Text) {
+        logs.push_back(Text);
+    };
+    module->QLX2Ovu1->OnRawdataLog = logged;
+    module->QLX2Ovu1->OnProcesseddataLog = logged;
+
     ASSERT_TRUE(LogIn()) << Errors();
 
     // The id goes in upper case; the id typed keeps its case for the buyer data.
@@ -97,7 +104,9 @@ TEST_F(KlokLoginTest, TheLoginMessageAndWhatTheAnswerLeaves)
     EXPECT_EQ(module->Login.MulticastMask, "255.255.255.0");
     EXPECT_EQ(module->Login.AdminMulticastGroup, "239.1.1.1");
     // The password reaches only the login message: no log of the module shows it.
-    for (const std::string& error : errors) EXPECT_EQ(error.find(kPassword), std::string::npos) << error;
+    ASSERT_FALSE(logs.empty());
+    logs.insert(logs.end(), errors.begin(), errors.end());
+    for (const std::string& log : logs) EXPECT_EQ(log.find(kPassword), std::string::npos) << log;
 }
 
 TEST_F(KlokLoginTest, TheOwnNetworkNameOfTheServerIsResolvedBeforeItIsRegistered)
