@@ -91,6 +91,10 @@ protected:
     }
     ~KlokFixture() override
     {
+        // Tests hook the logs with their own locals, which are gone by now.
+        module->QLX2Ovu1->OnErrorlog = nullptr;
+        module->QLX2Ovu1->OnRawdataLog = nullptr;
+        module->QLX2Ovu1->OnProcesseddataLog = nullptr;
         session.reset();
         startup.reset();
         connect.reset();
