@@ -220,11 +220,12 @@ bool TdmKlok::StartUpdate(const std::string& Url)
     return DownloadUpdate("", Url, progress, options);
 }
 
-void TdmKlok::FreeClosedSockets()
+void TdmKlok::FreeSockets()
 {
     socketsToFree_ = true;
+    // A login that began meanwhile has its own id again and its links in use: they stay.
     const auto free = [this] {
-        if (!socketsToFree_) return;
+        if (!socketsToFree_ || QLX2Ovu1->NetworkInfo().Count() != 0) return;
         socketsToFree_ = false;
         for (const auto& connection : QLX2Ovu1->Connections()) connection->SetTransport(nullptr);
     };

@@ -145,9 +145,10 @@ public:
     // The verified self-update with the progress window; true when it started and the program
     // ends (through EndProgram).
     bool StartUpdate(const std::string& Url);
-    // Frees the socket of every closed connection; inside one of the module's socket handlers
-    // only once that handler has returned, so that no socket is freed under its own event.
-    void FreeClosedSockets();
+    // Frees the socket of every connection while no own network id is registered (after a
+    // log-out); inside one of the module's socket handlers only once that handler has returned,
+    // so that no socket is freed under its own event.
+    void FreeSockets();
     // The module's text for Key in the active language.
     std::string Text(std::string_view Key) const { return MultiLang1.Translate(Key); }
 
@@ -241,7 +242,7 @@ private:
     TKlokIntervals intervals_;
     // The sender of the engine message being handled.
     std::string engineSender_;
-    // The log-out that freed sockets last; a later login makes a deferred freeing moot.
+    // A freeing of the sockets waits for the handler that asked for it to return.
     bool socketsToFree_ = false;
     // Every handler of the components runs inside it: freeing a socket waits while it is busy.
     platform::CallbackGuard guard_;

@@ -104,7 +104,7 @@ bool TLoginSession::ConnectAndLogin()
         platform::ShowMessage(Text("@msgLoginFailure") + (screen ? screen->GetMessage() : std::string()) + "\r" +
                               Text("@msgCheckConnection"));
         module_.QLX2Ovu1->RemoveAllNetworkIds();
-        module_.FreeClosedSockets();
+        module_.FreeSockets();
         module_.QLX2Ovu1->SetNetworkInterface("");
         connect_.LoginActive = false;
         return false;
@@ -190,7 +190,7 @@ void TLoginSession::mnuUitloggenClick()
     if ((screen = Screen())) screen->SetBlocked(false);
     module_.StopKeepAlive();
     module_.QLX2Ovu1->RemoveAllNetworkIds();
-    module_.FreeClosedSockets();
+    module_.FreeSockets();
     if ((screen = Screen())) {
         screen->SetMessage("");
         screen->SetServerStatus("---");
