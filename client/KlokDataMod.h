@@ -4,11 +4,11 @@
 // keep-alive timers and the language table of its messages, and handles the server's login
 // answer, clock announcements and administrative messages. Everything runs on the GUI thread.
 
-#include "ClockValues.h"
-#include "KlokSchermEngine.h"
-#include "MultiLang.h"
-#include "UnUpgradeApplication.h"
-#include "ZMT_Rc6.h"
+#include "client/ClockValues.h"
+#include "client/KlokSchermEngine.h"
+#include "client/MultiLang.h"
+#include "client/UnUpgradeApplication.h"
+#include "client/ZMT_Rc6.h"
 
 #include "engine/UnOmhoogDraaiEngine.h"
 #include "platform/CallbackGuard.h"

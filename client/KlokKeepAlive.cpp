@@ -1,10 +1,10 @@
 // The clock data module's keep-alive: CheckAlive to the server, its answer timer, the line check
 // to the shown clock's gateway and the data server's keep-alive.
-#include "KlokDataMod.h"
+#include "client/KlokDataMod.h"
 
-#include "DataModReportAsta.h"
-#include "IKlokScherm.h"
-#include "RegInstUnit.h"
+#include "client/DataModReportAsta.h"
+#include "client/IKlokScherm.h"
+#include "client/RegInstUnit.h"
 
 #include "platform/MonotonicClock.h"
 

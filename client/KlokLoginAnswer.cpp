@@ -1,9 +1,9 @@
 // The clock data module's login answer: the update offers first, then the login's result.
-#include "KlokDataMod.h"
+#include "client/KlokDataMod.h"
 
-#include "AskYesNo.h"
-#include "IKlokScherm.h"
-#include "RegInstUnit.h"
+#include "client/AskYesNo.h"
+#include "client/IKlokScherm.h"
+#include "client/RegInstUnit.h"
 
 #include "platform/EventLoop.h"
 #include "platform/MessageBox.h"

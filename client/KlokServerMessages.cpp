@@ -1,12 +1,12 @@
 // The clock data module's handlers of the server's clock announcements and administrative
 // messages, and of the gateway's leave order.
-#include "KlokDataMod.h"
+#include "client/KlokDataMod.h"
 
-#include "DataModReportAsta.h"
-#include "IKlokScherm.h"
-#include "KlokSchermLogic.h"
-#include "WBN_GUI.h"
-#include "RegInstUnit.h"
+#include "client/DataModReportAsta.h"
+#include "client/IKlokScherm.h"
+#include "client/KlokSchermLogic.h"
+#include "client/WBN_GUI.h"
+#include "client/RegInstUnit.h"
 
 #include "messaging/ZMTUtil.h"
 #include "platform/EventLoop.h"

@@ -4,10 +4,11 @@
 // module's refusals, forced log-off, re-login request and bad connection run as well. The main
 // window owns one and forwards its commands to it; until then its parts are hooks.
 
-#include "MultiLang.h"
+#include "client/MultiLang.h"
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace client {
