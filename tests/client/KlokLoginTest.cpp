@@ -109,7 +109,7 @@ TEST_F(KlokLoginTest, TheLoginMessageAndWhatTheAnswerLeaves)
     for (const std::string& log : logs) EXPECT_EQ(log.find(kPassword), std::string::npos) << log;
 }
 
-TEST_F(KlokLoginTest, TheOwnNetworkNameOfTheServerIsResolvedBeforeItIsRegistered)
+TEST_F(KlokLoginTest, AServerHostNameIsResolvedBeforeTheServerIsRegistered)
 {
     settings.PublicAddress = "localhost";
 
