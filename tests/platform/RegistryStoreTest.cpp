@@ -188,6 +188,25 @@ TEST_F(RegistryFileTest, ACorruptFileIsMovedAsideAndTheStoreStartsEmpty)
     }
 }
 
+TEST_F(RegistryFileTest, AKeyWrittenInAnotherSpellingIsReadAsTheStoreNamesIt)
+{
+    QDir().mkpath(dir.filePath("store"));
+    WriteFile(path, R"({"keys": [
+        {"path": "\\SOFTWARE\\\\ZMT\\", "values": [{"name": "A", "type": "text", "value": "first"}]},
+        {"path": "software\\zmt", "values": [{"name": "B", "type": "integer", "value": 2}]}]})");
+    auto store = RegistryStore::InFile(path);
+    EXPECT_EQ(store->LoadProblem(), "");
+    EXPECT_EQ(store->ReadString("SOFTWARE\\ZMT", "A"), "first");
+    EXPECT_EQ(store->ReadInteger("SOFTWARE\\ZMT", "B"), 2);
+
+    // Written back as one key in the store's own spelling.
+    store->WriteInteger("SOFTWARE\\ZMT", "B", 3);
+    const QByteArray written = ReadFile(path);
+    EXPECT_EQ(written.count(R"("path": "SOFTWARE\\ZMT")"), 1);
+    EXPECT_FALSE(written.contains("zmt"));
+    EXPECT_EQ(RegistryStore::InFile(path)->ValueNames("software\\zmt"), (std::vector<std::string>{"A", "B"}));
+}
+
 TEST(RegistryStoreTest, TheUserStoreLivesWhereTheEnvironmentSays)
 {
     QTemporaryDir dir;
