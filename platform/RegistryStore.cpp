@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace platform {
@@ -303,8 +304,9 @@ bool RegistryStore::ParseValue(const QJsonObject& object, Value& value)
     }
     if (type != kIntegerType || !content.isDouble()) return false;
     const double number = content.toDouble();
-    if (number != static_cast<double>(static_cast<int64_t>(number)) ||
-        number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
+    // The range first: converting a number outside it to an integer is undefined.
+    if (!(number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max()) ||
+        number != std::trunc(number))
         return false;
     value.type = RegistryValueType::Integer;
     value.integer = static_cast<int32_t>(number);

@@ -172,6 +172,7 @@ TEST_F(RegistryFileTest, ACorruptFileIsMovedAsideAndTheStoreStartsEmpty)
         R"({"keys": [{"path": "SOFTWARE", "values": [{"name": "A", "type": "integer", "value": "3"}]}]})",
         R"({"keys": [{"path": "SOFTWARE", "values": [{"name": "A", "type": "integer", "value": 2.5}]}]})",
         R"({"keys": [{"path": "SOFTWARE", "values": [{"name": "A", "type": "integer", "value": 3000000000}]}]})",
+        R"({"keys": [{"path": "SOFTWARE", "values": [{"name": "A", "type": "integer", "value": -4e19}]}]})",
         R"({"keys": [{"path": "SOFTWARE", "values": [{"name": "A", "type": "float", "value": 1}]}]})",
     };
     QDir().mkpath(dir.filePath("store"));
