@@ -119,7 +119,7 @@ class Watch {
 public:
     explicit Watch(TRc6& Receiver) : rc6_(Receiver)
     {
-        rc6_.OnLine = [this](const std::string& Line) { Line_(Line); };
+        rc6_.OnLine = [this](const std::string& Line) { Seen(Line); };
         rc6_.OnEntryCount = [this](int Count) { Counted(Count); };
         rc6_.OnError = [this](int Code, const std::string&) { Refused(Code); };
         rc6_.OnWinners = [](const std::string& Text) {
@@ -130,7 +130,7 @@ public:
     bool ended = false;
 
 private:
-    void Line_(const std::string& Line)
+    void Seen(const std::string& Line)
     {
         if (pending_) Fail("a press line was neither taken nor refused");
         if (Line.size() > TRc6::kMaxLineLength) Fail("a line longer than the bound was handed on");
