@@ -3,11 +3,11 @@
 // gateway: the peer knows the engine's group only from the independent table, records every
 // message of it that arrives as its text, and sends texts of its own to the buyer.
 
+#include "ClockSystemNodes.h"
 #include "FakeTimerClock.h"
 #include "GroupTable.h"
 
 #include "engine/UnOmhoogDraaiEngine.h"
-#include "messaging/ZMTTransport.h"
 #include "platform/MonotonicClock.h"
 #include "platform/RegistryStore.h"
 #include "protocols/Qlx2VaDoRi.h"
@@ -25,10 +25,8 @@
 
 namespace enginetest {
 
-inline const std::string kLocal = "127.0.0.1";
 inline const std::string kBuyer = "BUYER1";
 inline const std::string kGateway = "2201GE01";
-inline constexpr int32_t kGatewayConnection = 2;
 
 // One message as the peer received it: the sender the frame came from and the message text.
 struct Arrived {
@@ -165,8 +163,6 @@ private:
 
     void StartGateway()
     {
-        gateway->LeaveWaitMs = 0;
-        gateway->Connections().ConnectionByName("MulticastGeneral")->NetworkPort = 0;
         DefineTableGroup(*gateway);
         gateway->MessageGroupByName("OmhoogDraaiGroup")->OnDataIn =
             [this](int32_t, const std::string& sender, const std::string&, const std::string& text,
@@ -180,38 +176,16 @@ private:
             gateway->SetPresence(0, kGateway, protocols::atInternetBuyer, peer);
             joined = true;
         };
-        zmt::TZMTConnectionInfo& link = listening();
-        link.ConnectionType = zmt::TZMTConnectiontype::ctTCPServer;
-        link.NetworkAddress = kLocal;
-        link.NetworkPort = 0;
-        gateway->MasterNetworkId = kGateway;
-        gateway->AddNetworkId(kGateway, protocols::atGEngine);
-        gateway->OpenConnection(link.ConnectionID());
-        link.NetworkPort = link.Transport()->TcpServer()->LocalPort();
+        ServeAsGateway(*gateway, kGateway);
     }
 
-    // The client's set-up once a clock is announced: the gateway link as a TCP client, the own id,
-    // then the gateway as its peer.
     void ConnectBuyer()
     {
-        buyer->LeaveWaitMs = 0;
         buyer->OnErrorlog = [this](zmt::TZMTDataDirection, const std::string&, int32_t, const std::string& text) {
             errors.push_back(text);
         };
-        buyer->Connections().ConnectionByName("MulticastGeneral")->NetworkPort = 0;
-        buyer->Connections().ConnectionByName("UnicastGeneral")->NetworkPort = 0;
-        zmt::TZMTConnectionInfo& link = *buyer->Connections().Add();
-        link.SetConnectionID(kGatewayConnection);
-        link.Name = "GatewayCon";
-        link.ConnectionType = zmt::TZMTConnectiontype::ctTCPClient;
-        link.NetworkAddress = kLocal;
-        link.NetworkPort = listening().NetworkPort;
-        buyer->ApplicationTypes().AppTypeByName("InternetBuyer")->ActivateTheseConnections.GetItem(1)->connectionName =
-            "GatewayCon";
-        buyer->MasterNetworkId = kBuyer;
-        buyer->AddNetworkId(kBuyer, protocols::atInternetBuyer);
-        buyer->SetApplicationData(kBuyer, protocols::atGEngine, kGateway, kLocal, "", 0, 0);
-        buyer->SetPresence(0, kBuyer, protocols::atGEngine, kGateway);
+        LinkToGateway(*buyer, kBuyer, protocols::atInternetBuyer, 1, kGateway,
+                      static_cast<uint16_t>(listening().NetworkPort));
     }
 };
 
