@@ -42,8 +42,12 @@ void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection& Parts)
     if (!*self) return;
     if (waiting && waitByPress_) initial = false;
     if (TkoperInfo* koper = koperLijst_.FindKoper(sender)) {
-        koper->KoperCode = buyer.KoperCode;
-        koper->KoperExtra = buyer.KoperExtra;
+        // A report without a press names no buyer: the buyer keeps the code it pressed with,
+        // which a win in its name announces.
+        if (!buyer.KoperCode.empty() || !buyer.KoperExtra.empty()) {
+            koper->KoperCode = buyer.KoperCode;
+            koper->KoperExtra = buyer.KoperExtra;
+        }
     } else {
         koperLijst_.AddKoper(sender, buyer.KoperCode, buyer.KoperExtra, false);
         if (!*self) return;

@@ -6,6 +6,7 @@
 #include "ClockSystemNodes.h"
 #include "FakeTimerClock.h"
 #include "GroupTable.h"
+#include "StatusText.h"
 
 #include "engine/UnOmhoogDraaiEngine.h"
 #include "platform/MonotonicClock.h"
@@ -53,33 +54,6 @@ inline void DefineTableGroup(zmt::TZMTMessageManager& manager)
         }
     }
 }
-
-// A clock status as the gateway sends it; the defaults are a downward clock from 1000 to 900
-// in steps of 10 at 100 ms a step.
-struct Status {
-    std::string lot = "L1";
-    int price = 1000;
-    int currency = 978;
-    int mode = 2;
-    int direction = 1;
-    std::string salesType;
-    int minPrice = 900;
-    int stepSize = 10;
-    int clockSpeed = 100;
-    int minimumIndication = 0;
-    int snapProtection = 0;
-    std::string buyerNo;
-    std::string buyerCluster;
-    std::string timeStamp;
-
-    std::string Text() const
-    {
-        const auto n = [](int v) { return std::to_string(v) + ";"; };
-        return "ODS;2201GE01;;KVA;" + lot + ";" + n(price) + "0;" + n(currency) + n(mode) + n(direction) + salesType + ";" +
-               n(minPrice) + n(stepSize) + n(clockSpeed) + n(minimumIndication) + "0;" + n(snapProtection) + "0;" +
-               buyerNo + ";" + buyerCluster + ";0;0;" + timeStamp + ";";
-    }
-};
 
 class GatewayLink : public ::testing::Test {
 protected:

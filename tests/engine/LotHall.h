@@ -56,6 +56,8 @@ protected:
         hall = {};
         gateway = {};
         platform::SetPerformanceCounterSource(nullptr);
+        // The ring size is shared by every buyer list, and the gateway's clock start sets it.
+        engine::SetStapRingSettings(ring);
     }
 
     engine::TOmhoogDraaiEngine& Gateway() { return *gateway.engine; }
@@ -105,6 +107,7 @@ protected:
         EXPECT_TRUE(ProcessEventsUntil([&] { return handled == sent; })) << sent << " sent, " << handled << " handled";
     }
 
+    const engine::TStapRingSettings ring = engine::StapRingSettings();
     FakeTimerClock clock;
     std::unique_ptr<platform::RegistryStore> registry = platform::RegistryStore::InMemory();
     HallNode gateway;

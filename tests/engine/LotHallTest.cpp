@@ -52,7 +52,9 @@ protected:
         Buyer(0).OnWaitForPress = [this](const std::string&, const std::string&, int32_t balls, int32_t price) {
             phases.push_back("wait " + std::to_string(balls) + " at " + std::to_string(price));
         };
-        Buyer(0).OnBolIndicatie = [this](TBolIdentificatie balls) { phases.push_back("balls " + std::to_string(balls)); };
+        Buyer(0).OnBolIndicatie = [this](TBolIdentificatie balls) {
+            phases.push_back("balls " + std::to_string(balls));
+        };
         Buyer(0).OnDirectionChange = [this](const std::string&, const std::string&, TSpinDirection direction,
                                             int32_t price) {
             phases.push_back("direction " + std::to_string(direction) + " at " + std::to_string(price));
@@ -126,7 +128,9 @@ TEST_F(TwoBuyers, ABlockedBuyersLotRequestIsAnsweredWithItsBlockBeforeTheLot)
                                     const std::string& data) { events.push_back("lot " + lot + " " + data); };
     Buyer(0).OnOmhoogDraaiNextLots = [&](auto&&...) { events.push_back("next lots"); };
     Buyer(0).OnOmhoogDraaiFourchettes = [&](auto&&...) { events.push_back("bands"); };
-    Buyer(0).OnKlokMode = [&](const std::string&, TKlokStatus mode) { events.push_back("mode " + std::to_string(mode)); };
+    Buyer(0).OnKlokMode = [&](const std::string&, TKlokStatus mode) {
+        events.push_back("mode " + std::to_string(mode));
+    };
     // The auction blocks buyer 17: the gateway keeps it and tells the buyer.
     Clock().SendBlockStatus(kHallGateway, "KVA", 1, "17");
     Quiet();

@@ -1,0 +1,189 @@
+// The gateway engine on its own, the clock's and the buyers' messages handed to it directly and
+// its step and wait timers on the test's clock: the ring it sizes, reports it must not act on,
+// a decision without a candidate, and what it relays.
+#include "EngineFixture.h"
+#include "StatusText.h"
+
+#include "platform/MonotonicClock.h"
+
+#include <QCoreApplication>
+
+using namespace engine;
+using namespace enginetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+class GatewayRole : public RoleFixture {
+protected:
+    GatewayRole() : RoleFixture(TEngineRole::erGateway, "2201GE01", protocols::atGEngine)
+    {
+        platform::SetPerformanceCounterSource([this] {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(clock.Now().time_since_epoch()).count();
+        });
+        Peer("2201C01", protocols::atClock);
+        Peer("AUCTION", protocols::atVEngine);
+        for (const char* buyer : {"KVA-17", "KVA-23", "KVA-31"}) Peer(buyer, protocols::atInternetBuyer);
+        engine->SetClockClusterId("2201C01");
+        engine->AddSendRoute(2, "GEngine", "InternetBuyer");
+        engine->AddSendRoute(2, "GEngine", "Clock");
+        // The buyers that logged in.
+        engine->KoperLijst().AddKoper("KVA-17", "17", "a", false);
+        engine->KoperLijst().AddKoper("KVA-23", "23", "b", false);
+        Forget();
+    }
+    ~GatewayRole() override { platform::SetPerformanceCounterSource(nullptr); }
+
+    void Forget()
+    {
+        sent.clear();
+        destinations.clear();
+    }
+
+    // Every copy sent so far as its destination and text.
+    std::vector<std::string> Copies() const
+    {
+        std::vector<std::string> copies;
+        for (size_t i = 0; i < sent.size(); ++i) copies.push_back(destinations[i] + " " + sent[i].text);
+        return copies;
+    }
+
+    // Moves time on by By, one timer deadline after the other, delivering each tick.
+    void Run(std::chrono::milliseconds By)
+    {
+        const auto until = clock.Now() + By;
+        for (auto next = clock.SettleRuns(); clock.Now() < until; next = clock.SettleRuns()) {
+            clock.Advance(std::min(next, until) - clock.Now());
+            clock.SettleRuns();
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+
+    void FromClock(const std::string& Text) { Receive(Text, "2201C01"); }
+};
+
+TEST_F(GatewayRole, EveryClockStartSizesTheRingFromTheBadQualityTime)
+{
+    ASSERT_EQ(engine->BadQualityTime(), 500);
+    for (const auto& [speed, size] : {std::pair{40, 25}, {100, 11}, {1000, 5}}) {
+        Status start;
+        start.clockSpeed = speed;
+        FromClock(start.Text());
+        EXPECT_EQ(RingSize(), size) << speed;
+        EXPECT_EQ(engine->KoperLijst().StepPeriod, speed);
+    }
+}
+
+// A report of the lot before, or of a step the ring does not hold, neither adds a buyer nor
+// answers one, nor takes a first press.
+TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepChangesNothing)
+{
+    Status start;
+    start.lot = "L2";
+    start.salesType = "D";
+    FromClock(start.Text());
+    Forget();
+    for (const char* stale : {"ODB;KVA-31;KVA;31#c;1;990;0;DL100000990;T;1;",
+                              "ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;",
+                              "ODB;KVA-17;KVA;17#a;1;995;0;DL200000995;T;1;",
+                              "ODZ;2201C01;KVA;990;3;0;DL100000990;17;"}) {
+        Receive(stale, "KVA-17");
+        EXPECT_TRUE(sent.empty()) << stale;
+    }
+    EXPECT_EQ(engine->KoperLijst().Count(), 3);
+    EXPECT_EQ(engine->KoperLijst().InitieleKoperIndex(), -1);
+    EXPECT_EQ(engine->AuctionParameters().Mode, ksRunning);
+    // The same buyer's report of a step of this lot counts.
+    Receive("ODB;KVA-31;KVA;31#c;1;990;0;DL200000990;T;1;", "KVA-31");
+    EXPECT_EQ(engine->KoperLijst().Count(), 4);
+    EXPECT_EQ(engine->KoperLijst().InitieleKoperID(), "KVA-31");
+}
+
+// In the upward run both press at 1000 with a release time no candidate can have; at 1010 both
+// have let go. The step with pressers yields no candidate: nobody is drawn, the lot goes to the
+// first presser at its price.
+TEST_F(GatewayRole, ADecidingStepWithoutACandidateLeavesTheLotToTheInitialBuyer)
+{
+    engine->KoperLijst().Draw = [](int) -> int {
+        ADD_FAILURE() << "a draw";
+        return 0;
+    };
+    Status start;
+    start.salesType = "DM";
+    start.salesTypeInterval = 100;
+    FromClock(start.Text());
+    ASSERT_EQ(engine->AuctionParameters().MsgIdentification, "DL100000990");
+    Receive("ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;", "KVA-17");
+    Receive("ODB;KVA-23;KVA;23#b;1;990;0;DL100000990;T;1;", "KVA-23");
+    ASSERT_EQ(engine->AuctionParameters().Mode, ksWaitForPress);
+    Run(200ms);
+    ASSERT_EQ(engine->AuctionParameters().Direction, sdUp);
+    ASSERT_EQ(engine->AuctionParameters().MsgIdentification, "UL100001000");
+    for (const char* report : {"ODB;KVA-17;KVA;17#a;1;1000;-5;UL100001000;F;1;",
+                               "ODB;KVA-23;KVA;23#b;1;1000;-5;UL100001000;F;1;",
+                               "ODZ;2201C01;KVA;1000;0;0;UL100001000;;"})
+        Receive(report, "KVA-17");
+    Run(100ms);
+    ASSERT_EQ(engine->AuctionParameters().Mode, ksRunning);
+    Forget();
+    for (const char* report : {"ODB;KVA-17;KVA;;0;1010;0;UL100001010;F;1;",
+                               "ODB;KVA-23;KVA;;0;1010;0;UL100001010;F;1;", "ODZ;2201C01;KVA;1010;0;0;UL100001010;;"})
+        Receive(report, "KVA-17");
+    const TAuctionParameters& p = engine->AuctionParameters();
+    EXPECT_EQ(p.Mode, ksStopped);
+    EXPECT_EQ(p.BuyerCluster, "KVA-17");
+    EXPECT_EQ(p.BuyerNo, "17#a");
+    EXPECT_EQ(p.Price, 990);
+    std::vector<std::string> statuses;
+    for (const std::string& copy : Copies())
+        if (copy.starts_with("KVA-23 ODS")) statuses.push_back(copy);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.back(),
+              "KVA-23 ODS;2201GE01;UL100001010;KVA;L1;990;0;978;1;2;DM;900;10;100;0;0;0;0;17#a;KVA-17;0;1;;");
+}
+
+TEST_F(GatewayRole, WhatTheGatewayRelaysAndToWhom)
+{
+    struct Case {
+        const char* sender;
+        std::string text;
+        std::vector<std::string> copies;
+    };
+    // To both buyers, in list order.
+    const auto both = [](const std::string& Text) {
+        return std::vector<std::string>{"KVA-17 " + Text, "KVA-23 " + Text};
+    };
+    const std::vector<Case> cases = {
+        {"2201C01", "ODL;2201C01;KVA;L7;L7#Cod;", both("ODL;2201GE01;KVA;L7;L7#Cod;")},
+        {"2201C01", "ODN;2201C01;KVA;next;", both("ODN;2201GE01;KVA;next;")},
+        {"2201C01", "ODT;2201C01;KVA;L7;sold;", both("ODT;2201GE01;KVA;L7;sold;")},
+        {"AUCTION", "OGM;AUCTION;KVA;hello;1;77;", both("OGM;2201GE01;KVA;hello;1;77;")},
+        // A buyer's catch-up report stays here.
+        {"KVA-17", "OGM;KVA-17;KVA;KVA-17|L7|0|100;0;1230;", {}},
+        // The auction names the buyer by its number; the gateway keeps the block and tells the buyer.
+        {"AUCTION", "ODBS;AUCTION;KVA;1;17;", {"KVA-17 ODBS;2201GE01;KVA;1;17;"}},
+        // A buyer number alone is completed with the extra data the buyer reports.
+        {"AUCTION", "ODW;AUCTION;KVA;L7;X;23;1000;1;", both("ODW;2201GE01;KVA;L7;;23#b;0;0;")},
+        {"KVA-17", "OLC;KVA-17;17#a;5;12345;",
+         {"KVA-17 OLCA;KVA-17;17#a;5;12345;" + std::to_string(engine->Compensation().NowMs()) + ";"}},
+    };
+    for (const Case& c : cases) {
+        Forget();
+        Receive(c.text, c.sender);
+        EXPECT_EQ(Copies(), c.copies) << c.text;
+    }
+    EXPECT_EQ(engine->BlockedBuyers(), (std::vector<std::string>{"KVA-17"}));
+    // The clock that asks for the lot gets the block list.
+    Forget();
+    FromClock("ODL;2201C01;KVA;-1;;");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(Copies().front(), "2201C01 ODBS;2201GE01;KVA;2;KVA-17;");
+    Forget();
+    engine->SetOmhoogDraaiBuyerCount(4);
+    EXPECT_EQ(Copies(), (std::vector<std::string>{"2201C01 OBC;2201GE01;KVA;4;"}));
+    // A buyer that excludes itself no longer holds a step up.
+    Receive("OGM;KVA-23;KVA;1;0;1234;", "KVA-23");
+    EXPECT_TRUE(engine->KoperLijst().FindKoper("KVA-23")->Excluded);
+}
+
+} // namespace
