@@ -87,6 +87,7 @@ bool TOmhoogDraaiEngine::RaiseStatusChanges()
 
 void TOmhoogDraaiEngine::ReceiveStatus(TZMTMessagePartsCollection& Parts)
 {
+    if (!FromLoggedInClock(PartText(Parts, "SenderID"), "ODS")) return;
     ReadAuctionParameters(Parts);
     if (!RaiseStatusChanges()) return;
     if (role_ == TEngineRole::erGateway) {

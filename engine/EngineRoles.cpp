@@ -16,6 +16,15 @@ bool TOmhoogDraaiEngine::OfThisLot(const std::string& MsgIdentification) const
     return MsgIdentification.size() >= 1 + lot.size() + 8 && MsgIdentification.compare(1, lot.size(), lot) == 0;
 }
 
+bool TOmhoogDraaiEngine::FromLoggedInClock(const std::string& SenderID, const std::string& Trigger)
+{
+    if (role_ != TEngineRole::erGateway || !KlokLoggedIn || SenderID == clockClusterId_) return true;
+    ErrorLine("Message " + Trigger + " from " + SenderID + ", not from the logged-in clock " + clockClusterId_ +
+                  ", is dropped",
+              "TOmhoogDraaiEngine.FromLoggedInClock");
+    return false;
+}
+
 void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection& Parts)
 {
     const TAuctionParameters& p = params_;
@@ -67,6 +76,7 @@ void TOmhoogDraaiEngine::ReceiveBevestigingZaal(TZMTMessagePartsCollection& Part
     const int32_t total = PartInteger(Parts, "TotalBuyers");
     const int32_t release = PartInteger(Parts, "ReleaseTime");
     const std::string active = PartText(Parts, "ActieveKoper", kShortText);
+    if (!FromLoggedInClock(sender, "ODZ")) return;
     if (!OfThisLot(key)) return;
     const bool waiting = p.Mode == ksWaitForPress;
     if (waiting) {

@@ -402,6 +402,9 @@ private:
     // Calls Send once per buyer of the list but the hall, in list order; false when a send freed
     // the engine.
     bool ToEveryBuyer(const std::function<void(const std::string& KoperID)>& Send);
+    // The gateway takes the clock's status and the hall's reports from its logged-in clock
+    // alone; anything else is dropped with an error line.
+    bool FromLoggedInClock(const std::string& SenderID, const std::string& Trigger);
     // Whether a reported step key names a step of the current lot.
     bool OfThisLot(const std::string& MsgIdentification) const;
     void AnswerLotRequest(const std::string& Requester);

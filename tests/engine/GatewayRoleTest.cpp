@@ -60,6 +60,11 @@ protected:
     }
 
     void FromClock(const std::string& Text) { Receive(Text, "2201C01"); }
+    void FromClock(Status Status)
+    {
+        Status.sender = "2201C01";
+        FromClock(Status.Text());
+    }
 };
 
 TEST_F(GatewayRole, EveryClockStartSizesTheRingFromTheBadQualityTime)
@@ -68,7 +73,7 @@ TEST_F(GatewayRole, EveryClockStartSizesTheRingFromTheBadQualityTime)
     for (const auto& [speed, size] : {std::pair{40, 25}, {100, 11}, {1000, 5}}) {
         Status start;
         start.clockSpeed = speed;
-        FromClock(start.Text());
+        FromClock(start);
         EXPECT_EQ(RingSize(), size) << speed;
         EXPECT_EQ(engine->KoperLijst().StepPeriod, speed);
     }
@@ -81,7 +86,7 @@ TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepChangesNothing)
     Status start;
     start.lot = "L2";
     start.salesType = "D";
-    FromClock(start.Text());
+    FromClock(start);
     Forget();
     for (const char* stale : {"ODB;KVA-31;KVA;31#c;1;990;0;DL100000990;T;1;",
                               "ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;",
@@ -92,7 +97,16 @@ TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepChangesNothing)
     }
     EXPECT_EQ(engine->KoperLijst().Count(), 3);
     EXPECT_EQ(engine->KoperLijst().InitieleKoperIndex(), -1);
+    // Nor may a buyer stop the lot with a status of its own.
+    Status stop = start;
+    stop.sender = "KVA-17";
+    stop.mode = 1;
+    errors.clear();
+    Receive(stop.Text(), "KVA-17");
+    EXPECT_TRUE(sent.empty());
     EXPECT_EQ(engine->AuctionParameters().Mode, ksRunning);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("not from the logged-in clock"), std::string::npos) << errors[0];
     // The same buyer's report of a step of this lot counts.
     Receive("ODB;KVA-31;KVA;31#c;1;990;0;DL200000990;T;1;", "KVA-31");
     EXPECT_EQ(engine->KoperLijst().Count(), 4);
@@ -111,7 +125,7 @@ TEST_F(GatewayRole, ADecidingStepWithoutACandidateLeavesTheLotToTheInitialBuyer)
     Status start;
     start.salesType = "DM";
     start.salesTypeInterval = 100;
-    FromClock(start.Text());
+    FromClock(start);
     ASSERT_EQ(engine->AuctionParameters().MsgIdentification, "DL100000990");
     Receive("ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;", "KVA-17");
     Receive("ODB;KVA-23;KVA;23#b;1;990;0;DL100000990;T;1;", "KVA-23");
@@ -172,6 +186,11 @@ TEST_F(GatewayRole, WhatTheGatewayRelaysAndToWhom)
         Receive(c.text, c.sender);
         EXPECT_EQ(Copies(), c.copies) << c.text;
     }
+    EXPECT_EQ(engine->BlockedBuyers(), (std::vector<std::string>{"KVA-17"}));
+    // A buyer cannot lift its block.
+    Forget();
+    Receive("ODBS;KVA-17;KVA;0;17;", "KVA-17");
+    EXPECT_TRUE(sent.empty());
     EXPECT_EQ(engine->BlockedBuyers(), (std::vector<std::string>{"KVA-17"}));
     // The clock that asks for the lot gets the block list.
     Forget();

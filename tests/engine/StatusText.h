@@ -8,6 +8,7 @@ namespace enginetest {
 // A clock status as the gateway sends it; the defaults are a downward clock from 1000 to 900
 // in steps of 10 at 100 ms a step.
 struct Status {
+    std::string sender = "2201GE01";
     std::string lot = "L1";
     int price = 1000;
     int currency = 978;
@@ -28,7 +29,7 @@ struct Status {
     std::string Text() const
     {
         const auto n = [](int v) { return std::to_string(v) + ";"; };
-        return "ODS;2201GE01;;KVA;" + lot + ";" + n(price) + "0;" + n(currency) + n(mode) + n(direction) + salesType +
+        return "ODS;" + sender + ";;KVA;" + lot + ";" + n(price) + "0;" + n(currency) + n(mode) + n(direction) + salesType +
                ";" + n(minPrice) + n(stepSize) + n(clockSpeed) + n(minimumIndication) + n(salesTypeInterval) +
                n(snapProtection) + n(salesPriceInterval) + buyerNo + ";" + buyerCluster + ";0;0;" + timeStamp + ";";
     }
