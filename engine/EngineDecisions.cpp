@@ -19,6 +19,21 @@ void TOmhoogDraaiEngine::CloseLot()
     minPriceWait_.SetEnabled(false);
 }
 
+void TOmhoogDraaiEngine::SellTo(const TKoperStapStatus& Result, bool Stop)
+{
+    params_.Price = Result.Prijs;
+    const auto self = self_;
+    if (!FirePriceChange()) return;
+    TakeBuyer(Result);
+    if (Stop)
+        StopKlok(false);
+    else
+        BroadcastStatus();
+    if (!*self) return;
+    koperLijst_.ResetKopers();
+    koperLijst_.ClearStappen();
+}
+
 void TOmhoogDraaiEngine::TakeBuyer(const TKoperStapStatus& Result)
 {
     params_.BuyerCluster = Result.ActieveKoper;
@@ -87,14 +102,7 @@ void TOmhoogDraaiEngine::DecideAtStep(int Index)
     TKoperStapStatus result;
     koperLijst_.GetWinnaarEersteStap(Index, result);
     CloseLot();
-    params_.Price = result.Prijs;
-    const auto self = self_;
-    if (!FirePriceChange()) return;
-    TakeBuyer(result);
-    StopKlok(false);
-    if (!*self) return;
-    koperLijst_.ResetKopers();
-    koperLijst_.ClearStappen();
+    SellTo(result, true);
 }
 
 void TOmhoogDraaiEngine::UpwardCheck()
@@ -111,14 +119,8 @@ void TOmhoogDraaiEngine::UpwardCheck()
     if (!*self) return;
     TKoperStapStatus result;
     koperLijst_.GetWinnaarMeerdereKopers(step, result);
-    if (result.ActieveKoper.empty()) return;
-    params_.Price = result.Prijs;
-    if (!FirePriceChange()) return;
-    TakeBuyer(result);
-    BroadcastStatus();
-    if (!*self) return;
-    koperLijst_.ResetKopers();
-    koperLijst_.ClearStappen();
+    // The clock is stopped already: the status goes out once more, with the buyer.
+    if (!result.ActieveKoper.empty()) SellTo(result, false);
 }
 
 void TOmhoogDraaiEngine::DownwardCheck()
@@ -143,13 +145,7 @@ void TOmhoogDraaiEngine::DownwardCheck()
     stepTimer_.SetEnabled(false);
     TKoperStapStatus result;
     koperLijst_.GetWinnaarEersteStap(found, result);
-    params_.Price = result.Prijs;
-    if (!FirePriceChange()) return;
-    TakeBuyer(result);
-    StopKlok(false);
-    if (!*self) return;
-    koperLijst_.ResetKopers();
-    koperLijst_.ClearStappen();
+    SellTo(result, true);
 }
 
 void TOmhoogDraaiEngine::DetermineWinner()

@@ -394,6 +394,9 @@ private:
     int LatestDecidedStep(int From);
     // The lot's buyer from a winner choice: cluster, buyer number and quantity.
     void TakeBuyer(const TKoperStapStatus& Result);
+    // The lot goes to the winner at its price: the stop (or, when stopped already, the status)
+    // goes out with the buyer, and the list starts afresh.
+    void SellTo(const TKoperStapStatus& Result, bool Stop);
     // The lot is decided or gone: no further decision is taken for it.
     void CloseLot();
     void OnBadPress(const std::string& KoperID, bool Value);

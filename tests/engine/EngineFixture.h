@@ -50,7 +50,11 @@ protected:
     }
 
     // The ring size is shared by every buyer list, and a gateway's clock start sets it.
-    ~RoleFixture() override { engine::SetStapRingSettings(ring); }
+    ~RoleFixture() override
+    {
+        engine::SetStapRingSettings(ring);
+        CountOn(nullptr);
+    }
 
     // A peer registered under the own id, as the owner does at its login.
     void Peer(const std::string& Id, protocols::TApplicationTypeIndex Type)

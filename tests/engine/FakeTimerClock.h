@@ -4,6 +4,7 @@
 // those threads have posted what was due and sleep again.
 
 #include "engine/TimerClock.h"
+#include "platform/MonotonicClock.h"
 
 #include <gtest/gtest.h>
 
@@ -125,5 +126,14 @@ private:
     int waits_ = 0;
     int advances_ = 0;
 };
+
+// The performance counter reads the clock in nanoseconds from here on; nullptr restores it.
+inline void CountOn(const FakeTimerClock* Clock)
+{
+    if (!Clock) return platform::SetPerformanceCounterSource(nullptr);
+    platform::SetPerformanceCounterSource([Clock] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock->Now().time_since_epoch()).count();
+    });
+}
 
 } // namespace enginetest

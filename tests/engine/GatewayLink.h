@@ -86,14 +86,10 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil([&] { return received[trigger] > before; })) << text;
     }
 
-    ~GatewayLink() override { platform::SetPerformanceCounterSource(nullptr); }
+    ~GatewayLink() override { CountOn(nullptr); }
 
     // From here on the performance counter and the step timer run on the test's clock.
-    void SimulateTime()
-    {
-        platform::SetPerformanceCounterSource(
-            [this] { return std::chrono::duration_cast<std::chrono::nanoseconds>(clock.Now().time_since_epoch()).count(); });
-    }
+    void SimulateTime() { CountOn(&clock); }
 
     // Moves the test's clock on and lets the step timer's ticks that fell due run, while the
     // timer goes on running.

@@ -4,8 +4,6 @@
 #include "EngineFixture.h"
 #include "StatusText.h"
 
-#include "platform/MonotonicClock.h"
-
 #include <QCoreApplication>
 
 using namespace engine;
@@ -18,9 +16,7 @@ class GatewayRole : public RoleFixture {
 protected:
     GatewayRole() : RoleFixture(TEngineRole::erGateway, "2201GE01", protocols::atGEngine)
     {
-        platform::SetPerformanceCounterSource([this] {
-            return std::chrono::duration_cast<std::chrono::nanoseconds>(clock.Now().time_since_epoch()).count();
-        });
+        CountOn(&clock);
         Peer("2201C01", protocols::atClock);
         Peer("AUCTION", protocols::atVEngine);
         for (const char* buyer : {"KVA-17", "KVA-23", "KVA-31"}) Peer(buyer, protocols::atInternetBuyer);
@@ -32,7 +28,6 @@ protected:
         engine->KoperLijst().AddKoper("KVA-23", "23", "b", false);
         Forget();
     }
-    ~GatewayRole() override { platform::SetPerformanceCounterSource(nullptr); }
 
     void Forget()
     {

@@ -3,8 +3,6 @@
 #include "EngineFixture.h"
 #include "StatusText.h"
 
-#include "platform/MonotonicClock.h"
-
 #include <QCoreApplication>
 
 using namespace engine;
@@ -17,14 +15,11 @@ class HallClock : public RoleFixture {
 protected:
     HallClock() : RoleFixture(TEngineRole::erClock, "2201C01", protocols::atClock)
     {
-        platform::SetPerformanceCounterSource([this] {
-            return std::chrono::duration_cast<std::chrono::nanoseconds>(clock.Now().time_since_epoch()).count();
-        });
+        CountOn(&clock);
         Peer("2201GE01", protocols::atGEngine);
         engine->GatewayClusterID = "2201GE01";
         engine->AddSendRoute(2, "Clock", "GEngine");
     }
-    ~HallClock() override { platform::SetPerformanceCounterSource(nullptr); }
 
     std::vector<std::string> Texts()
     {

@@ -8,7 +8,6 @@
 #include "FakeTimerClock.h"
 
 #include "engine/UnOmhoogDraaiEngine.h"
-#include "platform/MonotonicClock.h"
 #include "platform/RegistryStore.h"
 #include "support/ProcessEvents.h"
 
@@ -38,9 +37,7 @@ protected:
     // Buyers "KVA-17", "KVA-23", ... with buyer ids "17#a", "23#b", ...
     explicit LotHall(int Buyers = 2)
     {
-        platform::SetPerformanceCounterSource([this] {
-            return std::chrono::duration_cast<std::chrono::nanoseconds>(clock.Now().time_since_epoch()).count();
-        });
+        CountOn(&clock);
         StartGateway();
         StartClock();
         for (int b = 0; b < Buyers; ++b) StartBuyer(b);
@@ -55,7 +52,7 @@ protected:
         buyers.clear();
         hall = {};
         gateway = {};
-        platform::SetPerformanceCounterSource(nullptr);
+        CountOn(nullptr);
         // The ring size is shared by every buyer list, and the gateway's clock start sets it.
         engine::SetStapRingSettings(ring);
     }

@@ -46,6 +46,15 @@ TEST_F(ThreeBuyers, OnePressInSalesTypeDWinsAtTheFirstCompleteStep)
 
 class TwoBuyers : public LotHall {
 protected:
+    // Down from 50 to a minimum price of 0 in "D".
+    static TAuctionParameters LotToZero()
+    {
+        TAuctionParameters lot = Lot("D");
+        lot.Price = 50;
+        lot.MinPrice = 0;
+        return lot;
+    }
+
     TwoBuyers()
     {
         for (int b = 0; b < 2; ++b) Buyer(b).SetDenderTijd(60'000);
@@ -88,10 +97,7 @@ TEST_F(TwoBuyers, TwoPressersInSalesTypeDMRunUpwardAndTheLastPresserWins)
 
 TEST_F(TwoBuyers, NoPressDownToAMinimumOfZeroEndsWithMinPrice)
 {
-    TAuctionParameters lot = Lot("D");
-    lot.Price = 50;
-    lot.MinPrice = 0;
-    StartLot(lot);
+    StartLot(LotToZero());
     RunFor(2000ms);
     EXPECT_EQ(results, (std::vector<std::string>{"MINPRICE MINPRICE 0 0"}));
     EXPECT_EQ(Buyer(0).AuctionParameters().BuyerCluster, "MINPRICE");
@@ -102,10 +108,7 @@ TEST_F(TwoBuyers, NoPressDownToAMinimumOfZeroEndsWithMinPrice)
 // buyers' 10, reported after the gateway reached 0, takes the lot.
 TEST_F(TwoBuyers, ALateReportWithinTheBadQualityTimeStillCounts)
 {
-    TAuctionParameters lot = Lot("D");
-    lot.Price = 50;
-    lot.MinPrice = 0;
-    StartLot(lot);
+    StartLot(LotToZero());
     RunFor(400ms);
     ASSERT_EQ(Gateway().AuctionParameters().Price, 0);
     RunFor(50ms);
