@@ -182,7 +182,7 @@ void TOmhoogDraaiEngine::KlokStap()
         if (params_.SnapProtection > 0) --params_.SnapProtection;
         const bool wasSnapActive = SnapActive;
         SnapActive = params_.SnapProtection > 0;
-        if (params_.SalesType == "D" && wasSnapActive && !SnapActive) koperLijst_.SalesTypeD = true;
+        if (params_.SalesType == "D" && wasSnapActive && !SnapActive) koperLijst_->SalesTypeD = true;
         if (params_.Price <= params_.MinPrice) params_.Price = params_.MinPrice;
     } else if (params_.Direction == sdUp) {
         if (denderTimer_.Enabled()) {
@@ -237,7 +237,7 @@ int32_t TOmhoogDraaiEngine::SmallestStep() const
 void TOmhoogDraaiEngine::StopKlok(bool Flag)
 {
     if (role_ != TEngineRole::erRemoteBuyer) {
-        if (role_ == TEngineRole::erGateway) koperLijst_.NoDelay = false;
+        if (role_ == TEngineRole::erGateway) koperLijst_->NoDelay = false;
         stepTimer_.SetEnabled(false);
         waitTimer_.SetEnabled(false);
         params_.Mode = ksStopped;

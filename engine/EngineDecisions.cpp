@@ -30,14 +30,14 @@ void TOmhoogDraaiEngine::SellTo(const TKoperStapStatus& Result, bool Stop)
     else
         BroadcastStatus();
     if (!*self) return;
-    koperLijst_.ResetKopers();
-    koperLijst_.ClearStappen();
+    koperLijst_->ResetKopers();
+    koperLijst_->ClearStappen();
 }
 
 void TOmhoogDraaiEngine::TakeBuyer(const TKoperStapStatus& Result)
 {
     params_.BuyerCluster = Result.ActieveKoper;
-    const TkoperInfo* koper = koperLijst_.FindKoper(Result.ActieveKoper);
+    const TkoperInfo* koper = koperLijst_->FindKoper(Result.ActieveKoper);
     params_.BuyerNo = koper ? koper->BuyerID() : std::string();
     params_.AfnameAantal = QuantityOf(Result.ButtonPress);
 }
@@ -46,8 +46,8 @@ int TOmhoogDraaiEngine::LatestDecidedStep(int From)
 {
     const int size = RingSize();
     for (int index = From == 0 ? size - 1 : From - 1; index != From; index = index == 0 ? size - 1 : index - 1) {
-        if (!koperLijst_.IsStapGeldig(index)) return -1;
-        if (koperLijst_.IsStapCompleet(index) && koperLijst_.AantalDrukkendeKopers(index) > 0) return index;
+        if (!koperLijst_->IsStapGeldig(index)) return -1;
+        if (koperLijst_->IsStapCompleet(index) && koperLijst_->AantalDrukkendeKopers(index) > 0) return index;
     }
     return -1;
 }
@@ -80,15 +80,15 @@ void TOmhoogDraaiEngine::OnFirstPress(TkoperInfo& Koper)
 void TOmhoogDraaiEngine::OnStepDecided(int Index, int32_t Prijs)
 {
     if (role_ != TEngineRole::erGateway || !lotOpen_) return;
-    if (koperLijst_.WaitForPress) {
+    if (koperLijst_->WaitForPress) {
         stepTimer_.SetEnabled(false);
         params_.Price = Prijs;
         const auto self = self_;
         StopKlok(false);
         if (!*self) return;
-        koperLijst_.SetHuidigeStap(Index);
+        koperLijst_->SetHuidigeStap(Index);
         DetermineWinner();
-    } else if (koperLijst_.SalesTypeD) {
+    } else if (koperLijst_->SalesTypeD) {
         stepTimer_.SetEnabled(false);
         DecideAtStep(Index);
     }
@@ -96,21 +96,21 @@ void TOmhoogDraaiEngine::OnStepDecided(int Index, int32_t Prijs)
 
 void TOmhoogDraaiEngine::DecideAtStep(int Index)
 {
-    if (!lotOpen_ || !koperLijst_.IsStapGeldig(Index) || !koperLijst_.IsStapCompleet(Index) ||
-        koperLijst_.AantalDrukkendeKopers(Index) <= 0)
+    if (!lotOpen_ || !koperLijst_->IsStapGeldig(Index) || !koperLijst_->IsStapCompleet(Index) ||
+        koperLijst_->AantalDrukkendeKopers(Index) <= 0)
         return;
     TKoperStapStatus result;
-    koperLijst_.GetWinnaarEersteStap(Index, result);
+    koperLijst_->GetWinnaarEersteStap(Index, result);
     CloseLot();
     SellTo(result, true);
 }
 
 void TOmhoogDraaiEngine::UpwardCheck()
 {
-    if (!lotOpen_ || koperLijst_.Count() == 0) return;
-    const int step = LatestDecidedStep(koperLijst_.HuidigeStap());
+    if (!lotOpen_ || koperLijst_->Count() == 0) return;
+    const int step = LatestDecidedStep(koperLijst_->HuidigeStap());
     if (step < 0) return;
-    const int pressers = koperLijst_.AantalDrukkendeKopers(step);
+    const int pressers = koperLijst_->AantalDrukkendeKopers(step);
     const auto self = self_;
     ReportPressingCounts(step, pressers);
     if (!*self || pressers != 1) return;
@@ -118,33 +118,33 @@ void TOmhoogDraaiEngine::UpwardCheck()
     StopKlok(false);
     if (!*self) return;
     TKoperStapStatus result;
-    koperLijst_.GetWinnaarMeerdereKopers(step, result);
+    koperLijst_->GetWinnaarMeerdereKopers(step, result);
     // The clock is stopped already: the status goes out once more, with the buyer.
     if (!result.ActieveKoper.empty()) SellTo(result, false);
 }
 
 void TOmhoogDraaiEngine::DownwardCheck()
 {
-    if (!lotOpen_ || koperLijst_.Count() == 0) return;
+    if (!lotOpen_ || koperLijst_->Count() == 0) return;
     const int size = RingSize();
     int found = -1;
-    for (int index = koperLijst_.OudsteStap(), seen = 0; seen < size; index = (index + 1) % size, ++seen) {
-        if (koperLijst_.IsStapGeldig(index) && koperLijst_.IsStapCompleet(index) &&
-            koperLijst_.AantalDrukkendeKopers(index) > 0) {
+    for (int index = koperLijst_->OudsteStap(), seen = 0; seen < size; index = (index + 1) % size, ++seen) {
+        if (koperLijst_->IsStapGeldig(index) && koperLijst_->IsStapCompleet(index) &&
+            koperLijst_->AantalDrukkendeKopers(index) > 0) {
             found = index;
             break;
         }
-        if (index == koperLijst_.HuidigeStap()) break;
+        if (index == koperLijst_->HuidigeStap()) break;
     }
     if (found < 0) return;
     CloseLot();
-    params_.Price = koperLijst_.InitielePrijs();
+    params_.Price = koperLijst_->InitielePrijs();
     const auto self = self_;
     StopKlok(false);
     if (!*self) return;
     stepTimer_.SetEnabled(false);
     TKoperStapStatus result;
-    koperLijst_.GetWinnaarEersteStap(found, result);
+    koperLijst_->GetWinnaarEersteStap(found, result);
     SellTo(result, true);
 }
 
@@ -152,21 +152,21 @@ void TOmhoogDraaiEngine::DetermineWinner()
 {
     if (!lotOpen_) return;
     CloseLot();
-    const int current = koperLijst_.HuidigeStap();
+    const int current = koperLijst_->HuidigeStap();
     TKandidaten candidates;
-    const int pressing = koperLijst_.CountDrukkendeKopers(current, candidates);
+    const int pressing = koperLijst_->CountDrukkendeKopers(current, candidates);
     TkoperInfo* winner = nullptr;
     int at = current;
     if (pressing == 1 && !candidates.empty()) {
         winner = candidates.front();
-    } else if (candidates.clear(); koperLijst_.GetDrukkersKandidaten(current, candidates) == 1 && !candidates.empty()) {
+    } else if (candidates.clear(); koperLijst_->GetDrukkersKandidaten(current, candidates) == 1 && !candidates.empty()) {
         winner = candidates.front();
     } else if (const int step = LatestDecidedStep(current); step >= 0) {
         candidates.clear();
-        koperLijst_.GetWinnaarKandidaten(step, candidates);
+        koperLijst_->GetWinnaarKandidaten(step, candidates);
         // No candidate there: no winner is made up, the initial buyer or nobody takes the lot.
         if (!candidates.empty()) {
-            winner = candidates[koperLijst_.DrawIndex(static_cast<int>(candidates.size()))];
+            winner = candidates[koperLijst_->DrawIndex(static_cast<int>(candidates.size()))];
             at = step;
         }
     }
@@ -174,17 +174,17 @@ void TOmhoogDraaiEngine::DetermineWinner()
     const auto self = self_;
     if (winner != nullptr) {
         TKoperStapStatus cell;
-        koperLijst_.GetStapStatus(at, winner->MatrixIndex, cell);
+        koperLijst_->GetStapStatus(at, winner->MatrixIndex, cell);
         p.BuyerNo = winner->BuyerID();
         p.BuyerCluster = winner->KoperID;
         p.AfnameAantal = QuantityOf(winner->ButtonPress);
         if (!Raise(OnWinnaar, p.Auction, p.LotNumber, p.BuyerCluster, p.BuyerNo, cell.Prijs, p.AfnameAantal, 0))
             return;
         p.Price = cell.Prijs;
-    } else if (const TkoperInfo* initial = koperLijst_.GetInitieleKoper()) {
+    } else if (const TkoperInfo* initial = koperLijst_->GetInitieleKoper()) {
         p.BuyerCluster = initial->KoperID;
         p.BuyerNo = initial->BuyerID();
-        p.Price = koperLijst_.InitielePrijs();
+        p.Price = koperLijst_->InitielePrijs();
         p.AfnameAantal = QuantityOf(initial->ButtonPress);
     } else if (p.Price == p.MinPrice) {
         p.BuyerCluster = p.BuyerNo = "MINPRICE";
@@ -195,13 +195,13 @@ void TOmhoogDraaiEngine::DetermineWinner()
     if (!*self) return;
     ReportPressingCounts(current, pressing);
     if (!*self) return;
-    koperLijst_.ResetKopers();
-    koperLijst_.ClearStappen();
+    koperLijst_->ResetKopers();
+    koperLijst_->ClearStappen();
 }
 
 void TOmhoogDraaiEngine::ReportPressingCounts(int Step, int Total)
 {
-    hallPressing_ = koperLijst_.ZaalTotaal(Step);
+    hallPressing_ = koperLijst_->ZaalTotaal(Step);
     homePressing_ = Total - hallPressing_;
     if (pressingSent_ && hallPressing_ == sentHallPressing_ && homePressing_ == sentHomePressing_) return;
     pressingSent_ = true;

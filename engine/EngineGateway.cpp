@@ -32,8 +32,8 @@ bool TOmhoogDraaiEngine::ToEveryBuyer(const std::function<void(const std::string
 {
     // The ids first: a send may let events run that change the list.
     std::vector<std::string> ids;
-    for (int i = 0; i < koperLijst_.Count(); ++i)
-        if (const TkoperInfo* koper = koperLijst_.GetKoper(i); !koper->IsZaal) ids.push_back(koper->KoperID);
+    for (int i = 0; i < koperLijst_->Count(); ++i)
+        if (const TkoperInfo* koper = koperLijst_->GetKoper(i); !koper->IsZaal) ids.push_back(koper->KoperID);
     const auto self = self_;
     for (const std::string& id : ids) {
         Send(id);
@@ -68,7 +68,7 @@ void TOmhoogDraaiEngine::GatewayStatus()
         stepTimer_.SetEnabled(false);
         return BroadcastStatus();
     case ksRunning:
-        koperLijst_.ClearStappen();
+        koperLijst_->ClearStappen();
         // A wait phase of the lot before must not tick into this one.
         waitTimer_.SetEnabled(false);
         lotOpen_ = true;
@@ -83,21 +83,21 @@ void TOmhoogDraaiEngine::GatewayClockStart()
     // Restarted, so that a start while running takes the new clock speed at once.
     stepTimer_.SetEnabled(false);
     stepTimer_.SetDelay(p.ClockSpeed);
-    koperLijst_.NoDelay = false;
-    koperLijst_.SizeStepRing(p.ClockSpeed);
+    koperLijst_->NoDelay = false;
+    koperLijst_->SizeStepRing(p.ClockSpeed);
     waitByPress_ = true;
     hallPressing_ = homePressing_ = 0;
     pressingSent_ = false;
     SnapActive = p.SnapProtection > 0;
-    koperLijst_.SalesTypeD = p.SalesType == "D" && !SnapActive;
+    koperLijst_->SalesTypeD = p.SalesType == "D" && !SnapActive;
     const auto self = self_;
     RealTimeRecord("%", "", 0, 0, false, "");
     if (!*self) return;
-    if (p.Direction == sdDown) koperLijst_.ResetKopers();
+    if (p.Direction == sdDown) koperLijst_->ResetKopers();
     p.Mode = ksRunning;
     if (p.Direction == sdDown) {
         p.MsgIdentification = MakeMsgIdentification();
-        koperLijst_.NewStap(p.MsgIdentification);
+        koperLijst_->NewStap(p.MsgIdentification);
     }
     BroadcastStatus();
     if (!*self) return;
@@ -109,7 +109,7 @@ void TOmhoogDraaiEngine::GatewayClockStart()
 
 void TOmhoogDraaiEngine::GatewayStep()
 {
-    koperLijst_.NewStap(params_.MsgIdentification);
+    koperLijst_->NewStap(params_.MsgIdentification);
     if (params_.Price > params_.MinPrice) {
         const auto self = self_;
         RealTimeRecord("@", params_.MsgIdentification, 0, 0, false, "");
@@ -139,14 +139,14 @@ void TOmhoogDraaiEngine::MinPriceWaitEnded()
         p.Mode = ksStopped;
         p.BuyerCluster = p.BuyerNo = "MINPRICE";
         StopKlok(false);
-        if (*self) koperLijst_.ClearStappen();
+        if (*self) koperLijst_->ClearStappen();
         return;
     }
     p.Price = p.MinPrice;
     StopKlok(false);
     if (!*self) return;
-    koperLijst_.ClearStappen();
-    koperLijst_.NewStap(p.MsgIdentification);
+    koperLijst_->ClearStappen();
+    koperLijst_->NewStap(p.MsgIdentification);
     waitTimer_.SetDelay(p.SalesPriceInterval);
     waitByPress_ = false;
     savedStepKey_ = p.MsgIdentification;
@@ -168,7 +168,7 @@ void TOmhoogDraaiEngine::EnterWaitForPress()
 {
     stepTimer_.SetEnabled(false);
     waitTimer_.SetEnabled(false);
-    koperLijst_.NoDelay = true;
+    koperLijst_->NoDelay = true;
     params_.Direction = sdNone;
     params_.MinimumIndication = 1;
     params_.Mode = ksWaitForPress;
@@ -182,17 +182,17 @@ void TOmhoogDraaiEngine::WaitForPressTimer()
     waitTimer_.SetEnabled(false);
     if (role_ != TEngineRole::erGateway || !lotOpen_) return;
     // Reports of the step that waits are measured from the end of this ball.
-    koperLijst_.StampHuidigeStap();
+    koperLijst_->StampHuidigeStap();
     TAuctionParameters& p = params_;
     switch (p.MinimumIndication) {
     case 0: p.MinimumIndication = 1; break;
     case 1: p.MinimumIndication = 2; break;
     case 2:
         p.MinimumIndication = 3;
-        if (koperLijst_.AantalDrukkendeKopersNu() > 1) StartUpwardRun();
+        if (koperLijst_->AantalDrukkendeKopersNu() > 1) StartUpwardRun();
         break;
     default:
-        if (koperLijst_.AantalDrukkendeKopersNu() > 1 && (p.SalesType != "D" || SnapActive)) {
+        if (koperLijst_->AantalDrukkendeKopersNu() > 1 && (p.SalesType != "D" || SnapActive)) {
             StartUpwardRun();
         } else {
             p.MinimumIndication = 0;
@@ -211,7 +211,7 @@ void TOmhoogDraaiEngine::StartUpwardRun()
 {
     params_.MinimumIndication = 0;
     params_.Direction = sdUp;
-    koperLijst_.WaitForPress = true;
+    koperLijst_->WaitForPress = true;
     GatewayClockStart();
 }
 

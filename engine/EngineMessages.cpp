@@ -81,6 +81,7 @@ void TOmhoogDraaiEngine::MessageTriggered(int32_t, const std::string& SenderNetw
                              "TOmhoogDraaiEngine.MessageTriggered");
         return;
     }
+    const auto lijst = koperLijst_;
     try {
         (this->*kHandlers[index - 1])(Parts);
     } catch (const std::exception&) {

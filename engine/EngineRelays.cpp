@@ -89,7 +89,7 @@ void TOmhoogDraaiEngine::RelayBlockStatus(TZMTMessagePartsCollection& Parts)
     const auto self = self_;
     if (role_ == TEngineRole::erClock) {
         if (blockMode == 2) blockedBuyers_ = CommaItems(koperId);
-    } else if (const TkoperInfo* koper = koperLijst_.FindKoper(sender); koper && !koper->IsZaal) {
+    } else if (const TkoperInfo* koper = koperLijst_->FindKoper(sender); koper && !koper->IsZaal) {
         // Blocks are the auction's: a buyer cannot lift its own, nor set another's.
         ErrorLine("Block status from the buyer " + sender + " is dropped", "TOmhoogDraaiEngine.RelayBlockStatus");
         return;
@@ -109,7 +109,7 @@ void TOmhoogDraaiEngine::RelayGeneralMessage(TZMTMessagePartsCollection& Parts)
     const std::string sender = PartText(Parts, "SenderID", kShortText);
     if (generalId_ == 1230) return;
     if (generalId_ == 1234) {
-        if (TkoperInfo* koper = koperLijst_.FindKoper(sender)) koper->Excluded = generalText_ == "1";
+        if (TkoperInfo* koper = koperLijst_->FindKoper(sender)) koper->Excluded = generalText_ == "1";
         return;
     }
     ToEveryBuyer([&](const std::string& Buyer) {
@@ -121,7 +121,7 @@ void TOmhoogDraaiEngine::RelayWinnaar(TZMTMessagePartsCollection& Parts)
 {
     std::string buyer = PartText(Parts, "Buyer");
     if (buyer.find('#') == std::string::npos)
-        if (const TkoperInfo* koper = koperLijst_.FindKoperByCode(buyer)) buyer += "#" + koper->KoperExtra;
+        if (const TkoperInfo* koper = koperLijst_->FindKoperByCode(buyer)) buyer += "#" + koper->KoperExtra;
     const std::string auction = PartText(Parts, "Auction");
     const std::string lotNumber = PartText(Parts, "LotNumber");
     const TAuctionParameters& p = params_;

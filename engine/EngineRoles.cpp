@@ -45,12 +45,12 @@ void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection& Parts)
         prijs = p.Price;
         key = savedStepKey_;
     }
-    if (koperLijst_.StapIndex(key) < 0) return;
+    if (koperLijst_->StapIndex(key) < 0) return;
     const auto self = self_;
     RealTimeRecord(sender, key, button, release, initial, "");
     if (!*self) return;
     if (waiting && waitByPress_) initial = false;
-    if (TkoperInfo* koper = koperLijst_.FindKoper(sender)) {
+    if (TkoperInfo* koper = koperLijst_->FindKoper(sender)) {
         // A report without a press names no buyer: the buyer keeps the code it pressed with,
         // which a win in its name announces.
         if (!buyer.KoperCode.empty() || !buyer.KoperExtra.empty()) {
@@ -58,10 +58,10 @@ void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection& Parts)
             koper->KoperExtra = buyer.KoperExtra;
         }
     } else {
-        koperLijst_.AddKoper(sender, buyer.KoperCode, buyer.KoperExtra, false);
+        koperLijst_->AddKoper(sender, buyer.KoperCode, buyer.KoperExtra, false);
         if (!*self) return;
     }
-    koperLijst_.UpdateStapStatus(sender, key, prijs, button, release, initial, total, "");
+    koperLijst_->UpdateStapStatus(sender, key, prijs, button, release, initial, total, "");
     if (*self) Raise(OnOmhoogDraaiBevestiging, sender, auction, buyer.KoperExtra, button, release, key);
 }
 
@@ -84,12 +84,12 @@ void TOmhoogDraaiEngine::ReceiveBevestigingZaal(TZMTMessagePartsCollection& Part
         // Only a press speaks of the step that waits; "nobody" names the gateway's own step.
         key = total > 0 ? savedStepKey_ : p.MsgIdentification;
     }
-    if (koperLijst_.StapIndex(key) < 0) return;
+    if (koperLijst_->StapIndex(key) < 0) return;
     const auto self = self_;
     RealTimeRecord("#", key, total, release, false, active);
     if (!*self) return;
     const bool initial = total > 0 && (p.Direction == sdDown || (waiting && !waitByPress_));
-    koperLijst_.UpdateStapStatus(std::string(ZaalKoperID), key, prijs, total > 0 ? dsPressed : dsReleased, release,
+    koperLijst_->UpdateStapStatus(std::string(ZaalKoperID), key, prijs, total > 0 ? dsPressed : dsReleased, release,
                                  initial, total, active);
     if (*self) Raise(OnOmhoogDraaiBevestigingZaal, sender, auction, prijs, total, release, key);
 }

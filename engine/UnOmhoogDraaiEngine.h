@@ -145,8 +145,8 @@ public:
     void SetFourchettesDesPrixData(const std::string& Value) { bands_.Parse(Value); }
     bool UseFourchetteDesPrix = true;
     // Largest accepted press delay in ms; also the buyer list's limit.
-    int32_t BadQualityTime() const { return koperLijst_.BadQualityTime; }
-    void SetBadQualityTime(int32_t Value) { koperLijst_.BadQualityTime = Value; }
+    int32_t BadQualityTime() const { return koperLijst_->BadQualityTime; }
+    void SetBadQualityTime(int32_t Value) { koperLijst_->BadQualityTime = Value; }
     // Press reports are being refused; a change raises OnBadDrukStatus.
     bool BadDrukStatus() const { return badDrukStatus_; }
     void SetBadDrukStatus(bool Value);
@@ -181,7 +181,7 @@ public:
     // ---- Public state ----
     const TAuctionParameters& AuctionParameters() const { return params_; }
     const TAuctionParameters& PreviousAuctionParameters() const { return previous_; }
-    TKoperLijst& KoperLijst() { return koperLijst_; }
+    TKoperLijst& KoperLijst() { return *koperLijst_; }
     TDelayCompensation& Compensation() { return compensation_; }
     bool BlockedByAuction() const { return blockedByAuction_; }
     bool BlockedForLot() const { return blockedForLot_; }
@@ -448,7 +448,10 @@ private:
     std::string auction_;
     TAuctionParameters params_;
     TAuctionParameters previous_;
-    TKoperLijst koperLijst_;
+    // Shared with the calls that may run into the list's notifications: an owner that frees the
+    // engine inside an event leaves the list alive under the list's own frames, which then find
+    // its notifications cleared.
+    std::shared_ptr<TKoperLijst> koperLijst_ = std::make_shared<TKoperLijst>();
     TDelayCompensation compensation_;
     TCairnTimer stepTimer_;
     platform::ZMTTimer denderTimer_;

@@ -54,6 +54,28 @@ protected:
         }
     }
 
+    // Both buyers press at 990 in "DM", the wait turns upward at its second ball, and both report
+    // pressing at 1000 with that release time; the gateway is then at 1010.
+    void RunUpwardWithBothPressingAt1000(const std::string& ReleaseTime)
+    {
+        Status start;
+        start.salesType = "DM";
+        start.salesTypeInterval = 100;
+        FromClock(start);
+        Receive("ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;", "KVA-17");
+        Receive("ODB;KVA-23;KVA;23#b;1;990;0;DL100000990;T;1;", "KVA-23");
+        ASSERT_EQ(engine->AuctionParameters().Mode, ksWaitForPress);
+        Run(200ms);
+        ASSERT_EQ(engine->AuctionParameters().MsgIdentification, "UL100001000");
+        for (const std::string buyer : {"17#a", "23#b"})
+            Receive("ODB;KVA-" + buyer.substr(0, 2) + ";KVA;" + buyer + ";1;1000;" + ReleaseTime + ";UL100001000;F;1;",
+                         "KVA-17");
+        Receive("ODZ;2201C01;KVA;1000;0;0;UL100001000;;", "2201C01");
+        Run(100ms);
+        ASSERT_EQ(engine->AuctionParameters().MsgIdentification, "UL100001010");
+        Forget();
+    }
+
     void FromClock(const std::string& Text) { Receive(Text, "2201C01"); }
     void FromClock(Status Status)
     {
@@ -108,33 +130,16 @@ TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepChangesNothing)
     EXPECT_EQ(engine->KoperLijst().InitieleKoperID(), "KVA-31");
 }
 
-// In the upward run both press at 1000 with a release time no candidate can have; at 1010 both
-// have let go. The step with pressers yields no candidate: nobody is drawn, the lot goes to the
-// first presser at its price.
+// At 1000 both pressed with a release time no candidate can have; at 1010 both have let go. The
+// step with pressers yields no candidate: nobody is drawn, the lot goes to the first presser at
+// its price.
 TEST_F(GatewayRole, ADecidingStepWithoutACandidateLeavesTheLotToTheInitialBuyer)
 {
     engine->KoperLijst().Draw = [](int) -> int {
         ADD_FAILURE() << "a draw";
         return 0;
     };
-    Status start;
-    start.salesType = "DM";
-    start.salesTypeInterval = 100;
-    FromClock(start);
-    ASSERT_EQ(engine->AuctionParameters().MsgIdentification, "DL100000990");
-    Receive("ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;", "KVA-17");
-    Receive("ODB;KVA-23;KVA;23#b;1;990;0;DL100000990;T;1;", "KVA-23");
-    ASSERT_EQ(engine->AuctionParameters().Mode, ksWaitForPress);
-    Run(200ms);
-    ASSERT_EQ(engine->AuctionParameters().Direction, sdUp);
-    ASSERT_EQ(engine->AuctionParameters().MsgIdentification, "UL100001000");
-    for (const char* report : {"ODB;KVA-17;KVA;17#a;1;1000;-5;UL100001000;F;1;",
-                               "ODB;KVA-23;KVA;23#b;1;1000;-5;UL100001000;F;1;",
-                               "ODZ;2201C01;KVA;1000;0;0;UL100001000;;"})
-        Receive(report, "KVA-17");
-    Run(100ms);
-    ASSERT_EQ(engine->AuctionParameters().Mode, ksRunning);
-    Forget();
+    RunUpwardWithBothPressingAt1000("-5");
     for (const char* report : {"ODB;KVA-17;KVA;;0;1010;0;UL100001010;F;1;",
                                "ODB;KVA-23;KVA;;0;1010;0;UL100001010;F;1;", "ODZ;2201C01;KVA;1010;0;0;UL100001010;;"})
         Receive(report, "KVA-17");
@@ -149,6 +154,24 @@ TEST_F(GatewayRole, ADecidingStepWithoutACandidateLeavesTheLotToTheInitialBuyer)
     ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.back(),
               "KVA-23 ODS;2201GE01;UL100001010;KVA;L1;990;0;978;1;2;DM;900;10;100;0;0;0;0;17#a;KVA-17;0;1;;");
+}
+
+// The report that leaves one presser decides the lot inside the buyer list; the owner frees the
+// gateway in the winner event it raises, and nothing touches the freed engine afterwards.
+TEST_F(GatewayRole, TheOwnerMayFreeTheGatewayInsideItsWinnerEvent)
+{
+    RunUpwardWithBothPressingAt1000("0");
+    std::string winner;
+    engine->OnWinnaar = [&](const std::string&, const std::string&, const std::string& cluster,
+                            const std::string& buyer, int32_t price, int32_t, int32_t) {
+        winner = cluster + " " + buyer + " " + std::to_string(price);
+        engine.reset();
+    };
+    for (const char* report : {"ODB;KVA-17;KVA;;0;1010;0;UL100001010;F;1;",
+                               "ODB;KVA-23;KVA;23#b;1;1010;0;UL100001010;F;1;", "ODZ;2201C01;KVA;1010;0;0;UL100001010;;"})
+        Receive(report, "KVA-17");
+    EXPECT_EQ(winner, "KVA-23 23#b 1010");
+    EXPECT_EQ(engine, nullptr);
 }
 
 TEST_F(GatewayRole, WhatTheGatewayRelaysAndToWhom)
