@@ -126,6 +126,8 @@ TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepChangesNothing)
     EXPECT_NE(errors[0].find("not from the logged-in clock"), std::string::npos) << errors[0];
     // The same buyer's report of a step of this lot counts.
     Receive("ODB;KVA-31;KVA;31#c;1;990;0;DL200000990;T;1;", "KVA-31");
+    // A new buyer starts refused, until its first report shows that it comes in time.
+    EXPECT_EQ(Copies(), (std::vector<std::string>{"KVA-31 ODBS;2201GE01;KVA;3;;", "KVA-31 ODBS;2201GE01;KVA;0;;"}));
     EXPECT_EQ(engine->KoperLijst().Count(), 4);
     EXPECT_EQ(engine->KoperLijst().InitieleKoperID(), "KVA-31");
 }
@@ -154,6 +156,58 @@ TEST_F(GatewayRole, ADecidingStepWithoutACandidateLeavesTheLotToTheInitialBuyer)
     ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.back(),
               "KVA-23 ODS;2201GE01;UL100001010;KVA;L1;990;0;978;1;2;DM;900;10;100;0;0;0;0;17#a;KVA-17;0;1;;");
+}
+
+// Both pressed at 1000 and both have let go at 1010: the two cannot be told apart, and the
+// injected generator draws between them.
+TEST_F(GatewayRole, TwoCandidatesThatCannotBeToldApartAreDrawn)
+{
+    engine->KoperLijst().Draw = [](int Count) {
+        EXPECT_EQ(Count, 2);
+        return 1;
+    };
+    std::string winner;
+    engine->OnWinnaar = [&](const std::string&, const std::string&, const std::string& cluster,
+                            const std::string& buyer, int32_t price, int32_t, int32_t) {
+        winner = cluster + " " + buyer + " " + std::to_string(price);
+    };
+    RunUpwardWithBothPressingAt1000("0");
+    for (const char* report : {"ODB;KVA-17;KVA;;0;1010;0;UL100001010;F;1;",
+                               "ODB;KVA-23;KVA;;0;1010;0;UL100001010;F;1;", "ODZ;2201C01;KVA;1010;0;0;UL100001010;;"})
+        Receive(report, "KVA-17");
+    EXPECT_EQ(winner, "KVA-23 23#b 1000");
+    EXPECT_EQ(engine->AuctionParameters().BuyerCluster, "KVA-23");
+}
+
+// Every occasion leaves its record with the logging node while logging is on.
+TEST_F(GatewayRole, RealTimeRecordsGoToTheLoggingCluster)
+{
+    Peer("LOGGER", protocols::atGMonitor);
+    engine->AddSendRoute(2, "GEngine", "GMonitor");
+    engine->LoggingMode = true;
+    engine->LoggingCluster = "LOGGER";
+    Status start;
+    start.salesType = "D";
+    FromClock(start);
+    Receive("ODB;KVA-31;KVA;31#c;1;990;7;DL100000990;T;1;", "KVA-31");
+    std::vector<std::string> records;
+    for (const std::string& copy : Copies())
+        if (copy.starts_with("LOGGER")) records.push_back(copy.substr(7));
+    EXPECT_EQ(records, (std::vector<std::string>{
+                           "ODRT;2201GE01;KVA;%;;0;0;F;;",
+                           // The start clears the late marks of the buyers that logged in.
+                           "ODRT;2201GE01;KVA;*;KVA-17;1;0;F;;",
+                           "ODRT;2201GE01;KVA;*;KVA-23;1;0;F;;",
+                           "ODRT;2201GE01;KVA;@;DL100000990;0;0;F;;",
+                           "ODRT;2201GE01;KVA;KVA-31;DL100000990;1;7;T;;",
+                           // A new buyer is marked late, and cleared by its timely report.
+                           "ODRT;2201GE01;KVA;*;KVA-31;1;0;F;;",
+                           "ODRT;2201GE01;KVA;*;KVA-31;1;0;F;;",
+                       }));
+    Forget();
+    Receive("ODZ;2201C01;KVA;990;2;5;DL100000990;41;", "2201C01");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(Copies().front(), "LOGGER ODRT;2201GE01;KVA;#;DL100000990;2;5;F;41;");
 }
 
 // The report that leaves one presser decides the lot inside the buyer list; the owner frees the
@@ -189,6 +243,8 @@ TEST_F(GatewayRole, WhatTheGatewayRelaysAndToWhom)
         {"2201C01", "ODL;2201C01;KVA;L7;L7#Cod;", both("ODL;2201GE01;KVA;L7;L7#Cod;")},
         {"2201C01", "ODN;2201C01;KVA;next;", both("ODN;2201GE01;KVA;next;")},
         {"2201C01", "ODT;2201C01;KVA;L7;sold;", both("ODT;2201GE01;KVA;L7;sold;")},
+        {"2201C01", "ODC;2201C01;KVA;F;", both("ODC;2201GE01;KVA;F;")},
+        {"2201C01", "ODF;2201C01;KVA;100/1*500/5*;", both("ODF;2201GE01;KVA;100/1*500/5*;")},
         {"AUCTION", "OGM;AUCTION;KVA;hello;1;77;", both("OGM;2201GE01;KVA;hello;1;77;")},
         // A buyer's catch-up report stays here.
         {"KVA-17", "OGM;KVA-17;KVA;KVA-17|L7|0|100;0;1230;", {}},

@@ -17,6 +17,7 @@ protected:
     {
         CountOn(&clock);
         Peer("2201GE01", protocols::atGEngine);
+        Peer("AUCTION", protocols::atVEngine);
         engine->GatewayClusterID = "2201GE01";
         engine->AddSendRoute(2, "Clock", "GEngine");
     }
@@ -89,6 +90,16 @@ TEST_F(HallClock, HallPressesAreReportedAtOnceWithTheirReleaseTimes)
     Receive(stopped.Text(), "2201GE01");
     engine->SetDrukStatusZaalKopers(1);
     EXPECT_TRUE(sent.empty());
+}
+
+// What the auction tells the clock goes on to the gateway; the gateway's block list is kept.
+TEST_F(HallClock, RelaysToTheGatewayAndTheBlockList)
+{
+    Receive("ODT;AUCTION;KVA;L1;sold;", "AUCTION");
+    Receive("ODC;AUCTION;KVA;F;", "AUCTION");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"ODT;2201C01;KVA;L1;sold;", "ODC;2201C01;KVA;F;"}));
+    Receive("ODBS;2201GE01;KVA;2;KVA-17,KVA-23;", "2201GE01");
+    EXPECT_EQ(engine->BlockedBuyers(), (std::vector<std::string>{"KVA-17", "KVA-23"}));
 }
 
 } // namespace

@@ -76,6 +76,11 @@ protected:
 // the third ball is due runs upward until one of them is left; the one who held on wins.
 TEST_F(TwoBuyers, TwoPressersInSalesTypeDMRunUpwardAndTheLastPresserWins)
 {
+    std::set<std::string> counts;
+    Clock().OnOmhoogDraaiDrukkendeKopers = [&](const std::string&, const std::string&, int32_t home, int32_t inHall,
+                                               const std::string&) {
+        counts.insert(std::to_string(home) + " at home, " + std::to_string(inHall) + " in the hall");
+    };
     StartLot(Lot("DM"));
     RunFor(100ms);
     Buyer(0).DrukKnopChanged(32, dsPressed);
@@ -90,6 +95,8 @@ TEST_F(TwoBuyers, TwoPressersInSalesTypeDMRunUpwardAndTheLastPresserWins)
     RunFor(500ms);
     // The release of 17 reaches the gateway as the last press of the step it let go in.
     EXPECT_EQ(results, (std::vector<std::string>{"KVA-23 23#b 1020 1"}));
+    // The upward run told the hall how many pressed.
+    EXPECT_TRUE(counts.contains("2 at home, 0 in the hall"));
     // With two pressers the third ball is not shown: the clock turns upward at once.
     EXPECT_EQ(phases, (std::vector<std::string>{"direction 1 at 1000", "direction 0 at 990", "wait 1 at 990",
                                                 "balls 1", "balls 2", "direction 2 at 990", "balls 0"}));
