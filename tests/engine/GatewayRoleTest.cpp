@@ -158,6 +158,29 @@ TEST_F(GatewayRole, ADecidingStepWithoutACandidateLeavesTheLotToTheInitialBuyer)
               "KVA-23 ODS;2201GE01;UL100001010;KVA;L1;990;0;978;1;2;DM;900;10;100;0;0;0;0;17#a;KVA-17;0;1;;");
 }
 
+// In "D" a press at 990 waits for its step to be complete; with the hall and one buyer silent
+// it never is, until the step is the oldest of the ring: then the downward check sells it, and
+// the buyer that reported nothing is marked late.
+TEST_F(GatewayRole, AStepThatNobodyCompletesIsSoldWhenItBecomesTheOldest)
+{
+    Status start;
+    start.salesType = "D";
+    start.minPrice = 0;
+    FromClock(start);
+    Receive("ODB;KVA-17;KVA;;0;1000;0;DL100001000;F;1;", "KVA-17");
+    Receive("ODB;KVA-17;KVA;17#a;1;990;12;DL100000990;T;1;", "KVA-17");
+    Forget();
+    Run(900ms);
+    EXPECT_EQ(engine->AuctionParameters().Mode, ksRunning);
+    Run(100ms);
+    const TAuctionParameters& p = engine->AuctionParameters();
+    EXPECT_EQ(p.Mode, ksStopped);
+    EXPECT_EQ(p.BuyerCluster, "KVA-17");
+    EXPECT_EQ(p.Price, 990);
+    const std::vector<std::string> copies = Copies();
+    EXPECT_NE(std::find(copies.begin(), copies.end(), "KVA-23 ODBS;2201GE01;KVA;3;;"), copies.end());
+}
+
 // Both pressed at 1000 and both have let go at 1010: the two cannot be told apart, and the
 // injected generator draws between them.
 TEST_F(GatewayRole, TwoCandidatesThatCannotBeToldApartAreDrawn)
