@@ -83,6 +83,7 @@ void TOmhoogDraaiEngine::MessageTriggered(int32_t, const std::string& SenderNetw
     }
     const auto lijst = koperLijst_;
     try {
+        if (!BuyerMaySend(TriggerName, Parts)) return;
         (this->*kHandlers[index - 1])(Parts);
     } catch (const std::exception&) {
     }

@@ -89,10 +89,6 @@ void TOmhoogDraaiEngine::RelayBlockStatus(TZMTMessagePartsCollection& Parts)
     const auto self = self_;
     if (role_ == TEngineRole::erClock) {
         if (blockMode == 2) blockedBuyers_ = CommaItems(koperId);
-    } else if (const TkoperInfo* koper = koperLijst_->FindKoper(sender); koper && !koper->IsZaal) {
-        // Blocks are the auction's: a buyer cannot lift its own, nor set another's.
-        ErrorLine("Block status from the buyer " + sender + " is dropped", "TOmhoogDraaiEngine.RelayBlockStatus");
-        return;
     } else if (blockMode == 0 || blockMode == 1) {
         // The buyer's network id: the auction names the buyer by its number alone.
         const std::string entry = auction_ + "-" + koperId;

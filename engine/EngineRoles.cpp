@@ -25,6 +25,20 @@ bool TOmhoogDraaiEngine::FromLoggedInClock(const std::string& SenderID, const st
     return false;
 }
 
+bool TOmhoogDraaiEngine::BuyerMaySend(const std::string& Trigger, const TZMTMessagePartsCollection& Parts)
+{
+    const std::string sender = PartText(Parts, "SenderID");
+    const TkoperInfo* koper = role_ == TEngineRole::erGateway ? koperLijst_->FindKoper(sender) : nullptr;
+    if (koper == nullptr || koper->IsZaal) return true;
+    const int32_t msgId = Trigger == "OGM" ? PartInteger(Parts, "MsgId") : 0;
+    if (Trigger == "ODB" || Trigger == "OLC" || Trigger == "OLCA" || msgId == 1230 || msgId == 1234 ||
+        (Trigger == "ODL" && PartText(Parts, "LotNumber") == "-1"))
+        return true;
+    ErrorLine("Message " + Trigger + " from the buyer " + sender + " is dropped: a buyer does not send it",
+              "TOmhoogDraaiEngine.BuyerMaySend");
+    return false;
+}
+
 void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection& Parts)
 {
     const TAuctionParameters& p = params_;

@@ -408,6 +408,10 @@ private:
     // The gateway takes the clock's status and the hall's reports from its logged-in clock
     // alone; anything else is dropped with an error line.
     bool FromLoggedInClock(const std::string& SenderID, const std::string& Trigger);
+    // The gateway relays to every buyer, and keeps blocks, only from the clock and the auction:
+    // from a buyer of its list it takes a buyer's own messages alone (press reports, the lot
+    // request, the line check, the catch-up report and the buyer's flag).
+    bool BuyerMaySend(const std::string& Trigger, const zmt::TZMTMessagePartsCollection& Parts);
     // Whether a reported step key names a step of the current lot.
     bool OfThisLot(const std::string& MsgIdentification) const;
     void AnswerLotRequest(const std::string& Requester);

@@ -114,12 +114,12 @@ TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepChangesNothing)
     }
     EXPECT_EQ(engine->KoperLijst().Count(), 3);
     EXPECT_EQ(engine->KoperLijst().InitieleKoperIndex(), -1);
-    // Nor may a buyer stop the lot with a status of its own.
+    // Nor may any node but the logged-in clock stop the lot with a status of its own.
     Status stop = start;
-    stop.sender = "KVA-17";
+    stop.sender = "AUCTION";
     stop.mode = 1;
     errors.clear();
-    Receive(stop.Text(), "KVA-17");
+    Receive(stop.Text(), "AUCTION");
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(engine->AuctionParameters().Mode, ksRunning);
     ASSERT_EQ(errors.size(), 1u);
@@ -284,10 +284,14 @@ TEST_F(GatewayRole, WhatTheGatewayRelaysAndToWhom)
         EXPECT_EQ(Copies(), c.copies) << c.text;
     }
     EXPECT_EQ(engine->BlockedBuyers(), (std::vector<std::string>{"KVA-17"}));
-    // A buyer cannot lift its block.
+    // A buyer can neither lift its block nor speak to every buyer in the auction's name.
     Forget();
-    Receive("ODBS;KVA-17;KVA;0;17;", "KVA-17");
+    errors.clear();
+    for (const char* text : {"ODBS;KVA-17;KVA;0;17;", "ODW;KVA-17;KVA;L7;X;17;1;1;", "ODL;KVA-17;KVA;L7;fake;",
+                             "OGM;KVA-17;KVA;hello;1;77;"})
+        Receive(text, "KVA-17");
     EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(errors.size(), 4u);
     EXPECT_EQ(engine->BlockedBuyers(), (std::vector<std::string>{"KVA-17"}));
     // The clock that asks for the lot gets the block list.
     Forget();
