@@ -2,6 +2,7 @@
 // cycle with its next lots, the result printed and a sale agreed with every buyer.
 #include "HouseFixture.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -66,35 +67,63 @@ TEST_F(ClockScheduleTest, LotsOneAfterAnotherWithAPauseBetween)
     EXPECT_EQ(cycles[1]->started.front(), "2001 after ");
 }
 
-class RunDownTest : public HouseFixture {};
+class EngineLotTest : public HouseFixture {
+protected:
+    // The remote-buyer engine of the buyer's program on its links, as BUYER1 "101#Jansen".
+    void FollowClock(TestBuyer& Buyer)
+    {
+        buyerEngine.Init(Buyer.buyer, engine::TEngineRole::erRemoteBuyer, "KVA");
+        buyerEngine.GatewayClusterID = "GW1";
+        buyerEngine.MyBuyerClusterID = Buyer.id;
+        buyerEngine.SetKoperID("101#Jansen");
+        buyerEngine.AddSendRoute(2, "InternetBuyer", "GEngine");
+        buyerEngine.OnOmhoogDraaiLot = [this](const std::string& SenderID, const std::string&,
+                                              const std::string& LotNumber, const std::string&) {
+            shown.push_back(SenderID + " lot " + LotNumber);
+        };
+        buyerEngine.OnOmhoogDraaiNextLots = [this](const std::string& SenderID, const std::string&,
+                                                   const std::string& NextLotData) {
+            shown.push_back(SenderID + " next " + NextLotData);
+        };
+        buyerEngine.OnKlokStart = [this](const std::string&, const std::string& LotNumber, int32_t Price) {
+            shown.push_back("start " + LotNumber + " " + std::to_string(Price));
+        };
+    }
 
-// Without engine roles every lot is shown to the buyers' engines and runs down unsold at the
-// clock's speed.
-TEST_F(RunDownTest, EveryLotIsShownAndEndsUnsold)
+    bool Shown(const std::string& Line) const { return std::find(shown.begin(), shown.end(), Line) != shown.end(); }
+
+    engine::TOmhoogDraaiEngine buyerEngine;
+    std::vector<std::string> shown;
+};
+
+// The engine's roles decide the lots: a buyer that follows the clock, sees the lot and presses
+// wins it; a lot nobody presses for ends at its minimum price unsold.
+TEST_F(EngineLotTest, ABuyerFollowsALotPressesAndIsToldItWon)
 {
     const auto buyer = Buyer("BUYER1");
-    engine::TOmhoogDraaiEngine buyerEngine;
-    buyerEngine.Init(buyer->buyer, engine::TEngineRole::erRemoteBuyer, "KVA");
-    std::vector<std::string> shown;
-    buyerEngine.OnOmhoogDraaiLot = [&](const std::string& SenderID, const std::string& Auction,
-                                       const std::string& LotNumber, const std::string& LotData) {
-        shown.push_back(SenderID + " " + Auction + " " + LotNumber + " " + LotData);
-    };
-    buyerEngine.OnOmhoogDraaiNextLots = [&](const std::string& SenderID, const std::string&,
-                                            const std::string& NextLotData) {
-        shown.push_back(SenderID + " next " + NextLotData);
-    };
+    FollowClock(*buyer);
     ASSERT_EQ(LogIn(*buyer, "S3CRET-ONE"), "2201VE01 LA 1 0 0 127.0.0.1 []");
     house->Start();
 
-    EXPECT_TRUE(ProcessEventsUntil([&] { return out.str().find("clock 1 lot 1002") != std::string::npos; }))
-        << out.str();
-    EXPECT_NE(out.str().find("clock 1 lot 1001 start 18.50 winner none price -\n"), std::string::npos) << out.str();
-    ASSERT_GE(shown.size(), 4u) << log.str();
-    const auto& lots = house->Catalogue().Clocks[0].Lots;
-    EXPECT_EQ(shown[0], "GW1 KVA 1001 " + lots[0].Data + "##");
-    EXPECT_EQ(shown[1], "GW1 next 1002#VESSEL TWO#SOLE#3#A#WHOLE#2#22");
-    EXPECT_EQ(shown[2], "GW1 KVA 1002 " + lots[1].Data + "##");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Shown("start 1001 1850"); })) << log.str() << errors.str();
+    EXPECT_TRUE(Shown("GW1 lot 1001"));
+    EXPECT_TRUE(Shown("GW1 next 1002#VESSEL TWO#SOLE#3#A#WHOLE#2#22"));
+    buyerEngine.DrukKnopChanged(32, engine::dsPressed);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return out.str().find("clock 1 lot 1001") != std::string::npos; }))
+        << log.str() << errors.str();
+    EXPECT_NE(out.str().find("clock 1 lot 1001 start 18.50 winner 101#Jansen price "), std::string::npos) << out.str();
+    // Told twice: the gateway's status names the buyer, and the clock's agreement follows.
+    EXPECT_EQ(buyerEngine.AuctionParameters().BuyerCluster, "BUYER1");
+    const int32_t price = buyerEngine.AuctionParameters().Price;
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return buyer->Saw("GW1 KB 1 " + std::to_string(price) + " 101#Jansen 0 BUYER1");
+    })) << log.str();
+    buyerEngine.DrukKnopChanged(32, engine::dsReleased);
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return out.str().find("clock 1 lot 1002") != std::string::npos; }))
+        << log.str() << errors.str();
+    EXPECT_NE(out.str().find("clock 1 lot 1002 start 24.00 winner none price -\n"), std::string::npos) << out.str();
+    EXPECT_EQ(buyerEngine.AuctionParameters().BuyerCluster, "MINPRICE");
 }
 
 } // namespace

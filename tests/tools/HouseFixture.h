@@ -22,19 +22,20 @@ inline const char* const kHouseBuyers = R"({"buyers": [
 
 inline const char* const kHouseLots = R"({"pause_ms": 10, "pause_text": "Pause",
   "clocks": [
-    {"clock_id": 1, "name": "Hall one", "cluster_id": "GW1", "clock_speed": 1,
+    {"clock_id": 1, "name": "Hall one", "cluster_id": "GW1", "clock_speed": 2, "sales_type_interval": 20,
+     "sales_price_interval": 20,
      "up_speed": 21, "down_speed": 31, "setback_steps": 11, "good_connection": 151, "max_input_time": 1001,
      "lots": [{"data": "A#KVA#1#S#1001#VESSEL ONE##600#1850#COD#2##GUTTED#48.5#4#BOX#0###E", "start_price": 1850,
                "min_price": 600, "step": 10, "sales_type": "D"},
               {"data": "A#KVA#1#S#1002#VESSEL TWO##900#2400#SOLE#3##WHOLE#22#2#CASE#0###A", "start_price": 2400,
-               "min_price": 900, "step": 10, "sales_type": "DM"}]},
+               "min_price": 2300, "step": 10, "sales_type": "DM"}]},
     {"clock_id": 2, "name": "Hall two", "cluster_id": "GW2",
      "lots": [{"data": "A#KVA#1#S#2001#VESSEL THREE##80#290#MACKEREL#2##WHOLE#120#10#BOX#0###A", "start_price": 290,
                "min_price": 80, "step": 2, "sales_type": "D"}]}]})";
 
 class HouseFixture : public ::testing::Test {
 protected:
-    explicit HouseFixture(const auction_house::TLotCycleFactory& Factory = auction_house::MakeRunDownCycle)
+    explicit HouseFixture(const auction_house::TLotCycleFactory& Factory = {})
     {
         auction_house::THouseOptions options;
         options.ServerPort = 0;

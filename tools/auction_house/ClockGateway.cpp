@@ -7,9 +7,6 @@ namespace auction_house {
 
 namespace {
 
-// The remote-buyer program drops the last two characters of a lot's text.
-const char* const kLotTextEnd = "##";
-
 // The whole number a text begins with; 0 when it begins with none.
 int32_t LeadingNumber(const std::string& Text)
 {
@@ -37,11 +34,15 @@ void TClockGateway::AdmitBuyer(const std::string& NetworkId, const std::string& 
 {
     buyers_[NetworkId] = Address;
     link_.RegisterPeer(NetworkId, Address);
+    // The gateway engine sends the lot's messages to the buyers of its list.
+    if (!engine_.KoperLijst().FindKoper(NetworkId)) engine_.KoperLijst().AddKoper(NetworkId, false);
 }
 
 void TClockGateway::DismissBuyer(const std::string& NetworkId)
 {
-    if (buyers_.erase(NetworkId) > 0) link_.ForgetPeer(NetworkId);
+    if (buyers_.erase(NetworkId) == 0) return;
+    link_.ForgetPeer(NetworkId);
+    engine_.KoperLijst().RemoveKoper(NetworkId);
 }
 
 void TClockGateway::ForEachBuyer(const std::function<void(const std::string& NetworkId)>& Send)
@@ -71,14 +72,6 @@ void TClockGateway::SendAgreement(const TLotResult& Result)
     ForEachBuyer([&](const std::string& buyer) {
         link_.Component().SendBuyerAgreement(buyer, clock_.ClockId, Result.Price, Result.BuyerNo, 0,
                                              Result.BuyerCluster);
-    });
-}
-
-void TClockGateway::SendLot(const THouseLot& Lot, const std::string& NextLots)
-{
-    ForEachBuyer([&](const std::string& buyer) {
-        engine_.SendLot(buyer, clock_.Auction, Lot.LotNumber, Lot.Data + kLotTextEnd);
-        engine_.SendNextLots(buyer, clock_.Auction, NextLots);
     });
 }
 

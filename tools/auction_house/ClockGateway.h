@@ -1,8 +1,8 @@
 #pragma once
 // A clock's gateway link: the buyers that logged in at the server follow the clock here. It
-// believes only those buyers, answers their line checks, and carries the clock's messages to each
-// of them: its own (pauses, offers, agreements) and, through the gateway engine it holds, the lot
-// data and next lots of the engine's message group.
+// believes only those buyers, answers their line checks, and carries the clock's own messages
+// (pauses, offers, agreements) to each of them; the gateway engine it holds runs the lots with
+// the buyers of its list, the buyers admitted here.
 
 #include "HouseLink.h"
 #include "LotCatalogue.h"
@@ -28,7 +28,7 @@ public:
     // The engine in the gateway role on the link, with a send route of its group to the buyers.
     engine::TOmhoogDraaiEngine& Engine() { return engine_; }
 
-    // A buyer logged in at the server from an address; it may now follow the clock.
+    // A buyer logged in at the server from an address; it may now follow the clock and buy.
     void AdmitBuyer(const std::string& NetworkId, const std::string& Address);
     // A buyer logged out: its messages are no longer believed.
     void DismissBuyer(const std::string& NetworkId);
@@ -37,8 +37,6 @@ public:
     void SendPause(const std::string& Text);
     void SendOffer(const THouseLot& Lot);
     void SendAgreement(const TLotResult& Result);
-    // The lot's data and the next lots, in the engine's messages.
-    void SendLot(const THouseLot& Lot, const std::string& NextLots);
 
 private:
     void ForEachBuyer(const std::function<void(const std::string& NetworkId)>& Send);

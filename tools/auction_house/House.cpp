@@ -1,6 +1,6 @@
 #include "House.h"
 
-#include "RunDownLotCycle.h"
+#include "EngineLotCycle.h"
 
 #include <QHostAddress>
 
@@ -23,11 +23,6 @@ bool ReportLinks(const std::vector<const THouseLink*>& Links, std::ostream& Out,
 }
 
 } // namespace
-
-std::unique_ptr<TLotCycle> MakeRunDownCycle(const THouseClock& Clock, TClockGateway& Gateway, std::optional<uint32_t>)
-{
-    return std::make_unique<TRunDownLotCycle>(Clock.ClockSpeed, Gateway);
-}
 
 std::string GatewayAddress(const std::string& First, std::size_t Index)
 {
@@ -54,7 +49,10 @@ THouse::THouse(const THouseOptions& Options, TLotCatalogue Catalogue, TBuyerList
             ErrorLog));
         gateways_.push_back(std::make_unique<TClockGateway>(clock, *gatewayLinks_.back()));
         gateways.push_back(gateways_.back().get());
-        cycles_.push_back(Factory(clock, *gateways_.back(), Options.Seed));
+        cycles_.push_back(Factory ? Factory(clock, *gateways_.back(), Options.Seed)
+                                  : std::make_unique<TEngineLotCycle>(clock, *gateways_.back(),
+                                                                      HallClockAddress(clock.ClockId), Options.Seed,
+                                                                      MessageLog, ErrorLog));
         schedules_.push_back(std::make_unique<TClockSchedule>(clock, *gateways_.back(), *cycles_.back(),
                                                               catalogue_.PauseMs, catalogue_.PauseText, Out));
     }

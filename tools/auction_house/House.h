@@ -25,19 +25,15 @@ namespace auction_house {
 using TLotCycleFactory = std::function<std::unique_ptr<TLotCycle>(const THouseClock& Clock, TClockGateway& Gateway,
                                                                   std::optional<uint32_t> Seed)>;
 
-// The factory of the house as it runs today: every lot is shown and runs down unsold.
-std::unique_ptr<TLotCycle> MakeRunDownCycle(const THouseClock& Clock, TClockGateway& Gateway,
-                                            std::optional<uint32_t> Seed);
-
 // The loopback address of clock number Index (from 0): the first clock's address, counted on.
 std::string GatewayAddress(const std::string& First, std::size_t Index);
 
 class THouse {
 public:
     // The options' clock speed, when set, replaces every clock's own. MessageLog (may be null)
-    // gets every message in and out.
+    // gets every message in and out. Without a factory the engine's roles decide every lot.
     THouse(const THouseOptions& Options, TLotCatalogue Catalogue, TBuyerList Buyers, std::ostream& Out,
-           std::ostream* MessageLog, std::ostream& ErrorLog, const TLotCycleFactory& Factory = MakeRunDownCycle);
+           std::ostream* MessageLog, std::ostream& ErrorLog, const TLotCycleFactory& Factory = {});
     THouse(const THouse&) = delete;
     THouse& operator=(const THouse&) = delete;
 

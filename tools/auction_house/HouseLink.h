@@ -31,6 +31,7 @@ public:
     THouseLink& operator=(const THouseLink&) = delete;
 
     protocols::TQLX2VaDoRi& Component() { return *component_; }
+    const std::string& OwnId() const { return ownId_; }
     const std::string& Role() const { return role_; }
     const std::string& Address() const { return address_; }
     // The port listened on; 0 when listening failed.

@@ -31,6 +31,8 @@ struct THouseLot {
 
     // Field N of Data (counted from 0); empty past its end.
     std::string Field(std::size_t N) const;
+    // Data as the lot's message carries it: the program drops the last two characters.
+    std::string Text() const { return Data + "##"; }
 };
 
 struct THouseClock {
