@@ -126,4 +126,28 @@ TEST_F(EngineLotTest, ABuyerFollowsALotPressesAndIsToldItWon)
     EXPECT_EQ(buyerEngine.AuctionParameters().BuyerCluster, "MINPRICE");
 }
 
+// What the buyer's engine asks of the gateway on its own: its line check, and the lot that runs
+// when it comes to the clock.
+TEST_F(EngineLotTest, TheGatewayAnswersTheBuyersEngine)
+{
+    const auto buyer = Buyer("BUYER1");
+    FollowClock(*buyer);
+    int32_t lastTime = -1;
+    buyerEngine.OnOmhoogDraaiBuyerLineCheckAnswer = [&](const std::string&, const std::string&, int32_t LastTime,
+                                                        int32_t, const std::string&, const std::string&) {
+        lastTime = LastTime;
+    };
+    ASSERT_EQ(LogIn(*buyer, "S3CRET-ONE"), "2201VE01 LA 1 0 0 127.0.0.1 []");
+    buyerEngine.SendBuyerLineCheck("GW1", "BUYER1", "101", 33);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return lastTime == 33; })) << log.str() << errors.str();
+
+    house->Start();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Shown("GW1 lot 1001"); })) << log.str() << errors.str();
+    shown.clear();
+    buyerEngine.RequestLot();
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return Shown("GW1 lot 1001") && Shown("GW1 next 1002#VESSEL TWO#SOLE#3#A#WHOLE#2#22");
+    })) << log.str() << errors.str();
+}
+
 } // namespace
