@@ -55,8 +55,9 @@ TEST_F(AuctionServerTest, KeepAliveLineCheckAndLogOut)
     ASSERT_EQ(LogIn(*buyer, "S3CRET-ONE"), "2201VE01 LA 1 0 0 127.0.0.1 []");
     buyer->CheckAlive();
     buyer->LineCheck(41);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return buyer->Saw("2201VE01 AC BUYER1") && buyer->Saw("GW1 LCA BUYER1 B1 41"); }))
-        << log.str();
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return buyer->Saw("2201VE01 AC BUYER1") && buyer->Saw("GW1 LCA BUYER1 B1 41");
+    })) << log.str();
 
     buyer->LogOut();
     EXPECT_TRUE(ProcessEventsUntil([&] { return !house->Server().LoggedIn("BUYER1"); })) << log.str();

@@ -28,7 +28,8 @@ std::string GatewayAddress(const std::string& First, std::size_t Index)
 {
     const QHostAddress address(QHostAddress(QString::fromStdString(First)).toIPv4Address() +
                                static_cast<quint32>(Index));
-    if (!address.isLoopback()) throw std::runtime_error("no loopback address left for clock " + std::to_string(Index + 1));
+    if (!address.isLoopback())
+        throw std::runtime_error("no loopback address left for clock " + std::to_string(Index + 1));
     return address.toString().toStdString();
 }
 
