@@ -124,6 +124,11 @@ void THouseLink::Announced(const std::string& PeerNetworkId)
     const TZMTRemoteHostInfo* host = Link().RemoteHosts.RemoteHostByNetworkId(PeerNetworkId);
     if (!peer && !host) return;
     const std::string address = peer ? peer->IpAddress : host->RemoteHostAddress;
+    // A peer that the owner registered as another type (the hall clock of a gateway) keeps it.
+    if (peer && !peer->ApplicationType.empty() && peer->ApplicationType != component_->AppTypeName(peerType_)) {
+        Log("intern", PeerNetworkId + " linked at " + address);
+        return;
+    }
     if (Admits && !Admits(PeerNetworkId)) {
         Log("intern", PeerNetworkId + " from " + address + " is not admitted");
         return;
