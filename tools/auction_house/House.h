@@ -1,7 +1,8 @@
 #pragma once
 // The whole house: the auction server link and, per clock of the catalogue, its gateway link and
-// its schedule of lots, each decided by a lot cycle that the factory makes. And the scripted
-// mode: a server link and one gateway link that only answer as a script says.
+// its schedule of lots, each decided by the engine's hall clock and gateway roles (or by a lot
+// cycle that a factory makes). And the scripted mode: a server link and one gateway link that
+// only answer as a script says.
 
 #include "AuctionServer.h"
 #include "BuyerList.h"
