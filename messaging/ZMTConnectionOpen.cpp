@@ -325,6 +325,7 @@ bool TZMTMessageManager::CloseConnection(int32_t ConnectionId)
         // Closing can hand a TCP link's last bytes to the handlers, which may free the connection.
         if (!scope.Alive()) return false;
         connection->RemoteHosts.Clear();
+        connection->ForgetAnnouncement();
         connection->ClientConnections.Clear();
         connection->TcpClients.Clear();
         connection->Leftover.clear();

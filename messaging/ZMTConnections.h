@@ -189,6 +189,11 @@ public:
     void SendUCI(const std::string& NetworkId);
     void SendUCIOnConnect(const std::string& NetworkId);
     void SendUCO(const std::string& NetworkId);
+    // True when this connection announced the node ("_UCI") since it was last closed and Address
+    // is the connection's own remote address: the peer this node chose to announce itself to.
+    bool AnnouncedToAddress(const std::string& Address) const;
+    // Closing forgets the announcement: a later link announces again.
+    void ForgetAnnouncement() { announced_ = false; }
 
     // Receive path: one frame, and the frame-end search.
     void ProcessData(std::string_view Frame, const std::string& SourceAddress, uint16_t SourcePort);
@@ -223,6 +228,7 @@ private:
     std::unique_ptr<platform::ZMTTimer> retryTimer_;
     std::unique_ptr<platform::ZMTTimer> checkAliveTimer_;
     std::unique_ptr<TZMTTransport> transport_;
+    bool announced_ = false;
     // A tick's event handler may free the connection.
     platform::CallbackGuard guard_;
 };

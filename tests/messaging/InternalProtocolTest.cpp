@@ -94,6 +94,9 @@ public:
         manager.NetworkInfo().SetApplicationData(manager.MasterNetworkId, type, id, address, "", 0, 0);
     }
 
+    // The far end of a TCP client's link, registered: the server whose settings the node takes.
+    void RegisterLinkServer() { RegisterPeer("SRV", kPeerAddress); }
+
     TZMTRemoteHostInfo& AddHost(const std::string& id, const std::string& address)
     {
         TZMTRemoteHostInfo& host = *connection->RemoteHosts.Add();
@@ -389,7 +392,12 @@ TEST(InternalProtocolSafety, SettingsCommandsComeOnlyFromAChosenPeer)
         n.AddHost("SRV", "10.0.0.1");
         n.connection->SendUCI("SRV");
     };
+    const auto announcedOnLink = [](Receiver& n) {
+        n.connection->NetworkAddress = "10.0.0.1";
+        n.connection->SendUCIOnConnect("OWN");
+    };
     const TZMTConnectiontype udp = TZMTConnectiontype::ctUDPUnicast;
+    const TZMTConnectiontype tcpClient = TZMTConnectiontype::ctTCPClient;
     const Trust trusts[] = {
         {"registered peer at its address", udp, registered, "SRV", "10.0.0.1", true},
         {"registered peer from elsewhere", udp, registered, "SRV", "10.0.0.66", false},
@@ -401,7 +409,11 @@ TEST(InternalProtocolSafety, SettingsCommandsComeOnlyFromAChosenPeer)
         {"that peer from elsewhere", udp, announcedTo, "SRV", "10.0.0.66", false},
         {"unknown sender", udp, [](Receiver&) {}, "", "10.0.0.1", false},
         {"stranger on a TCP server", TZMTConnectiontype::ctTCPServer, [](Receiver&) {}, "SRV", "10.0.0.1", false},
-        {"the server of a TCP client", TZMTConnectiontype::ctTCPClient, [](Receiver&) {}, "", "10.0.0.1", true},
+        {"the server of a TCP client, registered", tcpClient, registered, "", "10.0.0.1", true},
+        {"the server a TCP client announced itself to", tcpClient, announcedOnLink, "", "10.0.0.1", true},
+        {"whatever answers a TCP client", tcpClient, [](Receiver&) {}, "", "10.0.0.1", false},
+        {"a TCP client's link to an unregistered host", tcpClient, registered, "", "10.0.0.66", false},
+        {"a TCP client's announcement to another host", tcpClient, announcedOnLink, "", "10.0.0.66", false},
     };
     struct Command {
         const char* name;
@@ -448,6 +460,7 @@ TEST(InternalProtocolConfirm, ConfirmationSetsTheOwnAddressAndStopsTheRetry)
 {
     Receiver node(TZMTConnectiontype::ctTCPClient);
     node.connection->ConnectionTimeout = 5000;
+    node.connection->NetworkAddress = kPeerAddress;
     node.connection->SendUCI("SRV");
     ASSERT_TRUE(node.connection->RetryTimerObject().Enabled());
     EXPECT_EQ(node.connection->RetryTimerObject().Interval(), 5000);
@@ -601,6 +614,7 @@ TEST(InternalProtocolController, PortRetargetsTheNamedConnection)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Receiver node(TZMTConnectiontype::ctTCPClient);
+        node.RegisterLinkServer();
         TZMTConnectionInfo& target = node.AddConnection(2, "Target", TZMTConnectiontype::ctTCPClient, 1);
         if (c.activated)
             node.manager.ApplicationTypes()
@@ -617,6 +631,7 @@ TEST(InternalProtocolController, PortRetargetsTheNamedConnection)
 TEST(InternalProtocolController, MessageSettingsAreAppliedLineByLine)
 {
     Receiver node(TZMTConnectiontype::ctTCPClient);
+    node.RegisterLinkServer();
     TZMTCertifiedMessagingSettings& li = node.AddDefinition("Li").CertifiedMessagingSettings;
     TZMTCertifiedMessagingSettings& ka = node.AddDefinition("Ka").CertifiedMessagingSettings;
     li.IsCertified = true;
@@ -698,6 +713,7 @@ TEST(InternalProtocolController, BadFieldEndsTheTableAndKeepsTheLinesBefore)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Receiver node(TZMTConnectiontype::ctTCPClient);
+        node.RegisterLinkServer();
         TZMTCertifiedMessagingSettings& li = node.AddDefinition("Li").CertifiedMessagingSettings;
         TZMTCertifiedMessagingSettings& ka = node.AddDefinition("Ka").CertifiedMessagingSettings;
         TZMTCertifiedMessagingSettings& zz = node.AddDefinition("Zz").CertifiedMessagingSettings;
