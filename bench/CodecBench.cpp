@@ -2,10 +2,10 @@
 // components use on their TCP link, with the allocations each costs. Reading starts at the TCP
 // data-in handler, with the bytes as the port hands them over, and ends in the typed event.
 
-#include "Benchmarks.h"
-#include "ComponentPair.h"
-#include "PerMessage.h"
-#include "Samples.h"
+#include "bench/Benchmarks.h"
+#include "bench/ComponentPair.h"
+#include "bench/PerMessage.h"
+#include "bench/Samples.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The per-message counters every benchmark reports: time, allocations and rate on one core.
 
-#include "AllocationCounter.h"
+#include "bench/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 // the same frame bytes between two ends of the same event loop. The two take turns, so that both
 // see the same machine at the same time; the figures are the median and the 99th percentile.
 
-#include "Benchmarks.h"
-#include "ComponentPair.h"
-#include "RawPingPong.h"
+#include "bench/Benchmarks.h"
+#include "bench/ComponentPair.h"
+#include "bench/RawPingPong.h"
 
 #include <benchmark/benchmark.h>
 

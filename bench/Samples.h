@@ -2,7 +2,7 @@
 // The representative messages that the benchmarks measure, each with values as the clock system
 // sends them, and the frame that one of them becomes on the TCP link.
 
-#include "ComponentPair.h"
+#include "bench/ComponentPair.h"
 
 #include "platform/LineSplitter.h"
 

@@ -8,10 +8,10 @@
 // byte (1 to 16 pieces), a length byte for each piece but the last, then the stream. Each piece
 // reaches the handler as the TCP port hands it over: line by line, without the "\r".
 
-#include "FuzzManager.h"
-#include "FuzzTarget.h"
+#include "fuzz/FuzzManager.h"
+#include "fuzz/FuzzTarget.h"
 
-#include "ZMTTransport.h"
+#include "messaging/ZMTTransport.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,8 +1,8 @@
 // Opening and closing a connection's transport, and the TCP server's bookkeeping of its sockets.
 
-#include "ZMT_Messagemanager.h"
-#include "ZMTSocketErrors.h"
-#include "ZMTTransport.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/ZMTSocketErrors.h"
+#include "messaging/ZMTTransport.h"
 #include "platform/ZMTTimer.h"
 
 #include <exception>

@@ -2,11 +2,11 @@
 // check-alives, acknowledgements, a controller's settings, joins through the gateway, and the
 // gateways' locations.
 
-#include "ZMT_Messagemanager.h"
-#include "ZMTMessageQueue.h"
-#include "ZMTMessageSettingsTable.h"
-#include "ZMTProtocolSteps.h"
-#include "ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/ZMTMessageQueue.h"
+#include "messaging/ZMTMessageSettingsTable.h"
+#include "messaging/ZMTProtocolSteps.h"
+#include "messaging/ZMTUtil.h"
 #include "platform/ZMTTimer.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "ZMTMessageDefinitions.h"
+#include "messaging/ZMTMessageDefinitions.h"
 
-#include "ZMTMessageQueue.h"
-#include "ZMTUtil.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTMessageQueue.h"
+#include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/Locale.h"
 
 #include <charconv>

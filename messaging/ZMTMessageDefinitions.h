@@ -1,8 +1,8 @@
 #pragma once
 // The message definition tree: groups of message definitions, each with named, typed parts.
 
-#include "ZMTCollection.h"
-#include "ZMTTypes.h"
+#include "messaging/ZMTCollection.h"
+#include "messaging/ZMTTypes.h"
 
 #include <cstdint>
 #include <memory>

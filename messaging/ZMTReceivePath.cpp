@@ -1,8 +1,8 @@
 // The receive path of one frame: log, unpack, acknowledge, relay, filter by destination, learn the
 // sender, drop duplicates and hand the message to the connection and its group.
 
-#include "ZMT_Messagemanager.h"
-#include "ZMTTransport.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/ZMTTransport.h"
 #include "platform/LocalAddress.h"
 
 #include <algorithm>

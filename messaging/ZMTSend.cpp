@@ -1,10 +1,10 @@
 // Sending: destination, route and stamps of a message, its logs, the serial-gap report's way out,
 // and releasing a node from a connection.
 
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMT_Messagemanager.h"
 
-#include "ZMTSendOutput.h"
-#include "ZMTTransport.h"
+#include "messaging/ZMTSendOutput.h"
+#include "messaging/ZMTTransport.h"
 
 #include <exception>
 #include <tuple>

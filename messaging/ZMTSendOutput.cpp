@@ -1,10 +1,10 @@
-#include "ZMTSendOutput.h"
+#include "messaging/ZMTSendOutput.h"
 
-#include "ZMTFrameWriter.h"
-#include "ZMTMessageDefinitions.h"
-#include "ZMTTransport.h"
-#include "ZMTUtil.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTFrameWriter.h"
+#include "messaging/ZMTMessageDefinitions.h"
+#include "messaging/ZMTTransport.h"
+#include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/AddressText.h"
 
 #include <algorithm>

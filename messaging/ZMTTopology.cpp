@@ -1,9 +1,9 @@
-#include "ZMTTopology.h"
+#include "messaging/ZMTTopology.h"
 
-#include "ZMTConnections.h"
-#include "ZMTTransport.h"
-#include "ZMTUtil.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTConnections.h"
+#include "messaging/ZMTTransport.h"
+#include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/MonotonicClock.h"
 
 #include <algorithm>

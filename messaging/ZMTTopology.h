@@ -2,8 +2,8 @@
 // The manager's picture of the clock system: application types and routes, own nodes and their
 // peers, locations behind gateways, gateway settings and unicast UDP server settings.
 
-#include "ZMTCollection.h"
-#include "ZMTTypes.h"
+#include "messaging/ZMTCollection.h"
+#include "messaging/ZMTTypes.h"
 
 #include <cstdint>
 #include <string>

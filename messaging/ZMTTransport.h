@@ -2,7 +2,7 @@
 // The transport component behind a connection, created on its first open: it owns exactly one
 // platform port, chosen by the connection's type; the accessors of the other kinds give nullptr.
 
-#include "ZMTTypes.h"
+#include "messaging/ZMTTypes.h"
 #include "platform/McastPort.h"
 #include "platform/SerialPort.h"
 #include "platform/TcpClientPort.h"

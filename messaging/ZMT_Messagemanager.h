@@ -1,10 +1,10 @@
 #pragma once
 // The message manager: the component through which every message of the system travels.
 
-#include "ZMTConnections.h"
-#include "ZMTMessageDefinitions.h"
-#include "ZMTTopology.h"
-#include "ZMTTypes.h"
+#include "messaging/ZMTConnections.h"
+#include "messaging/ZMTMessageDefinitions.h"
+#include "messaging/ZMTTopology.h"
+#include "messaging/ZMTTypes.h"
 
 #include <cstdint>
 #include <map>

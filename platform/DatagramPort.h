@@ -3,8 +3,8 @@
 // one remote host and port to send to, and an event for every datagram received.
 // Everything runs on the event loop's thread.
 
-#include "CallbackGuard.h"
-#include "SocketResult.h"
+#include "platform/CallbackGuard.h"
+#include "platform/SocketResult.h"
 
 #include <QUdpSocket>
 

@@ -1,7 +1,7 @@
-#include "McastPort.h"
+#include "platform/McastPort.h"
 
-#include "AddressText.h"
-#include "SocketErrorCodes.h"
+#include "platform/AddressText.h"
+#include "platform/SocketErrorCodes.h"
 
 #include <QNetworkInterface>
 #include <QVariant>

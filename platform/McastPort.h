@@ -3,7 +3,7 @@
 // the same port, joins and leaves groups on a chosen interface and sends from a chosen interface.
 // Activation joins no group. Datagrams sent are also delivered to receivers on this machine.
 
-#include "DatagramPort.h"
+#include "platform/DatagramPort.h"
 
 #include <string>
 

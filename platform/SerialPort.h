@@ -3,7 +3,7 @@
 // Received bytes wait in the port until taken; OnTriggerAvail tells how many are waiting.
 // Everything runs on the event loop's thread.
 
-#include "CallbackGuard.h"
+#include "platform/CallbackGuard.h"
 
 #include <QSerialPort>
 

@@ -1,10 +1,10 @@
-#include "TcpClientPort.h"
+#include "platform/TcpClientPort.h"
 
-#include "AddressText.h"
-#include "EventLoop.h"
-#include "Latin1.h"
-#include "SocketErrorCodes.h"
-#include "TcpStream.h"
+#include "platform/AddressText.h"
+#include "platform/EventLoop.h"
+#include "platform/Latin1.h"
+#include "platform/SocketErrorCodes.h"
+#include "platform/TcpStream.h"
 
 namespace platform {
 

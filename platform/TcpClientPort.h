@@ -5,8 +5,8 @@
 // Closing never blocks: Disconnect lets queued data leave in the background ("linger off").
 // The local port is always chosen by the system.
 
-#include "CallbackGuard.h"
-#include "SocketResult.h"
+#include "platform/CallbackGuard.h"
+#include "platform/SocketResult.h"
 
 #include <QHostAddress>
 

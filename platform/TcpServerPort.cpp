@@ -1,9 +1,9 @@
-#include "TcpServerPort.h"
+#include "platform/TcpServerPort.h"
 
-#include "AddressText.h"
-#include "Latin1.h"
-#include "SocketErrorCodes.h"
-#include "TcpStream.h"
+#include "platform/AddressText.h"
+#include "platform/Latin1.h"
+#include "platform/SocketErrorCodes.h"
+#include "platform/TcpStream.h"
 
 #include <QNetworkProxy>
 #include <QTcpServer>

@@ -5,8 +5,8 @@
 //
 // Closing never blocks: a socket closed by the server lets queued data leave in the background.
 
-#include "CallbackGuard.h"
-#include "SocketResult.h"
+#include "platform/CallbackGuard.h"
+#include "platform/SocketResult.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "TcpStream.h"
+#include "platform/TcpStream.h"
 
-#include "AddressText.h"
-#include "Latin1.h"
-#include "SocketErrorCodes.h"
+#include "platform/AddressText.h"
+#include "platform/Latin1.h"
+#include "platform/SocketErrorCodes.h"
 
 #include <QNetworkProxy>
 #include <QVariant>

@@ -2,9 +2,9 @@
 // One TCP socket as both TCP transports use it: received data goes out line by line, sends are
 // queued whole up to a bound, and the socket may be freed from inside any of its own events.
 
-#include "CallbackGuard.h"
-#include "LineSplitter.h"
-#include "SocketResult.h"
+#include "platform/CallbackGuard.h"
+#include "platform/LineSplitter.h"
+#include "platform/SocketResult.h"
 
 #include <QTcpSocket>
 

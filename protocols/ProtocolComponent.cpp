@@ -1,4 +1,4 @@
-#include "ProtocolComponent.h"
+#include "protocols/ProtocolComponent.h"
 
 #include "messaging/ZMTUtil.h"
 

@@ -1,13 +1,13 @@
-#include "ZMTMessageQueue.h"
-#include "ZMTTransport.h"
-#include "ZMTUtil.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTMessageQueue.h"
+#include "messaging/ZMTTransport.h"
+#include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/RegistryStore.h"
 #include "platform/TcpClientPort.h"
 #include "platform/TcpServerPort.h"
 #include "platform/ZMTTimer.h"
-#include "support/ProcessEvents.h"
-#include "support/LogLine.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/LogLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Connections over real transports: opening and closing each kind, and managers talking over them.
 
-#include "ReceivingNode.h"
+#include "tests/messaging/ReceivingNode.h"
 #include "platform/SerialPort.h"
 #include "platform/ZMTTimer.h"
-#include "support/ClosedPort.h"
-#include "support/ProcessEvents.h"
-#include "support/PseudoLine.h"
-#include "support/RecordingMessageBoxes.h"
+#include "tests/support/ClosedPort.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/PseudoLine.h"
+#include "tests/support/RecordingMessageBoxes.h"
 
 #include <QTcpServer>
 

@@ -1,9 +1,9 @@
-#include "ZMTMessageQueue.h"
-#include "ZMTUtil.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTMessageQueue.h"
+#include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/Locale.h"
 #include "platform/RegistryStore.h"
-#include "support/LogLine.h"
+#include "tests/support/LogLine.h"
 
 #include <gtest/gtest.h>
 

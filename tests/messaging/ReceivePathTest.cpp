@@ -1,11 +1,11 @@
 // The receive path: cutting received bytes into frames, and what happens to each frame.
 
-#include "ReceivingNode.h"
+#include "tests/messaging/ReceivingNode.h"
 #include "platform/AddressText.h"
 #include "platform/LineSplitter.h"
 #include "platform/LocalAddress.h"
 #include "platform/UdpPort.h"
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
 

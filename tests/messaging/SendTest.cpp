@@ -1,17 +1,17 @@
-#include "ZMTFrameWriter.h"
-#include "ZMTMessageDefinitions.h"
-#include "ZMTMessageQueue.h"
-#include "ZMTTransport.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTFrameWriter.h"
+#include "messaging/ZMTMessageDefinitions.h"
+#include "messaging/ZMTMessageQueue.h"
+#include "messaging/ZMTTransport.h"
+#include "messaging/ZMT_Messagemanager.h"
 
 #include "platform/AddressText.h"
 #include "platform/RegistryStore.h"
 #include "platform/SocketErrorCodes.h"
 #include "platform/SerialPort.h"
-#include "support/ProcessEvents.h"
-#include "support/PseudoLine.h"
-#include "support/RecordingMessageBoxes.h"
-#include "support/LogLine.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/PseudoLine.h"
+#include "tests/support/RecordingMessageBoxes.h"
+#include "tests/support/LogLine.h"
 
 #include <QNetworkDatagram>
 #include <QTcpServer>

@@ -1,6 +1,6 @@
 #include "platform/McastPort.h"
 #include "platform/SocketErrorCodes.h"
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
 

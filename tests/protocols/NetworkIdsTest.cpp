@@ -1,5 +1,5 @@
 // Own network ids and their peers: registering, opening what the type activates, forgetting.
-#include "ComponentFixture.h"
+#include "tests/protocols/ComponentFixture.h"
 
 #include "messaging/ZMTTransport.h"
 #include "platform/UdpPort.h"

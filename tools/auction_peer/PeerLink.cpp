@@ -1,4 +1,4 @@
-#include "PeerLink.h"
+#include "tools/auction_peer/PeerLink.h"
 
 #include "messaging/ZMTTransport.h"
 #include "messaging/ZMTUtil.h"

@@ -3,7 +3,7 @@
 // takes every node that announces itself as a remote buyer, and answers received messages as
 // its script says.
 
-#include "PeerScript.h"
+#include "tools/auction_peer/PeerScript.h"
 
 #include "protocols/Qlx2VaDoRi.h"
 

@@ -1,4 +1,4 @@
-#include "PeerScript.h"
+#include "tools/auction_peer/PeerScript.h"
 
 #include <fstream>
 #include <sstream>

@@ -11,8 +11,8 @@
 // machine the two sides may listen on two loopback addresses, so that a client tells them apart
 // by address as it does in the field.
 
-#include "PeerLink.h"
-#include "PeerScript.h"
+#include "tools/auction_peer/PeerLink.h"
+#include "tools/auction_peer/PeerScript.h"
 
 #include <QCoreApplication>
 
