@@ -1,7 +1,8 @@
 #pragma once
 // Multicast UDP: a datagram socket that several sockets and processes on one machine can bind on
 // the same port, joins and leaves groups on a chosen interface and sends from a chosen interface.
-// Activation joins no group. Datagrams sent are also delivered to receivers on this machine.
+// Activation joins no group. Datagrams sent are also delivered to receivers on this machine
+// unless the loopback is switched off.
 
 #include "platform/DatagramPort.h"
 
@@ -24,6 +25,10 @@ public:
     // Hops a sent datagram lives; applied now while active, and on every activation.
     void SetTimeToLive(int hops);
     int TimeToLive() const { return timeToLive_; }
+    // Whether sent datagrams reach receivers on this machine too (on at first); applied as above.
+    // Time to live 0 with the loopback on keeps every datagram on this machine.
+    void SetLoopback(bool on);
+    bool Loopback() const { return loopback_; }
 
     // "+" followed by a group address joins the group on the receive interface, "-" followed by it
     // leaves it; only while active.
@@ -38,6 +43,7 @@ private:
     std::string sendInterface_;
     std::string receiveInterface_;
     int timeToLive_ = 25;
+    bool loopback_ = true;
 };
 
 } // namespace platform

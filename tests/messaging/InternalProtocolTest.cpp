@@ -28,6 +28,8 @@ struct Problem {
 };
 
 const std::string kPeerAddress = "10.0.0.2";
+// The server of a TCP client's link in the tests that let it connect.
+const std::string kLinkServer = "127.0.0.9";
 constexpr int32_t kPeerPort = 8050;
 
 // An own node (by default "OWN" of type "InternetBuyer", which activates nothing) with one
@@ -392,8 +394,10 @@ TEST(InternalProtocolSafety, SettingsCommandsComeOnlyFromAChosenPeer)
         n.AddHost("SRV", "10.0.0.1");
         n.connection->SendUCI("SRV");
     };
+    // A confirmation scans the connections, which connects the TCP client: its server is local.
+    const auto registeredServer = [](Receiver& n) { n.RegisterPeer("SRV", kLinkServer); };
     const auto announcedOnLink = [](Receiver& n) {
-        n.connection->NetworkAddress = "10.0.0.1";
+        n.connection->NetworkAddress = kLinkServer;
         n.connection->SendUCIOnConnect("OWN");
     };
     const TZMTConnectiontype udp = TZMTConnectiontype::ctUDPUnicast;
@@ -409,11 +413,11 @@ TEST(InternalProtocolSafety, SettingsCommandsComeOnlyFromAChosenPeer)
         {"that peer from elsewhere", udp, announcedTo, "SRV", "10.0.0.66", false},
         {"unknown sender", udp, [](Receiver&) {}, "", "10.0.0.1", false},
         {"stranger on a TCP server", TZMTConnectiontype::ctTCPServer, [](Receiver&) {}, "SRV", "10.0.0.1", false},
-        {"the server of a TCP client, registered", tcpClient, registered, "", "10.0.0.1", true},
-        {"the server a TCP client announced itself to", tcpClient, announcedOnLink, "", "10.0.0.1", true},
-        {"whatever answers a TCP client", tcpClient, [](Receiver&) {}, "", "10.0.0.1", false},
-        {"a TCP client's link to an unregistered host", tcpClient, registered, "", "10.0.0.66", false},
-        {"a TCP client's announcement to another host", tcpClient, announcedOnLink, "", "10.0.0.66", false},
+        {"the server of a TCP client, registered", tcpClient, registeredServer, "", kLinkServer, true},
+        {"the server a TCP client announced itself to", tcpClient, announcedOnLink, "", kLinkServer, true},
+        {"whatever answers a TCP client", tcpClient, [](Receiver&) {}, "", kLinkServer, false},
+        {"a TCP client's link to an unregistered host", tcpClient, registeredServer, "", "127.0.0.66", false},
+        {"a TCP client's announcement to another host", tcpClient, announcedOnLink, "", "127.0.0.66", false},
     };
     struct Command {
         const char* name;
@@ -460,19 +464,19 @@ TEST(InternalProtocolConfirm, ConfirmationSetsTheOwnAddressAndStopsTheRetry)
 {
     Receiver node(TZMTConnectiontype::ctTCPClient);
     node.connection->ConnectionTimeout = 5000;
-    node.connection->NetworkAddress = kPeerAddress;
+    node.connection->NetworkAddress = kLinkServer;
     node.connection->SendUCI("SRV");
     ASSERT_TRUE(node.connection->RetryTimerObject().Enabled());
     EXPECT_EQ(node.connection->RetryTimerObject().Interval(), 5000);
 
-    node.Receive(Receiver::Command("_UCC", "7;10.1.2.3", ""));
+    node.Receive(Receiver::Command("_UCC", "7;10.1.2.3", "", kLinkServer));
     EXPECT_EQ(node.connection->OwnClientConnectionId, 7);
     EXPECT_EQ(node.manager.NetworkInterface(), "10.1.2.3");
     EXPECT_EQ(node.connection->NetworkInterface, "10.1.2.3");
     EXPECT_FALSE(node.connection->RetryTimerObject().Enabled());
     EXPECT_EQ(node.newLinks, (std::vector<Problem>{{1, "OWN/"}}));
 
-    node.Receive(Receiver::Command("_UCC", "x;10.1.2.4", ""));
+    node.Receive(Receiver::Command("_UCC", "x;10.1.2.4", "", kLinkServer));
     EXPECT_EQ(node.connection->OwnClientConnectionId, 7);
     EXPECT_EQ(node.manager.NetworkInterface(), "10.1.2.3");
     EXPECT_TRUE(node.ErrorContains("'x' is not a valid integer value Module : ZMTMessageManager!  //  Procedure : "

@@ -452,8 +452,11 @@ TEST(MulticastLink, TwoManagersShareAGroup)
     Node b;
     TZMTConnectionInfo& linkA = a.AddConnection(Type::ctMultiCast, port);
     TZMTConnectionInfo& linkB = b.AddConnection(Type::ctMultiCast, port);
+    // The group lives on the loopback interface, and its datagrams stay on this machine.
+    linkA.NetworkInterface = linkB.NetworkInterface = "127.0.0.1";
     ASSERT_TRUE(a.manager->OpenConnection(linkA.ConnectionID()));
     ASSERT_TRUE(b.manager->OpenConnection(linkB.ConnectionID()));
+    linkA.Transport()->Multicast()->SetTimeToLive(0);
     try {
         linkA.Transport()->SetMulticastGroup("+" + group);
         linkB.Transport()->SetMulticastGroup("+" + group);
