@@ -155,7 +155,9 @@ bool OpenTcpClient(TZMTMessageManager& manager, TZMTConnectionInfo& connection, 
 {
     platform::TcpClientPort& port = Need(transport.TcpClient());
     if (!port.OnDataIn) {
-        port.SetLineEnd("\r");
+        // Bytes are handed over as they come: the stream's decoder skips the carriage return
+        // after each frame itself, so a "\r" inside a frame needs no mending.
+        port.SetLineEnd("");
         port.SetOutBufferSize(kBufferBytes);
         port.SetInBufferSize(kBufferBytes);
         port.OnDataIn = [&connection](const std::string& text, bool lineEnd) {
@@ -342,7 +344,8 @@ void TZMTConnectionInfo::TCPServerConnected(int ConnectionId)
 {
     platform::TcpServerPort* port = Transport() ? Transport()->TcpServer() : nullptr;
     if (!port) return;
-    port->SetLineEnd(ConnectionId, "\r");
+    // As the client link: bytes as they come, cut by the socket's decoder.
+    port->SetLineEnd(ConnectionId, "");
     port->SetNoDelay(ConnectionId, true);
     TZMTClientConnectionInfo* client = TcpClients.Add();
     client->ClientConnectionID = ConnectionId;

@@ -23,7 +23,7 @@ TcpClientPort::~TcpClientPort() = default;
 
 void TcpClientPort::SetLineEnd(std::string lineEnd) { stream_->Lines().SetLineEnd(std::move(lineEnd)); }
 const std::string& TcpClientPort::LineEnd() const { return stream_->Lines().LineEnd(); }
-void TcpClientPort::SetInBufferSize(std::size_t bytes) { stream_->Lines().SetMaxHeld(bytes); }
+void TcpClientPort::SetInBufferSize(std::size_t bytes) { stream_->SetInBufferSize(bytes); }
 std::size_t TcpClientPort::InBufferSize() const { return stream_->Lines().MaxHeld(); }
 void TcpClientPort::SetOutBufferSize(std::size_t bytes) { stream_->OutBufferSize = bytes; }
 std::size_t TcpClientPort::OutBufferSize() const { return stream_->OutBufferSize; }

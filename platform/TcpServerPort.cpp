@@ -99,7 +99,7 @@ void TcpServerPort::Adopt(QTcpSocket* socket)
     socket->setParent(nullptr);
     const int id = ++lastId_;
     auto stream = std::make_unique<TcpStream>(socket);
-    stream->Lines().SetMaxHeld(InBufferSize);
+    stream->SetInBufferSize(InBufferSize);
     stream->OutBufferSize = OutBufferSize;
     stream->OnLine = [this, id](const std::string& text, bool lineEnd) {
         if (OnDataIn) OnDataIn(id, text, lineEnd);

@@ -10,15 +10,10 @@
 #include <algorithm>
 
 namespace platform {
-namespace {
-
-constexpr qint64 kReadPiece = 65536;
-
-} // namespace
-
 TcpStream::TcpStream(QTcpSocket* socket) : socket_(socket)
 {
     socket_->setProxy(QNetworkProxy::NoProxy);
+    SetInBufferSize(lines_.MaxHeld());
     QObject::connect(socket_, &QTcpSocket::connected, [this] { LinkUp(); });
     QObject::connect(socket_, &QTcpSocket::readyRead, [this] { Pump(); });
     QObject::connect(socket_, &QTcpSocket::disconnected, [this] {
@@ -33,6 +28,12 @@ TcpStream::TcpStream(QTcpSocket* socket) : socket_(socket)
 }
 
 TcpStream::~TcpStream() { DisposeQObject(socket_, guard_.Busy()); }
+
+void TcpStream::SetInBufferSize(std::size_t bytes)
+{
+    lines_.SetMaxHeld(bytes);
+    socket_->setReadBufferSize(static_cast<qint64>(lines_.MaxHeld()));
+}
 
 void TcpStream::SetNoDelay(bool on) { socket_->setSocketOption(QAbstractSocket::LowDelayOption, on ? 1 : 0); }
 
@@ -74,8 +75,10 @@ void TcpStream::Pump()
     if (pumping_) return; // the pass further up the stack takes what arrived
     pumping_ = true;
     for (;;) {
-        if (ReadAvailable()) continue;
+        // One read at a time, its lines handed over before the next: what waits in the process
+        // stays within one input buffer, however the peer's lines fall.
         if (pending_.empty()) {
+            if (ReadAvailable()) continue;
             if (!closePending_) break;
             if (!DeliverClose(scope)) return;
             continue;
@@ -90,8 +93,9 @@ void TcpStream::Pump()
 
 bool TcpStream::ReadAvailable()
 {
-    // Read in bounded pieces: the buffer keeps its room from one read to the next.
-    const qint64 available = std::min<qint64>(socket_->bytesAvailable(), kReadPiece);
+    // Read in pieces of one input buffer: the buffer keeps its room from one read to the next.
+    const qint64 available =
+        std::min<qint64>(socket_->bytesAvailable(), static_cast<qint64>(lines_.MaxHeld()));
     if (available <= 0) return false;
     readBuffer_.resize(static_cast<std::size_t>(available));
     const qint64 got = socket_->read(readBuffer_.data(), available);

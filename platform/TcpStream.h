@@ -26,6 +26,9 @@ public:
     QTcpSocket& Socket() { return *socket_; }
     const QTcpSocket& Socket() const { return *socket_; }
     LineSplitter& Lines() { return lines_; }
+    // The input buffer: the longest partial line held, the most read at once, and the most the
+    // socket holds unread before the peer has to wait.
+    void SetInBufferSize(std::size_t bytes);
 
     // Bytes that may wait in the process for the network: a send is taken whole while fewer wait
     // (so one send may pass the bound), and not at all once this many do.

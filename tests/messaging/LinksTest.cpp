@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -191,6 +192,54 @@ TEST_F(TcpLink, TheServerKeepsAnEntryPerSocket)
     EXPECT_EQ(listener->TcpClients.GetItem(0)->ClientConnectionID, 2);
     EXPECT_EQ(listener->RemoteHosts.RemoteHostByAddressAndPort("127.0.0.1", gonePort), nullptr);
     EXPECT_NE(listener->RemoteHosts.RemoteHostByAddressAndPort("127.0.0.1", peers[1].LocalPort()), nullptr);
+}
+
+// A peer that sends bare line ends and short lines and never ends a frame: the socket's bytes
+// reach the connection as they are read, one input buffer at a time, and what the connection
+// holds is bounded in bytes however the lines fall.
+TEST_F(TcpLink, AFloodOfLinesWithoutAFrameIsReadAsItComesAndBounded)
+{
+    platform::TcpClientPort peer;
+    peer.RemoteHost = "127.0.0.1";
+    peer.RemotePort = serverPort;
+    ASSERT_TRUE(peer.Connect());
+    ASSERT_TRUE(peer.WaitConnected(5000));
+    ASSERT_TRUE(ProcessEventsUntil([this] { return listener->TcpClients.Count() == 1; }));
+
+    std::size_t events = 0;
+    std::size_t delivered = 0;
+    std::size_t largestEvent = 0;
+    std::size_t largestHeld = 0;
+    platform::TcpServerPort& port = ServerPort();
+    port.OnDataIn = [this, inner = port.OnDataIn, &events, &delivered, &largestEvent, &largestHeld](
+                        int id, const std::string& text, bool lineEnd) {
+        ++events;
+        delivered += text.size() + (lineEnd ? 1 : 0);
+        largestEvent = std::max(largestEvent, text.size());
+        inner(id, text, lineEnd);
+        const auto held = listener->SocketLeftovers.find(id);
+        if (held != listener->SocketLeftovers.end()) largestHeld = std::max(largestHeld, held->second.size());
+    };
+    std::string flood(512 * 1024, '\r');
+    for (int i = 0; i < 128 * 1024; ++i) flood += "ab\r";
+    for (std::size_t at = 0; at < flood.size();) {
+        const std::string piece = flood.substr(at, 16384);
+        if (peer.Send(piece)) at += piece.size();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return delivered == flood.size(); }, 20000));
+
+    EXPECT_TRUE(server.triggered.empty());
+    const std::size_t lines = 512 * 1024 + 128 * 1024;
+    EXPECT_LT(events, lines / 16);
+    EXPECT_LE(largestEvent, port.InBufferSize);
+    EXPECT_LE(largestHeld, TZMTConnectionInfo::MaxLeftover);
+    ASSERT_FALSE(server.errors.empty());
+    for (const Logged& error : server.errors) {
+        const auto at = error.text.find("Unfinished frame of ");
+        ASSERT_NE(at, std::string::npos) << error;
+        EXPECT_LE(std::stoul(error.text.substr(at + 20)), TZMTConnectionInfo::MaxLeftover + port.InBufferSize);
+    }
 }
 
 TEST_F(TcpLink, ClosingTheServerEndsItsLinks)
