@@ -88,7 +88,7 @@ void OpenMulticast(TZMTMessageManager& manager, TZMTConnectionInfo& connection, 
 
 void OpenTcpServer(TZMTConnectionInfo& connection, TZMTTransport& transport)
 {
-    platform::TcpServerPort& port = Need(transport.TcpServer());
+    platform::TcpServerLink& port = Need(transport.TcpServer());
     if (!port.OnDataIn) {
         port.OutBufferSize = kBufferBytes;
         port.InBufferSize = kBufferBytes;
@@ -108,7 +108,7 @@ void OpenTcpServer(TZMTConnectionInfo& connection, TZMTTransport& transport)
 
 // Waits for the link; a failure while connecting is the attempt's own error, for the error log
 // rather than the user's socket-error box. False when a handler freed the connection meanwhile.
-bool WaitForLink(TZMTMessageManager& manager, platform::TcpClientPort& port, const Scope& scope, bool& connected)
+bool WaitForLink(TZMTMessageManager& manager, platform::TcpClientLink& port, const Scope& scope, bool& connected)
 {
     std::string failure;
     port.OnError = [&failure](int, const std::string& description) { failure = description; };
@@ -120,7 +120,7 @@ bool WaitForLink(TZMTMessageManager& manager, platform::TcpClientPort& port, con
 }
 
 // False when a handler freed the connection while the link was being made.
-bool ConnectTcpClient(TZMTMessageManager& manager, TZMTConnectionInfo& connection, platform::TcpClientPort& port,
+bool ConnectTcpClient(TZMTMessageManager& manager, TZMTConnectionInfo& connection, platform::TcpClientLink& port,
                       const Scope& scope)
 {
     if (port.SocketHandle() > 0 || port.RemoteHost.empty()) return true;
@@ -153,7 +153,7 @@ bool ConnectTcpClient(TZMTMessageManager& manager, TZMTConnectionInfo& connectio
 bool OpenTcpClient(TZMTMessageManager& manager, TZMTConnectionInfo& connection, TZMTTransport& transport,
                    const Scope& scope)
 {
-    platform::TcpClientPort& port = Need(transport.TcpClient());
+    platform::TcpClientLink& port = Need(transport.TcpClient());
     if (!port.OnDataIn) {
         // Bytes are handed over as they come: the stream's decoder skips the carriage return
         // after each frame itself, so a "\r" inside a frame needs no mending.
@@ -235,7 +235,10 @@ void OpenSerial(TZMTConnectionInfo& connection, TZMTTransport& transport)
 // False when a handler freed the connection while it was being opened.
 bool OpenTransport(TZMTMessageManager& manager, TZMTConnectionInfo& connection, const Scope& scope)
 {
-    if (!connection.Transport()) connection.SetTransport(std::make_unique<TZMTTransport>(connection.ConnectionType));
+    if (!connection.Transport()) {
+        std::unique_ptr<TZMTTransport> made = manager.TransportFactory ? manager.TransportFactory(connection) : nullptr;
+        connection.SetTransport(made ? std::move(made) : std::make_unique<TZMTTransport>(connection.ConnectionType));
+    }
     TZMTTransport& transport = *connection.Transport();
     switch (connection.ConnectionType) {
     case TZMTConnectiontype::ctMultiCast: OpenMulticast(manager, connection, transport); break;
@@ -274,14 +277,14 @@ void CloseTransport(TZMTMessageManager& manager, TZMTConnectionInfo& connection,
         }
         break;
     case TZMTConnectiontype::ctTCPServer:
-        if (platform::TcpServerPort* port = transport->TcpServer()) {
+        if (platform::TcpServerLink* port = transport->TcpServer()) {
             port->SetListening(false);
             // The accepted sockets go too: a closed server would otherwise keep its peers.
             port->DisconnectAll();
         }
         break;
     case TZMTConnectiontype::ctTCPClient:
-        if (platform::TcpClientPort* port = transport->TcpClient()) port->Disconnect();
+        if (platform::TcpClientLink* port = transport->TcpClient()) port->Disconnect();
         break;
     case TZMTConnectiontype::ctUDPUnicast:
         if (platform::UdpPort* port = transport->Udp()) {
@@ -342,7 +345,7 @@ bool TZMTMessageManager::CloseConnection(int32_t ConnectionId)
 
 void TZMTConnectionInfo::TCPServerConnected(int ConnectionId)
 {
-    platform::TcpServerPort* port = Transport() ? Transport()->TcpServer() : nullptr;
+    platform::TcpServerLink* port = Transport() ? Transport()->TcpServer() : nullptr;
     if (!port) return;
     // As the client link: bytes as they come, cut by the socket's decoder.
     port->SetLineEnd(ConnectionId, "");
@@ -358,7 +361,7 @@ void TZMTConnectionInfo::TCPServerDisconnected(int ConnectionId)
 {
     SocketLeftovers.erase(ConnectionId);
     if (TZMTClientConnectionInfo* client = TcpClients.ClientByConnectionId(ConnectionId)) TcpClients.Remove(client);
-    platform::TcpServerPort* port = Transport() ? Transport()->TcpServer() : nullptr;
+    platform::TcpServerLink* port = Transport() ? Transport()->TcpServer() : nullptr;
     if (!port) return;
     try {
         if (const TZMTRemoteHostInfo* host =

@@ -116,7 +116,7 @@ void TZMTConnectionInfo::TCPClientDataIn(const std::string& Text, bool EOL)
     Feed(decoder, Text, EOL);
     // A handler further up the stack is taking this stream's frames: these wait behind them.
     if (decoder.Busy()) return;
-    const platform::TcpClientPort* port = Transport() ? Transport()->TcpClient() : nullptr;
+    const platform::TcpClientLink* port = Transport() ? Transport()->TcpClient() : nullptr;
     const Source source = port ? Source{platform::NormalisedAddress(port->RemoteHost), port->RemotePort} : Source{};
     DrainStream(*this, decoder, source, kTcpClient, scope);
 }
@@ -124,7 +124,7 @@ void TZMTConnectionInfo::TCPClientDataIn(const std::string& Text, bool EOL)
 void TZMTConnectionInfo::TCPServerDataIn(int ConnectionId, const std::string& Text, bool EOL)
 {
     const Scope scope = guard_.Enter();
-    const platform::TcpServerPort* port = Transport() ? Transport()->TcpServer() : nullptr;
+    const platform::TcpServerLink* port = Transport() ? Transport()->TcpServer() : nullptr;
     const Source source = port ? Source{port->RemoteAddress(ConnectionId), port->RemotePort(ConnectionId)} : Source{};
     // The socket's rest is taken out while its frames are handled: a handler may end the socket.
     // A spare decoder keeps its room from one event to the next, unless a handler's events use it.

@@ -240,8 +240,8 @@ bool TZMTSendOutput::TcpServer()
     if (!socket) return false;
 
     const int socketId = socket->ClientConnectionID;
-    platform::TcpServerPort* port = &RequirePort(&TZMTTransport::TcpServer);
-    const auto write = [socketId](platform::TcpServerPort& server, const std::string& bytes) {
+    platform::TcpServerLink* port = &RequirePort(&TZMTTransport::TcpServer);
+    const auto write = [socketId](platform::TcpServerLink& server, const std::string& bytes) {
         return server.Send(socketId, bytes);
     };
     frame += '\r';
@@ -264,7 +264,7 @@ bool TZMTSendOutput::TcpClient()
             return false;
         }
     }
-    platform::TcpClientPort& link = RequirePort(&TZMTTransport::TcpClient);
+    platform::TcpClientLink& link = RequirePort(&TZMTTransport::TcpClient);
     const std::string& server = Connection().NetworkAddress;
     if (link.SocketHandle() < 1 && !server.empty()) {
         // Connects in the background: this send finds no link yet, a later one will.
@@ -273,9 +273,9 @@ bool TZMTSendOutput::TcpClient()
     }
     message_.Address = link.LocalHost();
     std::string frame = Frame();
-    platform::TcpClientPort* port = &RequirePort(&TZMTTransport::TcpClient);
+    platform::TcpClientLink* port = &RequirePort(&TZMTTransport::TcpClient);
     if (!port->Connected()) return false;
-    const auto write = [](platform::TcpClientPort& client, const std::string& bytes) { return client.Send(bytes); };
+    const auto write = [](platform::TcpClientLink& client, const std::string& bytes) { return client.Send(bytes); };
     frame += '\r';
     WriteTcpFrame(manager_, {port, 0}, SocketSend(manager_, transportId_, port, &TZMTTransport::TcpClient, write),
                   std::move(frame), message_, sendConnectionId_, true);

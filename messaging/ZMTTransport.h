@@ -1,6 +1,8 @@
 #pragma once
 // The transport component behind a connection, created on its first open: it owns exactly one
 // platform port, chosen by the connection's type; the accessors of the other kinds give nullptr.
+// The TCP links are reached through their interfaces: a test may hand in links of its own (see
+// TZMTMessageManager::TransportFactory).
 
 #include "messaging/ZMTTypes.h"
 #include "platform/McastPort.h"
@@ -20,13 +22,15 @@ public:
     // Without a port: a stand-in that only marks the connection as opened.
     TZMTTransport() = default;
     explicit TZMTTransport(TZMTConnectiontype Type) { Create(Type); }
+    explicit TZMTTransport(std::unique_ptr<platform::TcpClientLink> Link) : port_(std::move(Link)) {}
+    explicit TZMTTransport(std::unique_ptr<platform::TcpServerLink> Link) : port_(std::move(Link)) {}
     virtual ~TZMTTransport() = default;
     TZMTTransport(const TZMTTransport&) = delete;
     TZMTTransport& operator=(const TZMTTransport&) = delete;
 
     platform::McastPort* Multicast() const { return Port<platform::McastPort>(); }
-    platform::TcpServerPort* TcpServer() const { return Port<platform::TcpServerPort>(); }
-    platform::TcpClientPort* TcpClient() const { return Port<platform::TcpClientPort>(); }
+    platform::TcpServerLink* TcpServer() const { return Port<platform::TcpServerLink>(); }
+    platform::TcpClientLink* TcpClient() const { return Port<platform::TcpClientLink>(); }
     platform::UdpPort* Udp() const { return Port<platform::UdpPort>(); }
     platform::SerialPort* Serial() const { return Port<platform::SerialPort>(); }
 
@@ -52,15 +56,15 @@ private:
     {
         switch (Type) {
         case TZMTConnectiontype::ctMultiCast: port_ = std::make_unique<platform::McastPort>(); break;
-        case TZMTConnectiontype::ctTCPServer: port_ = std::make_unique<platform::TcpServerPort>(); break;
-        case TZMTConnectiontype::ctTCPClient: port_ = std::make_unique<platform::TcpClientPort>(); break;
+        case TZMTConnectiontype::ctTCPServer: port_ = std::unique_ptr<platform::TcpServerLink>(new platform::TcpServerPort); break;
+        case TZMTConnectiontype::ctTCPClient: port_ = std::unique_ptr<platform::TcpClientLink>(new platform::TcpClientPort); break;
         case TZMTConnectiontype::ctUDPUnicast: port_ = std::make_unique<platform::UdpPort>(); break;
         case TZMTConnectiontype::ctSerial: port_ = std::make_unique<platform::SerialPort>(); break;
         }
     }
 
-    std::variant<std::monostate, std::unique_ptr<platform::McastPort>, std::unique_ptr<platform::TcpServerPort>,
-                 std::unique_ptr<platform::TcpClientPort>, std::unique_ptr<platform::UdpPort>,
+    std::variant<std::monostate, std::unique_ptr<platform::McastPort>, std::unique_ptr<platform::TcpServerLink>,
+                 std::unique_ptr<platform::TcpClientLink>, std::unique_ptr<platform::UdpPort>,
                  std::unique_ptr<platform::SerialPort>>
         port_;
 };

@@ -7,6 +7,7 @@
 #include "messaging/ZMTTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ public:
     int32_t LeaveWaitMs = 200;
     // How long opening a TCP client waits for the link to come up.
     int32_t ConnectWaitMs = 2000;
+    // Makes a connection's transport on its first open; unset, or giving nullptr: the platform's
+    // own ports for the connection's type. Tests hand in links in memory here.
+    std::function<std::unique_ptr<TZMTTransport>(const TZMTConnectionInfo& Connection)> TransportFactory;
 
     // ---- Published events ----
     TZMTLogEvent OnErrorlog;

@@ -94,8 +94,8 @@ protected:
         link->NetworkAddress = "127.0.0.1";
     }
 
-    platform::TcpServerPort& ServerPort() { return *listener->Transport()->TcpServer(); }
-    platform::TcpClientPort& ClientPort() { return *link->Transport()->TcpClient(); }
+    platform::TcpServerLink& ServerPort() { return *listener->Transport()->TcpServer(); }
+    platform::TcpClientLink& ClientPort() { return *link->Transport()->TcpClient(); }
 
     void Connect()
     {
@@ -210,7 +210,7 @@ TEST_F(TcpLink, AFloodOfLinesWithoutAFrameIsReadAsItComesAndBounded)
     std::size_t delivered = 0;
     std::size_t largestEvent = 0;
     std::size_t largestHeld = 0;
-    platform::TcpServerPort& port = ServerPort();
+    platform::TcpServerLink& port = ServerPort();
     port.OnDataIn = [this, inner = port.OnDataIn, &events, &delivered, &largestEvent, &largestHeld](
                         int id, const std::string& text, bool lineEnd) {
         ++events;

@@ -656,7 +656,7 @@ TZMTMessageStruc OnLink(const std::string& name, const std::string& data)
 
 // Sends lines straight through the port, without a pass of the event loop, until the network and
 // the listener's socket are full and the port takes nothing more.
-void FillUntilFull(platform::TcpClientPort& port)
+void FillUntilFull(platform::TcpClientLink& port)
 {
     const std::string line = std::string(1 << 20, 'f') + "\r";
     for (int i = 0; i < 64 && port.Send(line); ++i) {
@@ -737,7 +737,7 @@ TEST_F(SendTest, ASendFromAHandlerDuringTheWaitQueuesBehindTheFrameBeingWritten)
     TcpListener listener;
     TZMTConnectionInfo& link = AddTcpClient(1, listener);
     ASSERT_TRUE(ConnectClient(link, listener));
-    platform::TcpClientPort& port = *link.Transport()->TcpClient();
+    platform::TcpClientLink& port = *link.Transport()->TcpClient();
     processed.clear();
     // The socket of the link, full for the first attempt: the wait after it runs the handler.
     FillingSocket socket(1);

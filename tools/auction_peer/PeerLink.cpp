@@ -69,7 +69,7 @@ PeerLink::~PeerLink() = default;
 uint16_t PeerLink::ListeningPort() const
 {
     const TZMTConnectionInfo* link = component_->Connections().ConnectionByName(kLink);
-    const platform::TcpServerPort* port = link && link->Transport() ? link->Transport()->TcpServer() : nullptr;
+    const platform::TcpServerLink* port = link && link->Transport() ? link->Transport()->TcpServer() : nullptr;
     return port && port->Listening() ? port->LocalPort() : 0;
 }
 
