@@ -163,7 +163,7 @@ void RecordAnnouncer(TZMTMessageManager& Manager, const std::string& SourceAddre
         unnamed->NetworkID = Message.SenderNetworkId;
 }
 
-void ReadOvuceFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection, std::string_view Frame,
+void ReadOvuceFrame(TZMTMessageManager& Manager, const TZMTConnectionInfo& Connection, std::string_view Frame,
                     const std::string& SourceAddress, int32_t SourcePort, TZMTMessageStruc& Message)
 {
     // The frame runs to its end byte and the check byte after it; anything later is not read.
@@ -190,11 +190,14 @@ void ReadOvuceFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection,
     text.erase(0, text.size() - rest.size());
     Message.Data = std::move(text);
     TakeSenderFromAddress(Manager, SourceAddress, Message);
-    if (Message.MessageName.find('_') == std::string::npos) return;
+}
 
+// An internal command of the compact layout: carried out, and then nothing is left to dispatch.
+void CarryOutOvuceCommand(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection,
+                          const std::string& SourceAddress, TZMTMessageStruc& Message)
+{
     if (Message.MessageName == "_UCI") RecordAnnouncer(Manager, SourceAddress, Message);
     Connection.ProcessInternalProtocol(Message);
-    // Carried out here: the receive path has nothing to dispatch.
     Message.MessageName.clear();
 }
 
@@ -225,8 +228,8 @@ void TakeTaggedHeader(const TZMTMessageStruc& Read, TZMTMessageStruc& Message)
     Message.MessageSerialnumber = Read.MessageSerialnumber;
 }
 
-void ReadTaggedFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection, std::string_view Frame,
-                     const std::string& SourceAddress, int32_t SourcePort, TZMTMessageStruc& Message)
+void ReadTaggedFrame(TZMTMessageManager& Manager, const TZMTConnectionInfo& Connection, std::string_view Frame,
+                     TZMTMessageStruc& Message)
 {
     frame::TaggedRead read = frame::ReadTagged(Frame, Connection.ControlChars);
     using Status = frame::TaggedRead::Status;
@@ -246,10 +249,13 @@ void ReadTaggedFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection
     }
     CutFirstToken(body, Manager.MessageDelimiter(), Message.MessageName);
     Message.Data = std::move(body);
-    if (Message.MessageName.find('_') == std::string::npos) return;
+}
 
-    // Every internal command is judged by where it really came from, never by the address its
-    // sender wrote into the frame.
+// An internal command of a tagged layout: judged by where it really came from, never by the
+// address its sender wrote into the frame; the receive path goes on with it afterwards.
+void CarryOutTaggedCommand(TZMTConnectionInfo& Connection, const std::string& SourceAddress, int32_t SourcePort,
+                           TZMTMessageStruc& Message)
+{
     Message.Address = SourceAddress;
     Message.Port = SourcePort;
     Connection.ProcessInternalProtocol(Message);
@@ -287,17 +293,35 @@ void TZMTMessageManager::BuildSendString(const TZMTMessageStruc& MsgStruc, std::
     }
 }
 
-void TZMTMessageManager::ParseMessage(int32_t ConnectionId, std::string_view Frame,
-                                      const std::string& SourceAddress, int32_t SourcePort,
-                                      TZMTMessageStruc& MsgStruc)
+bool TZMTMessageManager::ReadMessage(int32_t ConnectionId, std::string_view Frame, const std::string& SourceAddress,
+                                     int32_t SourcePort, TZMTMessageStruc& MsgStruc)
 {
-    TZMTConnectionInfo* connection = Connections().ConnectionById(ConnectionId);
-    if (!connection) return;
+    const TZMTConnectionInfo* connection = Connections().ConnectionById(ConnectionId);
+    if (!connection) return false;
     MsgStruc.ConnectionId = ConnectionId;
     if (protocolstructure_ == TZMTProtocolstructure::psOvuce)
         ReadOvuceFrame(*this, *connection, Frame, SourceAddress, SourcePort, MsgStruc);
     else
-        ReadTaggedFrame(*this, *connection, Frame, SourceAddress, SourcePort, MsgStruc);
+        ReadTaggedFrame(*this, *connection, Frame, MsgStruc);
+    return MsgStruc.MessageName.find('_') != std::string::npos;
+}
+
+void TZMTMessageManager::CarryOutInternalCommand(TZMTConnectionInfo& Connection, const std::string& SourceAddress,
+                                                 int32_t SourcePort, TZMTMessageStruc& MsgStruc)
+{
+    if (protocolstructure_ == TZMTProtocolstructure::psOvuce)
+        CarryOutOvuceCommand(*this, Connection, SourceAddress, MsgStruc);
+    else
+        CarryOutTaggedCommand(Connection, SourceAddress, SourcePort, MsgStruc);
+}
+
+void TZMTMessageManager::ParseMessage(int32_t ConnectionId, std::string_view Frame,
+                                      const std::string& SourceAddress, int32_t SourcePort,
+                                      TZMTMessageStruc& MsgStruc)
+{
+    if (!ReadMessage(ConnectionId, Frame, SourceAddress, SourcePort, MsgStruc)) return;
+    if (TZMTConnectionInfo* connection = Connections().ConnectionById(ConnectionId))
+        CarryOutInternalCommand(*connection, SourceAddress, SourcePort, MsgStruc);
 }
 
 void TZMTMessageManager::AddDLE(const std::string& Text, std::string& Result)

@@ -212,9 +212,13 @@ void TZMTConnectionInfo::ProcessData(std::string_view Frame, const std::string& 
         manager->OnRawdataLog(TZMTDataDirection::ddIn, SourceAddress, SourcePort, manager->MaskForLog(std::string(Frame)));
         if (!scope.Alive()) return;
     }
+    // Read first, then act: an internal command is carried out here, in the path's order.
     TZMTMessageStruc message;
-    manager->ParseMessage(connectionId_, Frame, SourceAddress, SourcePort, message);
-    if (!scope.Alive() || message.MessageName.empty()) return;
+    if (manager->ReadMessage(connectionId_, Frame, SourceAddress, SourcePort, message)) {
+        manager->CarryOutInternalCommand(*this, SourceAddress, SourcePort, message);
+        if (!scope.Alive()) return;
+    }
+    if (message.MessageName.empty()) return;
 
     TriggerLookup lookup(manager->MessageGroups(), message.MessageName);
     if (ConnectionType == TZMTConnectiontype::ctUDPUnicast)

@@ -106,8 +106,15 @@ public:
 
     // ---- Frames ----
     void BuildSendString(const TZMTMessageStruc& MsgStruc, std::string& Frame);
+    // Reads one frame into MsgStruc and carries out an internal command (see ReadMessage).
     void ParseMessage(int32_t ConnectionId, std::string_view Frame, const std::string& SourceAddress,
                       int32_t SourcePort, TZMTMessageStruc& MsgStruc);
+    // Only reads: the record of the frame, the sender found by the source address. True when it
+    // holds an internal command, which CarryOutInternalCommand then carries out on the connection.
+    bool ReadMessage(int32_t ConnectionId, std::string_view Frame, const std::string& SourceAddress,
+                     int32_t SourcePort, TZMTMessageStruc& MsgStruc);
+    void CarryOutInternalCommand(TZMTConnectionInfo& Connection, const std::string& SourceAddress, int32_t SourcePort,
+                                 TZMTMessageStruc& MsgStruc);
     void AddDLE(const std::string& Text, std::string& Result);
     void AddControlChars(const std::string& Text, std::string& Result);
     void DeleteControlChars(std::string_view Frame, std::string& Result);
