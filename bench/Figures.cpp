@@ -8,6 +8,11 @@ namespace bench {
 namespace {
 
 constexpr double kRoundTripLimit = 1.5;
+// Against plain blocking sockets: the median and the 99th percentile.
+constexpr double kPlainP50Limit = 1.25;
+constexpr double kPlainP99Limit = 1.6;
+// Reading a frame of LA through to its typed event.
+constexpr double kParseInstructionsLimit = 7500;
 constexpr double kParseLimit = 1.0;
 const std::string kParse = "codec.parse.";
 const std::string kSend = "loopback.send.";
@@ -47,6 +52,21 @@ void PrintRoundTrip(const Measured& measured, std::ostream& out)
     out << "figure rtt.ratio p50=" << Format(*stack50 / *raw50) << " p99=" << Format(*stack99 / *raw99) << '\n';
     PrintTarget(out, "rtt.p50", *stack50 / *raw50, kRoundTripLimit);
     PrintTarget(out, "rtt.p99", *stack99 / *raw99, kRoundTripLimit);
+    const double* plain50 = Find(measured, "rtt", "plain_p50_us");
+    const double* plain99 = Find(measured, "rtt", "plain_p99_us");
+    if (!plain50 || !plain99 || *plain50 <= 0 || *plain99 <= 0) return;
+    out << "figure rtt.plain p50_us=" << Format(*plain50) << " p99_us=" << Format(*plain99) << '\n';
+    out << "figure rtt.ratio_plain p50=" << Format(*stack50 / *plain50) << " p99=" << Format(*stack99 / *plain99)
+        << '\n';
+    PrintTarget(out, "rtt_plain.p50", *stack50 / *plain50, kPlainP50Limit);
+    PrintTarget(out, "rtt_plain.p99", *stack99 / *plain99, kPlainP99Limit);
+}
+
+// The instructions of reading LA, where the processor's counter could be read.
+void PrintParseInstructions(const Measured& measured, std::ostream& out)
+{
+    if (const double* instructions = Find(measured, kParse + "LA", "instr_per_msg"))
+        PrintTarget(out, "parse_instructions.LA", *instructions / kParseInstructionsLimit, 1.0);
 }
 
 // Per trigger that was both read and sent: what reading costs against the kernel's send.
@@ -85,6 +105,7 @@ void PrintFigures(const Measured& measured, std::ostream& out)
     }
     PrintRoundTrip(measured, out);
     PrintParseAgainstSend(measured, out);
+    PrintParseInstructions(measured, out);
 }
 
 } // namespace bench

@@ -395,13 +395,11 @@ void TZMTMessageGroupInfo::SetDisplayName(const std::string& Value)
 
 TZMTMessagesCollectionItem* TZMTMessageGroupInfo::MessageByTrigger(const std::string& Trigger) const
 {
-    // Every received message is looked up here; triggers are short, and most differ in their
-    // first byte already.
-    for (const auto& item : Messages) {
-        const std::string& own = item->Trigger;
-        if (own.size() == Trigger.size() && (own.empty() || own[0] == Trigger[0]) && own == Trigger)
-            return item.get();
-    }
+    // The index names the definition that wins over all groups: this group's first one with the
+    // trigger when the group is the winner's.
+    if (const auto found = owner_.FindTrigger(Trigger); found.group == this) return found.item;
+    for (const auto& item : Messages)
+        if (item->Trigger == Trigger) return item.get();
     return nullptr;
 }
 
@@ -479,18 +477,53 @@ TZMTMessageGroupInfo* TZMTMessageGroupCollection::GroupByName(const std::string&
     return nullptr;
 }
 
+namespace {
+// Bumped whenever a group or a definition comes or goes anywhere: the trigger indexes rebuild.
+uint64_t definitionsGeneration = 1;
+} // namespace
+
+void TZMTMessagesCollection::Changed() { ++definitionsGeneration; }
+void TZMTMessageGroupCollection::Changed() { ++definitionsGeneration; }
+
+void TZMTMessageGroupCollection::IndexTriggers() const
+{
+    triggers_.clear();
+    for (int i = Count() - 1; i >= 0; --i) {
+        TZMTMessageGroupInfo* group = GetItem(i);
+        for (const auto& item : group->Messages) triggers_.try_emplace(item->Trigger, TriggerEntry{group, item.get()});
+    }
+    indexedGeneration_ = definitionsGeneration;
+}
+
+TZMTMessageGroupCollection::TriggerEntry TZMTMessageGroupCollection::ScanTrigger(const std::string& Trigger) const
+{
+    for (int i = Count() - 1; i >= 0; --i) {
+        TZMTMessageGroupInfo* group = GetItem(i);
+        for (const auto& item : group->Messages)
+            if (item->Trigger == Trigger) return {group, item.get()};
+    }
+    return {};
+}
+
+TZMTMessageGroupCollection::TriggerEntry TZMTMessageGroupCollection::FindTrigger(const std::string& Trigger) const
+{
+    if (indexedGeneration_ != definitionsGeneration) IndexTriggers();
+    if (const auto found = triggers_.find(Trigger); found != triggers_.end() && found->second.item->Trigger == Trigger)
+        return found->second;
+    const TriggerEntry scanned = ScanTrigger(Trigger);
+    if (scanned.item) IndexTriggers();
+    return scanned;
+}
+
 TZMTMessageGroupInfo* TZMTMessageGroupCollection::GroupByTrigger(const std::string& Trigger) const
 {
-    // The later group wins a trigger that two groups hold, so the search runs from the last.
-    for (int i = Count() - 1; i >= 0; --i)
-        if (GetItem(i)->MessageByTrigger(Trigger)) return GetItem(i);
-    return nullptr;
+    return FindTrigger(Trigger).group;
 }
 
 TZMTMessagesCollectionItem* TZMTMessageGroupCollection::MessageByTrigger(const std::string& Trigger) const
 {
-    const TZMTMessageGroupInfo* group = GroupByTrigger(Trigger);
-    return group ? group->MessageByTrigger(Trigger) : nullptr;
+    return FindTrigger(Trigger).item;
 }
+
 
 } // namespace zmt

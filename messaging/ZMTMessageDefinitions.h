@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 
 namespace zmt {
@@ -167,6 +168,9 @@ public:
     std::string CollectionName;
     TZMTMessageManager* Manager() const { return manager_; }
 
+protected:
+    void Changed() override;
+
 private:
     TZMTMessageManager* manager_;
 };
@@ -213,8 +217,26 @@ public:
 
     TZMTMessageManager* Manager() const { return manager_; }
 
+    // Where a trigger is defined: the later group wins, and in a group the first definition.
+    struct TriggerEntry {
+        TZMTMessageGroupInfo* group = nullptr;
+        TZMTMessagesCollectionItem* item = nullptr;
+    };
+    // Found through an index built when groups or definitions came or went since the last
+    // look-up. A trigger set straight on a definition is caught on the hit, which checks the
+    // definition's trigger, and on the miss, which looks the slow way and rebuilds on a find.
+    TriggerEntry FindTrigger(const std::string& Trigger) const;
+
+protected:
+    void Changed() override;
+
 private:
+    TriggerEntry ScanTrigger(const std::string& Trigger) const;
+    void IndexTriggers() const;
+
     TZMTMessageManager* manager_;
+    mutable std::unordered_map<std::string, TriggerEntry> triggers_;
+    mutable uint64_t indexedGeneration_ = 0;
 };
 
 } // namespace zmt

@@ -196,6 +196,31 @@ TEST_F(MessageDefinitionsTest, TheLaterOfTwoGroupsHoldingATriggerAnswers)
     EXPECT_EQ(manager.MessageGroupByName("first"), &first);
 }
 
+// Triggers are found through an index: it follows definitions that come and go and triggers
+// changed on a definition after it was built.
+TEST_F(MessageDefinitionsTest, TriggerLookUpsFollowChangesToTheDefinitions)
+{
+    TZMTMessageGroupInfo& first = AddGroup("First");
+    TZMTMessagesCollectionItem& a = AddDefinition(first, "A", {});
+    TZMTMessageGroupCollection& groups = manager.MessageGroups();
+    EXPECT_EQ(groups.MessageByTrigger("A"), &a);
+    EXPECT_EQ(groups.MessageByTrigger("B"), nullptr);
+
+    a.Trigger = "B";
+    EXPECT_EQ(groups.MessageByTrigger("A"), nullptr);
+    EXPECT_EQ(groups.MessageByTrigger("B"), &a);
+    EXPECT_EQ(first.MessageByTrigger("B"), &a);
+
+    TZMTMessageGroupInfo& second = AddGroup("Second");
+    TZMTMessagesCollectionItem& later = AddDefinition(second, "B", {});
+    EXPECT_EQ(groups.MessageByTrigger("B"), &later);
+    EXPECT_EQ(first.MessageByTrigger("B"), &a);
+    second.Messages.Remove(&later);
+    EXPECT_EQ(groups.GroupByTrigger("B"), &first);
+    groups.Remove(&first);
+    EXPECT_EQ(groups.MessageByTrigger("B"), nullptr);
+}
+
 TEST_F(MessageDefinitionsTest, ProcessMessageLogsOffersAndDispatches)
 {
     TZMTMessageGroupInfo& group = AddGroup("G");
