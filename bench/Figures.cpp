@@ -13,6 +13,8 @@ constexpr double kPlainP50Limit = 1.25;
 constexpr double kPlainP99Limit = 1.6;
 // Reading a frame of LA through to its typed event.
 constexpr double kParseInstructionsLimit = 7500;
+// Reading it with 1 000 definitions or peers more, against reading it without.
+constexpr double kLoadLimit = 1.1;
 constexpr double kParseLimit = 1.0;
 const std::string kParse = "codec.parse.";
 const std::string kSend = "loopback.send.";
@@ -62,11 +64,22 @@ void PrintRoundTrip(const Measured& measured, std::ostream& out)
     PrintTarget(out, "rtt_plain.p99", *stack99 / *plain99, kPlainP99Limit);
 }
 
-// The instructions of reading LA, where the processor's counter could be read.
+// The instructions of reading LA, where the processor's counter could be read; and what reading
+// it costs with 1 000 definitions or registered peers more, in instructions where they were
+// counted, else in time.
 void PrintParseInstructions(const Measured& measured, std::ostream& out)
 {
     if (const double* instructions = Find(measured, kParse + "LA", "instr_per_msg"))
         PrintTarget(out, "parse_instructions.LA", *instructions / kParseInstructionsLimit, 1.0);
+    for (const char* load : {"defs1000", "peers1000"}) {
+        const std::string name = kParse + "LA." + load;
+        const char* counter = Find(measured, name, "instr_per_msg") ? "instr_per_msg" : "ns_per_msg";
+        const double* loaded = Find(measured, name, counter);
+        const double* plain = Find(measured, kParse + "LA", counter);
+        if (!loaded || !plain || *plain <= 0) continue;
+        out << "figure parse_" << load << ".LA " << counter << "_ratio=" << Format(*loaded / *plain) << '\n';
+        PrintTarget(out, std::string("parse_") + load + ".LA", *loaded / *plain, kLoadLimit);
+    }
 }
 
 // Per trigger that was both read and sent: what reading costs against the kernel's send.

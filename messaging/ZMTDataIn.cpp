@@ -117,7 +117,15 @@ void TZMTConnectionInfo::TCPClientDataIn(const std::string& Text, bool EOL)
     // A handler further up the stack is taking this stream's frames: these wait behind them.
     if (decoder.Busy()) return;
     const platform::TcpClientLink* port = Transport() ? Transport()->TcpClient() : nullptr;
-    const Source source = port ? Source{platform::NormalisedAddress(port->RemoteHost), port->RemotePort} : Source{};
+    Source source;
+    if (port) {
+        // The text of the server's address, kept until the address changes.
+        if (port->RemoteHost != linkHost_) {
+            linkHost_ = port->RemoteHost;
+            linkAddress_ = platform::NormalisedAddress(linkHost_);
+        }
+        source = {linkAddress_, port->RemotePort};
+    }
     DrainStream(*this, decoder, source, kTcpClient, scope);
 }
 

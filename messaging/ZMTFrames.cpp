@@ -159,8 +159,10 @@ void RecordAnnouncer(TZMTMessageManager& Manager, const std::string& SourceAddre
     Message.SenderNetworkId = Message.Data;
     TZMTNetworkInfo* own = Manager.NetworkInfo().NetworkInfoById(Manager.MasterNetworkId);
     if (!own || own->ApplicationData.ApplicationDataByIp(SourceAddress)) return;
-    if (TZMTApplicationDataInfo* unnamed = own->ApplicationData.ApplicationDataByIpWithoutId(SourceAddress))
+    if (TZMTApplicationDataInfo* unnamed = own->ApplicationData.ApplicationDataByIpWithoutId(SourceAddress)) {
         unnamed->NetworkID = Message.SenderNetworkId;
+        own->ApplicationData.IdsChanged();
+    }
 }
 
 void ReadOvuceFrame(TZMTMessageManager& Manager, const TZMTConnectionInfo& Connection, std::string_view Frame,

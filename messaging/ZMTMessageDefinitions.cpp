@@ -493,6 +493,7 @@ void TZMTMessageGroupCollection::IndexTriggers() const
         for (const auto& item : group->Messages) triggers_.try_emplace(item->Trigger, TriggerEntry{group, item.get()});
     }
     indexedGeneration_ = definitionsGeneration;
+    last_ = {};
 }
 
 TZMTMessageGroupCollection::TriggerEntry TZMTMessageGroupCollection::ScanTrigger(const std::string& Trigger) const
@@ -508,8 +509,10 @@ TZMTMessageGroupCollection::TriggerEntry TZMTMessageGroupCollection::ScanTrigger
 TZMTMessageGroupCollection::TriggerEntry TZMTMessageGroupCollection::FindTrigger(const std::string& Trigger) const
 {
     if (indexedGeneration_ != definitionsGeneration) IndexTriggers();
+    // The receive path asks for one trigger several times in a row.
+    if (last_.item && last_.item->Trigger == Trigger) return last_;
     if (const auto found = triggers_.find(Trigger); found != triggers_.end() && found->second.item->Trigger == Trigger)
-        return found->second;
+        return last_ = found->second;
     const TriggerEntry scanned = ScanTrigger(Trigger);
     if (scanned.item) IndexTriggers();
     return scanned;

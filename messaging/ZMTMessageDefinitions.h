@@ -237,6 +237,7 @@ private:
     TZMTMessageManager* manager_;
     mutable std::unordered_map<std::string, TriggerEntry> triggers_;
     mutable uint64_t indexedGeneration_ = 0;
+    mutable TriggerEntry last_;
 };
 
 } // namespace zmt

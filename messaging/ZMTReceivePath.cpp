@@ -105,6 +105,7 @@ TZMTApplicationDataInfo* LearnSender(TZMTNetworkInfo& node, TZMTMessageStruc& Me
     TZMTApplicationDataInfo* added = node.ApplicationData.Add();
     added->IpAddress = SourceAddress;
     added->NetworkID = Message.SenderNetworkId;
+    node.ApplicationData.IdsChanged();
     added->lastGlobalSerialnumbers.Clear();
     return added;
 }

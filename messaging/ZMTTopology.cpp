@@ -99,10 +99,43 @@ void TZMTApplicationDataInfo::SetLastSerial(int32_t ConnectionId, int32_t Value)
 
 TZMTApplicationDataInfo* TZMTApplicationDataCollection::Add() { return Append(std::make_unique<TZMTApplicationDataInfo>()); }
 
+namespace {
+bool HasId(const TZMTApplicationDataInfo& d, const std::string& NetworkId) { return d.NetworkID == NetworkId; }
+bool HasNamedIp(const TZMTApplicationDataInfo& d, const std::string& Address)
+{
+    return d.IpAddress == Address && !d.NetworkID.empty();
+}
+} // namespace
+
+void TZMTApplicationDataCollection::BuildIndexes() const
+{
+    byId_.clear();
+    byIp_.clear();
+    for (const auto& entry : *this) {
+        if (!entry->NetworkID.empty()) {
+            byId_.try_emplace(entry->NetworkID, entry.get());
+            byIp_.try_emplace(entry->IpAddress, entry.get());
+        }
+    }
+    indexed_ = true;
+}
+
+TZMTApplicationDataInfo* TZMTApplicationDataCollection::Find(const Index& index, const std::string& Key,
+                                                             bool (*Matches)(const TZMTApplicationDataInfo&,
+                                                                             const std::string&)) const
+{
+    if (!indexed_) BuildIndexes();
+    if (const auto found = index.find(Key); found != index.end() && Matches(*found->second, Key))
+        return found->second;
+    TZMTApplicationDataInfo* scanned = FirstMatch(*this, [&](const TZMTApplicationDataInfo& d) { return Matches(d, Key); });
+    if (scanned) BuildIndexes();
+    return scanned;
+}
+
 TZMTApplicationDataInfo* TZMTApplicationDataCollection::ApplicationDataById(const std::string& NetworkId) const
 {
     if (NetworkId.empty()) return nullptr;
-    return FirstMatch(*this, [&](const TZMTApplicationDataInfo& d) { return d.NetworkID == NetworkId; });
+    return Find(byId_, NetworkId, HasId);
 }
 
 TZMTApplicationDataInfo* TZMTApplicationDataCollection::ApplicationDataByIdAndType(const std::string& NetworkId,
@@ -115,8 +148,7 @@ TZMTApplicationDataInfo* TZMTApplicationDataCollection::ApplicationDataByIdAndTy
 
 TZMTApplicationDataInfo* TZMTApplicationDataCollection::ApplicationDataByIp(const std::string& Address) const
 {
-    return FirstMatch(*this,
-                      [&](const TZMTApplicationDataInfo& d) { return d.IpAddress == Address && !d.NetworkID.empty(); });
+    return Find(byIp_, Address, HasNamedIp);
 }
 
 TZMTApplicationDataInfo* TZMTApplicationDataCollection::ApplicationDataByIpWithoutId(const std::string& Address) const
@@ -170,6 +202,7 @@ void TZMTNetworkInfoCollection::SetApplicationData(const std::string& OwnNetwork
     entry->LocationId = LocationId;
     entry->IpAddress = IpAddress;
     entry->MultiCastAddress = MultiCastAddress;
+    peers.IdsChanged();
 }
 
 // ---- Presence ----
