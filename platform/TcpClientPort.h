@@ -9,8 +9,6 @@
 #include "platform/SocketResult.h"
 #include "platform/TcpClientLink.h"
 
-#include <QHostAddress>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,11 +49,6 @@ private:
 
     std::unique_ptr<TcpStream> stream_;
     bool noDelay_ = false;
-    // The text of the last local address asked for: turning an address into text is costly, and
-    // every send asks for it.
-    mutable QHostAddress localAddress_;
-    mutable std::string localText_;
-    mutable bool localKnown_ = false;
     CallbackGuard guard_;
 };
 

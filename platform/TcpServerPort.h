@@ -17,7 +17,6 @@
 #include <vector>
 
 class QTcpServer;
-class QTcpSocket;
 
 namespace platform {
 
@@ -43,8 +42,7 @@ public:
     SendResult Send(int id, const std::string& data) override;
 
 private:
-    void Accept();
-    void Adopt(QTcpSocket* socket);
+    void Adopt(int descriptor);
     void Closed(int id);
     TcpStream* Stream(int id) const;
 
