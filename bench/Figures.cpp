@@ -62,6 +62,10 @@ void PrintRoundTrip(const Measured& measured, std::ostream& out)
         << '\n';
     PrintTarget(out, "rtt_plain.p50", *stack50 / *plain50, kPlainP50Limit);
     PrintTarget(out, "rtt_plain.p99", *stack99 / *plain99, kPlainP99Limit);
+    if (const double* allocations = Find(measured, "rtt", "stack_allocs_per_msg")) {
+        out << "figure rtt.allocations per_msg=" << Format(*allocations) << '\n';
+        PrintTarget(out, "rtt.allocs_per_msg", *allocations, 1.0);
+    }
 }
 
 // The instructions of reading LA, where the processor's counter could be read; and what reading

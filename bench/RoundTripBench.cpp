@@ -4,6 +4,7 @@
 // between two threads on one CPU. The three take turns in rotation, so that all see the same
 // machine at the same time; the figures are the median and the 99th percentile.
 
+#include "bench/AllocationCounter.h"
 #include "bench/Benchmarks.h"
 #include "bench/ComponentPair.h"
 #include "bench/PlainPingPong.h"
@@ -108,6 +109,8 @@ private:
 };
 
 struct Turns {
+    // Allocations during the stack's round trips, both sides, from port to port.
+    uint64_t stackAllocations = 0;
     std::vector<double> stack;
     std::vector<double> raw;
     std::vector<double> plain;
@@ -126,7 +129,12 @@ bool TakeTurn(StackRoundTrip& stack, RawPingPong& raw, PlainPingPong& plain, int
     double times[3] = {};
     for (int i = 0; i < 3; ++i) {
         switch ((turn + i) % 3) {
-        case 0: times[0] = TimeRoundTrip([&] { stack.Start(); }, [&] { return stack.Answered(); }); break;
+        case 0: {
+            const uint64_t before = AllocationCount();
+            times[0] = TimeRoundTrip([&] { stack.Start(); }, [&] { return stack.Answered(); });
+            if (record) record->stackAllocations += AllocationCount() - before;
+            break;
+        }
         case 1: times[1] = TimeRoundTrip([&] { raw.Ping(); }, [&] { return raw.Answered(); }); break;
         case 2: times[2] = TimePlain(plain); break;
         }
@@ -170,6 +178,10 @@ void RoundTrip(benchmark::State& state)
         state.counters["stack_p99_us"] = Percentile(turns.stack, 0.99);
         state.counters["raw_p50_us"] = Percentile(turns.raw, 0.50);
         state.counters["raw_p99_us"] = Percentile(turns.raw, 0.99);
+        // Two messages a round trip, one on each side.
+        if (!turns.stack.empty())
+            state.counters["stack_allocs_per_msg"] =
+                static_cast<double>(turns.stackAllocations) / static_cast<double>(2 * turns.stack.size());
         state.counters["plain_p50_us"] = Percentile(turns.plain, 0.50);
         state.counters["plain_p99_us"] = Percentile(turns.plain, 0.99);
     } catch (const std::exception& e) {

@@ -224,6 +224,9 @@ private:
     // The TCP server's spare decoder for a socket that holds no rest (see TCPServerDataIn).
     TZMTStreamRest serverScratch_;
     bool serverScratchBusy_ = false;
+    // The record ProcessData reads frames into (see there).
+    TZMTMessageStruc spareRecord_;
+    bool spareBusy_ = false;
     // TCP client: the server's address as the port names it, and as its data-in handler gives it.
     std::string linkHost_;
     std::string linkAddress_;

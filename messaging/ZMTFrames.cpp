@@ -169,7 +169,9 @@ void ReadOvuceFrame(TZMTMessageManager& Manager, const TZMTConnectionInfo& Conne
                     const std::string& SourceAddress, int32_t SourcePort, TZMTMessageStruc& Message)
 {
     // The frame runs to its end byte and the check byte after it; anything later is not read.
+    // An empty data text lends its room to the reading.
     std::string text;
+    if (Message.Data.empty()) text.swap(Message.Data);
     Manager.DeleteControlChars(Frame.substr(0, frame::OvuceFrameLength(Frame)), text);
     if (text.empty()) {
         Message.MessageName.clear();

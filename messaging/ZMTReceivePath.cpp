@@ -129,6 +129,17 @@ bool IsDuplicate(TZMTConnectionInfo& connection, TZMTMessageManager& manager, TZ
 
 // The message's text, as MessageText has it, built in the room of its data: the receive path reads
 // the data on its own no more once it has the text.
+// Empties the record's fields; its texts keep their room.
+void ClearKeepingRoom(TZMTMessageStruc& Message)
+{
+    for (std::string* text : {&Message.SenderNetworkId, &Message.ClientNetworkId, &Message.MessageName, &Message.Data,
+                              &Message.ServedNetworkIds, &Message.Address})
+        text->clear();
+    Message.ConnectionId = Message.RemoteConnectionId = Message.GlobalSerialnumber = Message.MessageSerialnumber = 0;
+    Message.Port = 0;
+    Message.Flags = Message.Priority = 0;
+}
+
 std::string TakeMessageText(TZMTMessageStruc& Message, const std::string& Delimiter)
 {
     std::string text = std::move(Message.Data);
@@ -213,8 +224,32 @@ void TZMTConnectionInfo::ProcessData(std::string_view Frame, const std::string& 
         manager->OnRawdataLog(TZMTDataDirection::ddIn, SourceAddress, SourcePort, manager->MaskForLog(std::string(Frame)));
         if (!scope.Alive()) return;
     }
-    // Read first, then act: an internal command is carried out here, in the path's order.
+    // The connection's spare record, whose texts keep their room from one frame to the next,
+    // unless a frame further up the stack has it; given back when this frame is done.
+    const bool spare = !spareBusy_;
     TZMTMessageStruc message;
+    std::string text;
+    if (spare) {
+        spareBusy_ = true;
+        message = std::move(spareRecord_);
+        ClearKeepingRoom(message);
+    }
+    struct GiveBack {
+        TZMTConnectionInfo& connection;
+        const Scope& scope;
+        bool spare;
+        TZMTMessageStruc& message;
+        std::string& text;
+        ~GiveBack()
+        {
+            if (!spare || !scope.Alive()) return;
+            if (text.capacity() > message.Data.capacity()) message.Data = std::move(text);
+            connection.spareRecord_ = std::move(message);
+            connection.spareBusy_ = false;
+        }
+    } giveBack{*this, scope, spare, message, text};
+
+    // Read first, then act: an internal command is carried out here, in the path's order.
     if (manager->ReadMessage(connectionId_, Frame, SourceAddress, SourcePort, message)) {
         manager->CarryOutInternalCommand(*this, SourceAddress, SourcePort, message);
         if (!scope.Alive()) return;
@@ -241,7 +276,7 @@ void TZMTConnectionInfo::ProcessData(std::string_view Frame, const std::string& 
     if (ViaGateway || !IsAddressedHere(*manager, message)) return;
     if (IsDuplicate(*this, *manager, message, SourceAddress, lookup) || !scope.Alive()) return;
 
-    const std::string text = TakeMessageText(message, manager->MessageDelimiter());
+    text = TakeMessageText(message, manager->MessageDelimiter());
     // Handlers get the connection's own port, whatever port the sender used.
     const auto ownPort = static_cast<uint16_t>(NetworkPort);
     bool handled = false;

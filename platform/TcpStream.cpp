@@ -270,7 +270,10 @@ void TcpStream::Pump()
     if (pumping_) {
         // The pass further up the stack hands over what arrives. Meanwhile the socket is read,
         // as far as one input buffer, so that the end of the link shows.
-        while (pendingBytes_ < lines_.MaxHeld() && ReadOnce()) {
+        while (pendingBytes_ < lines_.MaxHeld()) {
+            const std::size_t got = ReadOnce();
+            if (got == 0) break;
+            QueueLines(got);
         }
         if (reader_) reader_->setEnabled(pendingBytes_ < lines_.MaxHeld());
         return;
@@ -281,7 +284,17 @@ void TcpStream::Pump()
         // One read at a time, its lines handed over before the next: what waits in the process
         // stays within one input buffer, however the peer's lines fall.
         if (pending_.empty()) {
-            if (ReadOnce()) continue;
+            if (const std::size_t got = ReadOnce()) {
+                if (!lines_.LineEnd().empty()) {
+                    QueueLines(got);
+                    continue;
+                }
+                // Without a line end the read goes on as it is, with no copy kept.
+                readText_.assign(readRoom_.data(), got);
+                if (OnLine) OnLine(readText_, false);
+                if (!scope.Alive()) return;
+                continue;
+            }
             if (!scope.Alive()) return;
             if (!closePending_) break;
             if (!DeliverClose(scope)) return;
@@ -296,30 +309,31 @@ void TcpStream::Pump()
     pumping_ = false;
 }
 
-bool TcpStream::ReadOnce()
+void TcpStream::QueueLines(std::size_t got)
 {
-    if (descriptor_ < 0 || state_ != State::Connected) return false;
-    readBuffer_.resize(lines_.MaxHeld());
-    const ssize_t got = recv(descriptor_, readBuffer_.data(), readBuffer_.size(), 0);
-    if (got > 0) {
-        readBuffer_.resize(static_cast<std::size_t>(got));
-        for (auto& piece : lines_.Feed(readBuffer_)) {
-            pendingBytes_ += piece.text.size();
-            pending_.push_back(std::move(piece));
-        }
-        return true;
+    for (auto& piece : lines_.Feed(std::string_view(readRoom_.data(), got))) {
+        pendingBytes_ += piece.text.size();
+        pending_.push_back(std::move(piece));
     }
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
+}
+
+std::size_t TcpStream::ReadOnce()
+{
+    if (descriptor_ < 0 || state_ != State::Connected) return 0;
+    if (readRoom_.size() != lines_.MaxHeld()) readRoom_.resize(lines_.MaxHeld());
+    const ssize_t got = recv(descriptor_, readRoom_.data(), readRoom_.size(), 0);
+    if (got > 0) return static_cast<std::size_t>(got);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
     const int error = got < 0 ? errno : 0;
     if (error != 0 && !PeerGone(error)) {
         Fail(error);
-        return false;
+        return 0;
     }
     // The peer ended the link: what it sent goes out first, then the end.
     CloseDescriptor();
     state_ = State::Unconnected;
     closePending_ = true;
-    return false;
+    return 0;
 }
 
 bool TcpStream::DeliverClose(const CallbackGuard::Scope& scope)

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QObject;
 class QSocketNotifier;
@@ -78,8 +79,10 @@ private:
     void ConnectDone();
     void Flush();
     void Pump();
-    // Reads once into the pending lines; false when nothing came.
-    bool ReadOnce();
+    // Reads once into the read room; the bytes read, 0 when nothing came.
+    std::size_t ReadOnce();
+    // Cuts the bytes read into lines that wait to be handed over.
+    void QueueLines(std::size_t got);
     bool DeliverClose(const CallbackGuard::Scope& scope);
     void Fail(int error);
     void LearnEnds();
@@ -97,8 +100,10 @@ private:
     // end of the link arrive; they wait here so that everything goes out in the order it came.
     std::deque<LineSplitter::Piece> pending_;
     std::size_t pendingBytes_ = 0;
-    // Received bytes are read into this, so that a read costs no fresh buffers.
-    std::string readBuffer_;
+    // Received bytes are read into this, so that a read costs no fresh buffers; handed over as
+    // they are through readText_.
+    std::vector<char> readRoom_;
+    std::string readText_;
     // What the socket has not taken yet.
     std::string output_;
     bool pumping_ = false;
