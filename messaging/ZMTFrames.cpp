@@ -218,30 +218,15 @@ std::string BuildTaggedFrame(TZMTMessageManager& Manager, const TZMTMessageStruc
     return frame::WriteTagged(Message, flags, body, cc);
 }
 
-// Takes the header fields the tagged frame carries; the rest of the record stays.
-void TakeTaggedHeader(const TZMTMessageStruc& Read, TZMTMessageStruc& Message)
-{
-    Message.Flags = Read.Flags;
-    Message.RemoteConnectionId = Read.RemoteConnectionId;
-    Message.Address = Read.Address;
-    Message.Port = Read.Port;
-    Message.SenderNetworkId = Read.SenderNetworkId;
-    Message.ClientNetworkId = Read.ClientNetworkId;
-    Message.GlobalSerialnumber = Read.GlobalSerialnumber;
-    Message.Priority = Read.Priority;
-    Message.MessageSerialnumber = Read.MessageSerialnumber;
-}
-
 void ReadTaggedFrame(TZMTMessageManager& Manager, const TZMTConnectionInfo& Connection, std::string_view Frame,
                      TZMTMessageStruc& Message)
 {
-    frame::TaggedRead read = frame::ReadTagged(Frame, Connection.ControlChars);
+    frame::TaggedRead read = frame::ReadTagged(Frame, Connection.ControlChars, Message);
     using Status = frame::TaggedRead::Status;
     if (read.status == Status::Malformed) {
         if (read.noCheck) throw EZMTProtocolException(read.error);
         throw EZMTException(read.error);
     }
-    TakeTaggedHeader(read.record, Message);
     if (read.status == Status::BadCheck) {
         DropMessage(Message);
         return;

@@ -101,12 +101,12 @@ std::string WriteTagged(const TZMTMessageStruc& Message, uint8_t Flags, std::str
     return frame;
 }
 
-TaggedRead ReadTagged(std::string_view Frame, const TZMTControlChars& Settings)
+TaggedRead ReadTagged(std::string_view Frame, const TZMTControlChars& Settings, TZMTMessageStruc& Header)
 {
     TaggedRead read;
     const auto flagsAt = Frame.find(FlagsTag);
     FieldReader fields(flagsAt == std::string_view::npos ? std::string_view() : Frame.substr(flagsAt + 1));
-    TZMTMessageStruc& m = read.record;
+    TZMTMessageStruc& m = Header;
     m.Flags = fields.Byte(RemoteConnectionTag);
     m.RemoteConnectionId = fields.Number(AddressTag);
     m.Address = fields.Text(PortTag);

@@ -36,8 +36,6 @@ struct TaggedRead {
         // A field does not read (Error says which) or the check byte is missing (NoCheck).
         Malformed,
     } status = Status::Malformed;
-    // The header fields (Flags to MessageSerialnumber, Address, Port, the network ids).
-    TZMTMessageStruc record;
     // The body as sent: still packed when the flags say so.
     std::string body;
     std::string error;
@@ -46,8 +44,10 @@ struct TaggedRead {
     std::size_t used = 0;
 };
 // Everything before the first byte 0xBD is ignored (the start-of-header pair with it); a missing
-// tag takes the whole rest into the field before it.
-TaggedRead ReadTagged(std::string_view Frame, const TZMTControlChars& Settings);
+// tag takes the whole rest into the field before it. The header fields (Flags to
+// MessageSerialnumber, Address, Port, the network ids) go into Header as they are read; its other
+// fields stay.
+TaggedRead ReadTagged(std::string_view Frame, const TZMTControlChars& Settings, TZMTMessageStruc& Header);
 
 } // namespace frame
 } // namespace zmt
