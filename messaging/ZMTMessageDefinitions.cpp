@@ -470,7 +470,7 @@ TZMTMessageGroupInfo* TZMTMessageGroupCollection::Add()
     }
 }
 
-TZMTMessageGroupInfo* TZMTMessageGroupCollection::GroupByName(const std::string& Name) const
+TZMTMessageGroupInfo* TZMTMessageGroupCollection::GroupByName(std::string_view Name) const
 {
     for (const auto& group : *this)
         if (SameText(group->Name(), Name)) return group.get();

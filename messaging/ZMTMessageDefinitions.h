@@ -211,7 +211,7 @@ public:
     explicit TZMTMessageGroupCollection(TZMTMessageManager* manager) : manager_(manager) {}
 
     TZMTMessageGroupInfo* Add();
-    TZMTMessageGroupInfo* GroupByName(const std::string& Name) const;
+    TZMTMessageGroupInfo* GroupByName(std::string_view Name) const;
     TZMTMessageGroupInfo* GroupByTrigger(const std::string& Trigger) const;
     TZMTMessagesCollectionItem* MessageByTrigger(const std::string& Trigger) const;
 
