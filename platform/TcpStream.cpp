@@ -280,11 +280,14 @@ void TcpStream::Pump()
     }
     pumping_ = true;
     if (reader_) reader_->setEnabled(state_ == State::Connected);
+    // A read that did not fill the buffer took all there was: the notifier tells of more.
+    bool drained = false;
     for (;;) {
         // One read at a time, its lines handed over before the next: what waits in the process
         // stays within one input buffer, however the peer's lines fall.
         if (pending_.empty()) {
-            if (const std::size_t got = ReadOnce()) {
+            if (const std::size_t got = drained ? 0 : ReadOnce()) {
+                drained = got < readRoom_.size();
                 if (!lines_.LineEnd().empty()) {
                     QueueLines(got);
                     continue;
