@@ -105,7 +105,6 @@ TZMTApplicationDataInfo* LearnSender(TZMTNetworkInfo& node, TZMTMessageStruc& Me
     TZMTApplicationDataInfo* added = node.ApplicationData.Add();
     added->IpAddress = SourceAddress;
     added->NetworkID = Message.SenderNetworkId;
-    node.ApplicationData.IdsChanged();
     added->lastGlobalSerialnumbers.Clear();
     return added;
 }

@@ -111,20 +111,29 @@ void TZMTApplicationDataCollection::BuildIndexes() const
 {
     byId_.clear();
     byIp_.clear();
-    for (const auto& entry : *this) {
-        if (!entry->NetworkID.empty()) {
-            byId_.try_emplace(entry->NetworkID, entry.get());
-            byIp_.try_emplace(entry->IpAddress, entry.get());
-        }
-    }
     indexed_ = true;
+    IndexFrom(0);
+}
+
+void TZMTApplicationDataCollection::IndexFrom(int First) const
+{
+    for (int i = First; i < Count(); ++i) {
+        TZMTApplicationDataInfo* entry = GetItem(i);
+        if (entry->NetworkID.empty()) continue;
+        byId_.try_emplace(entry->NetworkID, entry);
+        byIp_.try_emplace(entry->IpAddress, entry);
+    }
+    indexedCount_ = Count();
 }
 
 TZMTApplicationDataInfo* TZMTApplicationDataCollection::Find(const Index& index, const std::string& Key,
                                                              bool (*Matches)(const TZMTApplicationDataInfo&,
                                                                              const std::string&)) const
 {
-    if (!indexed_) BuildIndexes();
+    if (!indexed_)
+        BuildIndexes();
+    else if (indexedCount_ < Count())
+        IndexFrom(indexedCount_);
     if (const auto found = index.find(Key); found != index.end() && Matches(*found->second, Key))
         return found->second;
     TZMTApplicationDataInfo* scanned = FirstMatch(*this, [&](const TZMTApplicationDataInfo& d) { return Matches(d, Key); });
@@ -195,14 +204,15 @@ void TZMTNetworkInfoCollection::SetApplicationData(const std::string& OwnNetwork
     // names itself cannot add an entry with every message.
     TZMTApplicationDataInfo* entry =
         PeerNetworkId.empty() ? peers.ApplicationDataByIpWithoutId(IpAddress) : peers.ApplicationDataById(PeerNetworkId);
-    if (!entry) entry = peers.Add();
+    const bool added = !entry;
+    if (added) entry = peers.Add();
     entry->ID = ID;
     entry->NetworkID = PeerNetworkId;
     if (!ApplicationType.empty()) entry->ApplicationType = ApplicationType;
     entry->LocationId = LocationId;
     entry->IpAddress = IpAddress;
     entry->MultiCastAddress = MultiCastAddress;
-    peers.IdsChanged();
+    if (!added) peers.IdsChanged();
 }
 
 // ---- Presence ----
