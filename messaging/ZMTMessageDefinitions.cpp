@@ -3,6 +3,7 @@
 #include "messaging/ZMTMessageQueue.h"
 #include "messaging/ZMTUtil.h"
 #include "messaging/ZMT_Messagemanager.h"
+#include "messaging/frame/ControlBytes.h"
 #include "platform/Locale.h"
 
 #include <charconv>
@@ -15,7 +16,7 @@ namespace zmt {
 namespace {
 
 // A delimiter byte inside a value travels as these two bytes.
-constexpr std::string_view kEscapedDelimiter{"\x10\xC9", 2};
+constexpr std::string_view kEscapedDelimiter = frame::EscapedDelimiter;
 constexpr int32_t kLastMessageSerial = 999999;
 
 // Whether an item other than Self already carries Name, ignoring case.
