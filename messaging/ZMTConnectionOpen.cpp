@@ -29,7 +29,7 @@ void Require(const platform::SocketResult& result)
 
 // A bind that fails is the open's own failure, not one to show the user: the error handler is
 // kept out of the activation.
-platform::SocketResult Activate(platform::DatagramPort& port)
+platform::SocketResult Activate(platform::DatagramLink& port)
 {
     auto onError = std::exchange(port.OnError, nullptr);
     platform::SocketResult result = port.SetActive(true);
@@ -61,7 +61,7 @@ void ActiveLog(TZMTMessageManager& manager, const TZMTConnectionInfo& connection
 
 void OpenMulticast(TZMTMessageManager& manager, TZMTConnectionInfo& connection, TZMTTransport& transport)
 {
-    platform::McastPort& port = Need(transport.Multicast());
+    platform::McastLink& port = Need(transport.Multicast());
     if (!connection.NetworkInterface.empty()) {
         Require(port.SetSendInterface(connection.NetworkInterface));
         Require(port.SetReceiveInterface(connection.NetworkInterface));
@@ -183,7 +183,7 @@ const TZMTConnectionServerSettingsInfo* OwnUdpSettings(TZMTMessageManager& manag
 
 // The end test looks at the port tried last, so the last port tried is maxlocalport + 1; no port
 // found leaves the connection inactive without a report.
-void SearchLocalPort(platform::UdpPort& port, int32_t MinLocalport, int32_t maxlocalport)
+void SearchLocalPort(platform::DatagramLink& port, int32_t MinLocalport, int32_t maxlocalport)
 {
     for (int32_t candidate = MinLocalport; port.LocalPort() <= maxlocalport; ++candidate) {
         if (candidate < 0 || candidate > kHighestPort) return;
@@ -194,7 +194,7 @@ void SearchLocalPort(platform::UdpPort& port, int32_t MinLocalport, int32_t maxl
 
 void OpenUdp(TZMTMessageManager& manager, TZMTConnectionInfo& connection, TZMTTransport& transport)
 {
-    platform::UdpPort& port = Need(transport.Udp());
+    platform::DatagramLink& port = Need(transport.Udp());
     if (port.OnDataIn) {
         if (!port.Active()) Require(Activate(port));
         return;
@@ -220,7 +220,7 @@ void OpenUdp(TZMTMessageManager& manager, TZMTConnectionInfo& connection, TZMTTr
 
 void OpenSerial(TZMTConnectionInfo& connection, TZMTTransport& transport)
 {
-    platform::SerialPort& port = Need(transport.Serial());
+    platform::SerialLink& port = Need(transport.Serial());
     if (!port.OnTriggerAvail) {
         port.PortNumber = connection.Comport;
         port.Baud = connection.Baud;
@@ -271,7 +271,7 @@ void CloseTransport(TZMTMessageManager& manager, TZMTConnectionInfo& connection,
     if (!transport) return;
     switch (connection.ConnectionType) {
     case TZMTConnectiontype::ctMultiCast:
-        if (platform::McastPort* port = transport->Multicast()) {
+        if (platform::McastLink* port = transport->Multicast()) {
             port->SetActive(false);
             manager.InternLog(connection.Name + " -> Active = false");
         }
@@ -287,13 +287,13 @@ void CloseTransport(TZMTMessageManager& manager, TZMTConnectionInfo& connection,
         if (platform::TcpClientLink* port = transport->TcpClient()) port->Disconnect();
         break;
     case TZMTConnectiontype::ctUDPUnicast:
-        if (platform::UdpPort* port = transport->Udp()) {
+        if (platform::DatagramLink* port = transport->Udp()) {
             LeaveJoinedHosts(connection, scope);
             if (scope.Alive()) port->SetActive(false);
         }
         break;
     case TZMTConnectiontype::ctSerial:
-        if (platform::SerialPort* port = transport->Serial()) port->Close();
+        if (platform::SerialLink* port = transport->Serial()) port->Close();
         break;
     }
 }

@@ -157,7 +157,7 @@ void TZMTConnectionInfo::TCPServerDataIn(int ConnectionId, const std::string& Te
 void TZMTConnectionInfo::TriggerAvail(std::size_t Count)
 {
     const Scope scope = guard_.Enter();
-    platform::SerialPort* port = Transport() ? Transport()->Serial() : nullptr;
+    platform::SerialLink* port = Transport() ? Transport()->Serial() : nullptr;
     if (!port) return;
     frame::StreamDecoder& decoder = Leftover.Decoder();
     // The serial line always uses the tagged end mark, whatever the manager's layout.

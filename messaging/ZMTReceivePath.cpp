@@ -20,7 +20,7 @@ constexpr int32_t kHighestPriority = 255;
 
 // Sends one datagram to the given destination; the port's own destination stays as it was, so
 // that replies and relays never redirect the connection's later sends.
-void SendDatagramTo(platform::DatagramPort& port, const std::string& Host, uint16_t Port, const std::string& Frame)
+void SendDatagramTo(platform::DatagramLink& port, const std::string& Host, uint16_t Port, const std::string& Frame)
 {
     const std::string host = std::exchange(port.RemoteHost, Host);
     const uint16_t remotePort = std::exchange(port.RemotePort, Port);
@@ -44,7 +44,7 @@ void Acknowledge(TZMTConnectionInfo& connection, TZMTMessageManager& manager, co
                Decimal(Message.MessageSerialnumber);
     std::string frame;
     manager.BuildSendString(ack, frame);
-    platform::UdpPort* port = connection.Transport() ? connection.Transport()->Udp() : nullptr;
+    platform::DatagramLink* port = connection.Transport() ? connection.Transport()->Udp() : nullptr;
     if (!port) throw EZMTException("The connection has no UDP port to acknowledge on");
     SendDatagramTo(*port, SourceAddress, SourcePort, frame);
 }
@@ -177,7 +177,7 @@ void RelayBehindGateway(TZMTMessageManager& manager, TZMTConnectionInfo& gateway
     for (int i = 0; i < gateway.ClientConnections.Count(); ++i) {
         const TZMTClientConnectionInfo& client = *gateway.ClientConnections.GetItem(i);
         if (!RelaysTo(manager, client, Message, served)) continue;
-        platform::UdpPort* port = gateway.Transport() ? gateway.Transport()->Udp() : nullptr;
+        platform::DatagramLink* port = gateway.Transport() ? gateway.Transport()->Udp() : nullptr;
         if (!port) return;
         if (frame.empty()) manager.BuildSendString(Message, frame);
         SendDatagramTo(*port, client.Networkaddress, port->RemotePort, frame);
@@ -205,7 +205,7 @@ void TZMTConnectionInfo::ForwardToGateway(const TZMTMessageStruc& Message, const
     if (!target || SourceAddress == manager->NetworkInterface() ||
         target->ConnectionType != TZMTConnectiontype::ctMultiCast)
         return;
-    platform::McastPort* port = target->Transport() ? target->Transport()->Multicast() : nullptr;
+    platform::McastLink* port = target->Transport() ? target->Transport()->Multicast() : nullptr;
     if (!port) return;
     std::string frame;
     manager->BuildSendString(Message, frame);

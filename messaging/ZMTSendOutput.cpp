@@ -167,7 +167,7 @@ bool TZMTSendOutput::Multicast()
 {
     SetGroupAddress();
     const std::string frame = Frame();
-    platform::McastPort& port = RequirePort(&TZMTTransport::Multicast);
+    platform::McastLink& port = RequirePort(&TZMTTransport::Multicast);
     port.RemoteHost = message_.Address;
     port.RemotePort = port.LocalPort();
     ThrowOnFailure(port.Send(frame));
@@ -211,7 +211,7 @@ void TZMTSendOutput::RelayToGateway(const std::string& Frame, uint16_t GroupPort
         if (!host || host->RemoteHostNetworkID == manager_.MasterNetworkId ||
             manager_.NetworkInfo().IndexOfNetworkId(host->RemoteHostNetworkID) >= 0)
             continue;
-        platform::UdpPort* udp = relay->Transport() ? relay->Transport()->Udp() : nullptr;
+        platform::DatagramLink* udp = relay->Transport() ? relay->Transport()->Udp() : nullptr;
         if (!udp) throw EZMTException("Connection " + relay->Name + " has not been opened");
         udp->RemoteHost = client->Networkaddress;
         ThrowOnFailure(udp->Send(Frame));
@@ -304,7 +304,7 @@ bool TZMTSendOutput::UdpToOne(const std::string& Frame)
     const TZMTApplicationDataInfo* peer = node ? node->ApplicationData.ApplicationDataById(lookupId) : nullptr;
     if (!peer) return false;
 
-    platform::UdpPort& udp = RequirePort(&TZMTTransport::Udp);
+    platform::DatagramLink& udp = RequirePort(&TZMTTransport::Udp);
     udp.RemoteHost = peer->IpAddress;
     udp.RemotePort = static_cast<uint16_t>(Connection().NetworkPort);
     const std::string remoteHost = udp.RemoteHost;
@@ -333,7 +333,7 @@ bool TZMTSendOutput::UdpToAll(const std::string& Frame)
         if (!Contains(served, host->RemoteHostNetworkID)) addresses.push_back(host->RemoteHostAddress);
 
     for (const std::string& address : addresses) {
-        platform::UdpPort& udp = RequirePort(&TZMTTransport::Udp);
+        platform::DatagramLink& udp = RequirePort(&TZMTTransport::Udp);
         udp.RemoteHost = address;
         ThrowOnFailure(udp.Send(Frame));
         if (!firstSend_) {
@@ -359,7 +359,7 @@ bool TZMTSendOutput::Serial()
     message_.Address = kSerialAddress;
     message_.Port = Connection().Comport;
     const std::string frame = Frame();
-    platform::SerialPort* serial = PortOrNull(&TZMTTransport::Serial);
+    platform::SerialLink* serial = PortOrNull(&TZMTTransport::Serial);
     if (!serial) return false;
     if (!serial->Write(frame)) throw EZMTException("Serial port " + std::to_string(message_.Port) + " is not open");
     return true;

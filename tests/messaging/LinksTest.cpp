@@ -347,7 +347,7 @@ TEST(UdpLink, TwoManagersTalkAndHandlersSeeTheirOwnPort)
     settings->MinLocalport = base + 1;
     settings->maxlocalport = base + 2;
     ASSERT_TRUE(client.manager->OpenConnection(clientLink.ConnectionID()));
-    platform::UdpPort& clientPort = *clientLink.Transport()->Udp();
+    platform::DatagramLink& clientPort = *clientLink.Transport()->Udp();
     ASSERT_TRUE(clientPort.Active());
     EXPECT_EQ(clientPort.LocalPort(), base + 1);
 
@@ -359,7 +359,7 @@ TEST(UdpLink, TwoManagersTalkAndHandlersSeeTheirOwnPort)
     EXPECT_EQ(server.dataIn, (std::vector<Delivered>{{1, "PEER1", "OWN1", "HELLO;x;y;", "127.0.0.1", serverPort}}));
     EXPECT_EQ(server.triggered, (std::vector<Delivered>{{1, "PEER1", "OWN1", "x|y", "127.0.0.1", serverPort}}));
 
-    platform::UdpPort& serverPortObject = *serverLink.Transport()->Udp();
+    platform::DatagramLink& serverPortObject = *serverLink.Transport()->Udp();
     serverPortObject.RemoteHost = "127.0.0.1";
     serverPortObject.RemotePort = from;
     ASSERT_TRUE(serverPortObject.Send(server.Hello(serverLink, "back", "1")));
@@ -391,7 +391,7 @@ TEST(UdpLink, AClientSearchesItsRangeAndOnePortBeyond)
 
         EXPECT_TRUE(node.manager->OpenConnection(link.ConnectionID()));
 
-        platform::UdpPort& port = *link.Transport()->Udp();
+        platform::DatagramLink& port = *link.Transport()->Udp();
         EXPECT_EQ(port.Active(), c.active);
         if (c.active) {
             EXPECT_EQ(port.LocalPort(), base + c.offset);
@@ -469,7 +469,7 @@ TEST(MulticastLink, OpeningAndClosingAreLogged)
     const Logged inactive = line("McZaal -> Active = false");
 
     EXPECT_TRUE(node.manager->OpenConnection(link.ConnectionID()));
-    platform::McastPort& port = *link.Transport()->Multicast();
+    platform::McastLink& port = *link.Transport()->Multicast();
     EXPECT_TRUE(port.Active());
     EXPECT_EQ(port.SendInterface(), "127.0.0.1");
     EXPECT_EQ(port.ReceiveInterface(), "127.0.0.1");
@@ -512,7 +512,7 @@ TEST(MulticastLink, TwoManagersShareAGroup)
     } catch (const std::exception& e) {
         GTEST_SKIP() << "this machine cannot join a multicast group: " << e.what();
     }
-    platform::McastPort& sender = *linkA.Transport()->Multicast();
+    platform::McastLink& sender = *linkA.Transport()->Multicast();
     sender.RemoteHost = group;
     if (!sender.Send(a.Hello(linkA, "to", "group"))) GTEST_SKIP() << "this machine cannot send to a multicast group";
 

@@ -184,7 +184,7 @@ public:
         TZMTConnectionInfo& connection = AddConnection(id, TZMTConnectiontype::ctUDPUnicast, "Udp");
         connection.NetworkPort = receiver.Port();
         connection.SetTransport(std::make_unique<TZMTTransport>(TZMTConnectiontype::ctUDPUnicast));
-        platform::UdpPort& port = *connection.Transport()->Udp();
+        platform::DatagramLink& port = *connection.Transport()->Udp();
         port.RemotePort = receiver.Port();
         EXPECT_TRUE(port.SetActive(true));
         return connection;
@@ -195,7 +195,7 @@ public:
     {
         TZMTConnectionInfo& connection = AddConnection(id, TZMTConnectiontype::ctMultiCast, "Mc");
         connection.SetTransport(std::make_unique<TZMTTransport>(TZMTConnectiontype::ctMultiCast));
-        platform::McastPort& port = *connection.Transport()->Multicast();
+        platform::McastLink& port = *connection.Transport()->Multicast();
         port.OnDataIn = [&received](const std::string& data, const std::string&, uint16_t) {
             received.push_back({data, ""});
         };
@@ -935,7 +935,7 @@ TEST_F(SendTest, ASerialLineGetsTheFrameUnchanged)
     TZMTConnectionInfo& serial = AddConnection(5, TZMTConnectiontype::ctSerial, "Line");
     serial.Comport = kSerialPortNumber;
     serial.SetTransport(std::make_unique<TZMTTransport>(TZMTConnectiontype::ctSerial));
-    platform::SerialPort& port = *serial.Transport()->Serial();
+    platform::SerialLink& port = *serial.Transport()->Serial();
     port.PortNumber = kSerialPortNumber;
     ASSERT_TRUE(port.Open());
 
