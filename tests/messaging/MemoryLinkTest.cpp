@@ -1,6 +1,7 @@
 // Message logic over TCP links in memory: what a connection writes, how it cuts what it gets
 // and whom it trusts, without sockets or waits.
 #include "tests/messaging/ReceivingNode.h"
+#include "tests/support/MemoryDatagramLink.h"
 #include "tests/support/MemoryTcpLinks.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,11 @@ public:
                 server = link.get();
                 return std::make_unique<TZMTTransport>(std::unique_ptr<platform::TcpServerLink>(std::move(link)));
             }
+            if (connection.ConnectionType == Type::ctUDPUnicast) {
+                auto link = std::make_unique<MemoryDatagramLink>();
+                udp = link.get();
+                return std::make_unique<TZMTTransport>(std::unique_ptr<platform::DatagramLink>(std::move(link)));
+            }
             return nullptr;
         };
     }
@@ -57,6 +63,7 @@ public:
     bool accepts = true;
     MemoryTcpClient* client = nullptr;
     MemoryTcpServer* server = nullptr;
+    MemoryDatagramLink* udp = nullptr;
 };
 
 } // namespace
@@ -148,4 +155,32 @@ TEST(MemoryTcpServerLink, EachSocketKeepsItsOwnRestAndLeavesWithItsEntry)
     node.server->Close(first);
     EXPECT_EQ(listener.TcpClients.Count(), 1);
     EXPECT_TRUE(listener.SocketLeftovers.empty());
+}
+
+// A node that announces itself on a unicast UDP connection is joined and confirmed at the address
+// it came from, on the connection's port that every node of it listens on; its messages then
+// reach the definition.
+TEST(MemoryDatagramLink, AnAnnouncementIsConfirmedAtTheAddressItCameFrom)
+{
+    MemoryNode node;
+    TZMTConnectionInfo& link = node.AddConnection(Type::ctUDPUnicast, 8001, "Unicast");
+    ASSERT_TRUE(node.manager->OpenConnection(link.ConnectionID()));
+    ASSERT_NE(node.udp, nullptr);
+    EXPECT_TRUE(node.udp->Active());
+    EXPECT_EQ(node.udp->LocalPort(), 8001);
+
+    std::string announcement;
+    node.manager->AddControlChars("_UCI;PEER1", announcement);
+    node.udp->Deliver(announcement, "127.0.0.5", 8100);
+    const TZMTRemoteHostInfo* host = link.RemoteHosts.RemoteHostByNetworkId("PEER1");
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host->IsJoined);
+    EXPECT_EQ(host->RemoteHostAddress, "127.0.0.5");
+    ASSERT_EQ(node.udp->sent.size(), 1u);
+    EXPECT_EQ(node.udp->sent[0].host, "127.0.0.5");
+    EXPECT_EQ(node.udp->sent[0].port, 8001);
+    EXPECT_EQ(node.udp->sent[0].datagram.substr(0, 6), "\x01_UCC\x02");
+
+    node.udp->Deliver(node.Hello(link, "1", "a", "OWN1", "PEER1"), "127.0.0.5", 8100);
+    EXPECT_EQ(node.Values(), std::vector<std::string>{"1|a"});
 }
