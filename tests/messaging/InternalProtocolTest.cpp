@@ -8,6 +8,7 @@
 #include "platform/ZMTTimer.h"
 #include "tests/support/ProcessEvents.h"
 #include "tests/support/LogLine.h"
+#include "tests/support/MemoryTcpLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -951,7 +952,8 @@ TEST(InternalProtocolJoin, DirectUnicastJoinRecordsAndAnnouncesTheNode)
     EXPECT_EQ(host->JoinCount, 2);
 }
 
-// ---- Over loopback TCP ----
+// ---- Between nodes: two managers over TCP links in memory; a raw peer or a plain listener over
+// loopback TCP ----
 
 namespace {
 
@@ -1021,13 +1023,29 @@ public:
     std::vector<WireFrame> frames;
 };
 
-// The server "DORX" listening on a free port of the loopback interface.
+// A manager's TCP connections get links in memory, joined through the network.
+void LinkInMemory(TZMTMessageManager& manager, MemoryNetwork& network)
+{
+    manager.TransportFactory = [&network](const TZMTConnectionInfo& connection) -> std::unique_ptr<TZMTTransport> {
+        if (connection.ConnectionType == TZMTConnectiontype::ctTCPServer)
+            return std::make_unique<TZMTTransport>(
+                std::unique_ptr<platform::TcpServerLink>(std::make_unique<MemoryTcpServer>(&network)));
+        if (connection.ConnectionType == TZMTConnectiontype::ctTCPClient)
+            return std::make_unique<TZMTTransport>(
+                std::unique_ptr<platform::TcpClientLink>(std::make_unique<MemoryTcpClient>(&network)));
+        return nullptr;
+    };
+}
+
+// The server "DORX" listening on a free port of the loopback interface, or of the network in
+// memory when one is given.
 class Server : public Receiver {
 public:
-    Server() : Receiver(TZMTConnectiontype::ctTCPServer, "DORX", 0, "VEngine")
+    explicit Server(MemoryNetwork* network = nullptr) : Receiver(TZMTConnectiontype::ctTCPServer, "DORX", 0, "VEngine")
     {
         connection->Name = "Server";
         connection->NetworkAddress = kLoopback;
+        if (network) LinkInMemory(manager, *network);
         EXPECT_TRUE(manager.OpenConnection(1));
     }
     uint16_t Port() const { return connection->Transport()->TcpServer()->LocalPort(); }
@@ -1036,11 +1054,13 @@ public:
 // The client "BUYER1" whose connection "UnicastGeneral" is a TCP client to the server.
 class Client : public Receiver {
 public:
-    explicit Client(uint16_t serverPort) : Receiver(TZMTConnectiontype::ctTCPClient, "BUYER1", serverPort)
+    explicit Client(uint16_t serverPort, MemoryNetwork* network = nullptr)
+        : Receiver(TZMTConnectiontype::ctTCPClient, "BUYER1", serverPort)
     {
         connection->Name = "UnicastGeneral";
         connection->NetworkAddress = kLoopback;
         connection->ConnectionTimeout = 5000;
+        if (network) LinkInMemory(manager, *network);
     }
     // As the login registers the server: recorded under the own node and joined, which opens the
     // link (announcing on connect) and announces the client to the server once more.
@@ -1082,8 +1102,9 @@ TEST(InternalProtocolLoopback, TcpClientAnnouncesItselfOnConnect)
 
 TEST(InternalProtocolLoopback, ServerConfirmsAndTheClientLearnsItsAddress)
 {
-    Server server;
-    Client client(server.Port());
+    MemoryNetwork network;
+    Server server(&network);
+    Client client(server.Port(), &network);
     client.RegisterServer();
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return client.manager.NetworkInterface() == kLoopback && JoinCountAt(server, "BUYER1") == 2; }));
@@ -1101,8 +1122,9 @@ TEST(InternalProtocolLoopback, ServerConfirmsAndTheClientLearnsItsAddress)
 
 TEST(InternalProtocolLoopback, JoinCountsRiseWithAnnouncementsAndFallWithLeaving)
 {
-    Server server;
-    Client client(server.Port());
+    MemoryNetwork network;
+    Server server(&network);
+    Client client(server.Port(), &network);
     client.RegisterServer();
     ASSERT_TRUE(ProcessEventsUntil([&] { return JoinCountAt(server, "BUYER1") == 2; }));
     client.connection->SendUCI("DORX");
@@ -1121,8 +1143,9 @@ TEST(InternalProtocolLoopback, JoinCountsRiseWithAnnouncementsAndFallWithLeaving
 
 TEST(InternalProtocolLoopback, CheckAliveIsAnsweredAndTheAnswerClearsTheCount)
 {
-    Server server;
-    Client client(server.Port());
+    MemoryNetwork network;
+    Server server(&network);
+    Client client(server.Port(), &network);
     client.RegisterServer();
     ASSERT_TRUE(ProcessEventsUntil([&] { return server.Host("BUYER1") && server.Host("BUYER1")->IsJoined; }));
     server.connection->CheckaliveInterval = 20;
@@ -1210,7 +1233,8 @@ TEST(InternalProtocolLoopback, ControllerAnswersWithItsPortsAndMessageSettings)
 
 TEST(InternalProtocolLoopback, ClientTakesTheControllersSettingsOverTcp)
 {
-    Server server;
+    MemoryNetwork network;
+    Server server(&network);
     server.manager.IsConnectionInfoController = true;
     server.AddConnection(2, "Other", TZMTConnectiontype::ctUDPUnicast, 8123);
     TZMTCertifiedMessagingSettings& sent = server.AddDefinition("Li").CertifiedMessagingSettings;
@@ -1218,7 +1242,7 @@ TEST(InternalProtocolLoopback, ClientTakesTheControllersSettingsOverTcp)
     sent.TTL = 650;
     server.AddDefinition("Ka").CertifiedMessagingSettings.TTL = 750;
 
-    Client client(server.Port());
+    Client client(server.Port(), &network);
     TZMTConnectionInfo& other = client.AddConnection(2, "other", TZMTConnectiontype::ctUDPUnicast, 1);
     TZMTCertifiedMessagingSettings& li = client.AddDefinition("Li").CertifiedMessagingSettings;
     TZMTCertifiedMessagingSettings& ka = client.AddDefinition("Ka").CertifiedMessagingSettings;

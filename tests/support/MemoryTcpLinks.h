@@ -6,11 +6,56 @@
 #include "platform/TcpClientLink.h"
 #include "platform/TcpServerLink.h"
 
+#include <QCoreApplication>
+#include <QObject>
+
 #include <cstddef>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+class MemoryTcpClient;
+class MemoryTcpServer;
+
+// Joins client links to server links in memory, as loopback TCP would: a client connects to the
+// server listening on its remote port, and bytes sent either way arrive through the event loop,
+// in order, so that no handler runs inside the send that caused it.
+class MemoryNetwork {
+public:
+    ~MemoryNetwork() { QCoreApplication::removePostedEvents(&context_); }
+
+    uint16_t Listen(MemoryTcpServer* server)
+    {
+        const uint16_t port = nextPort_++;
+        servers_[port] = server;
+        return port;
+    }
+    void StopListening(const MemoryTcpServer* server)
+    {
+        for (auto at = servers_.begin(); at != servers_.end();)
+            at = at->second == server ? servers_.erase(at) : std::next(at);
+    }
+    MemoryTcpServer* ServerAt(uint16_t port) const
+    {
+        const auto found = servers_.find(port);
+        return found == servers_.end() ? nullptr : found->second;
+    }
+    uint16_t NextClientPort() { return nextPort_++; }
+    // Runs the delivery later, on the event loop; dropped with the network.
+    template <class Deliver>
+    void Later(Deliver deliver)
+    {
+        QMetaObject::invokeMethod(&context_, std::move(deliver), Qt::QueuedConnection);
+    }
+
+private:
+    QObject context_;
+    std::map<uint16_t, MemoryTcpServer*> servers_;
+    uint16_t nextPort_ = 41000;
+};
 
 // A client link that connects at once (or is refused at once).
 class MemoryTcpClient : public platform::TcpClientLink {
@@ -23,6 +68,11 @@ public:
     std::string sent;
     std::string localHost = "127.0.0.1";
     uint16_t localPort = 40001;
+    // Set: the link connects to the network's server on RemotePort, and what is sent goes there.
+    MemoryNetwork* network = nullptr;
+
+    explicit MemoryTcpClient(MemoryNetwork* on = nullptr) : network(on) {}
+    ~MemoryTcpClient() override;
 
     // Hands bytes over as the socket would.
     void Deliver(const std::string& bytes)
@@ -39,39 +89,23 @@ public:
     void SetNoDelay(bool on) override { noDelay_ = on; }
     bool NoDelay() const override { return noDelay_; }
 
-    platform::SocketResult Connect() override
-    {
-        if (RemoteHost.empty()) return platform::Failure(platform::winsock::DestinationRequired, "No remote host");
-        if (accepts)
-            connected_ = true;
-        else if (OnError)
-            OnError(platform::winsock::ConnectionRefused, "Connection refused");
-        return {};
-    }
+    platform::SocketResult Connect() override;
     bool WaitConnected(int) override { return connected_; }
     bool Connected() const override { return connected_; }
     intptr_t SocketHandle() const override { return connected_ ? 1 : 0; }
     std::string LocalHost() const override { return connected_ ? localHost : std::string(); }
     uint16_t LocalPort() const override { return connected_ ? localPort : 0; }
-    void Disconnect() override { connected_ = false; }
+    void Disconnect() override;
 
-    platform::SendResult Send(const std::string& data) override
-    {
-        platform::SendResult result;
-        if (!connected_) {
-            result.SetFailure(platform::Failure(platform::winsock::NotConnected, "Socket is not connected"));
-        } else if (room == 0) {
-            result.SetFailure(platform::Failure(platform::winsock::WouldBlock, "Operation would block"));
-        } else {
-            sent += data;
-            room = data.size() >= room ? 0 : room - data.size();
-            result.bytesSent = data.size();
-        }
-        return result;
-    }
+    platform::SendResult Send(const std::string& data) override;
+
+    // The server's side of the link: the link ends (nothing more is sent or arrives).
+    void PeerClosed() { connected_ = false; serverSocket_ = 0; server_ = nullptr; }
 
 private:
     bool connected_ = false;
+    MemoryTcpServer* server_ = nullptr;
+    int serverSocket_ = 0;
     bool noDelay_ = false;
     std::string lineEnd_ = "\r";
     std::size_t inBuffer_ = 32768;
@@ -85,8 +119,20 @@ public:
         std::string address;
         uint16_t port = 0;
         std::string sent;
+        // The client link at the other end, when the socket came through a network.
+        MemoryTcpClient* client = nullptr;
     };
     std::map<int, Socket> sockets;
+    // Set: listening takes a port of the network, and what a socket sends goes to its client.
+    MemoryNetwork* network = nullptr;
+
+    explicit MemoryTcpServer(MemoryNetwork* on = nullptr) : network(on) {}
+    ~MemoryTcpServer() override
+    {
+        if (network) network->StopListening(this);
+        for (auto& [id, socket] : sockets)
+            if (socket.client) socket.client->PeerClosed();
+    }
 
     // A peer connects from the address and port; its connection id.
     int Accept(const std::string& address, uint16_t port)
@@ -106,11 +152,19 @@ public:
         if (OnDisconnected) OnDisconnected(id);
         sockets.erase(id);
     }
+    // The client at the other end of a socket is gone.
+    void ClientGone(const MemoryTcpClient* client)
+    {
+        for (auto& [id, socket] : sockets)
+            if (socket.client == client) socket.client = nullptr;
+    }
 
     void SetLocalPort(uint16_t port) override { port_ = port; }
     uint16_t LocalPort() const override { return port_; }
     platform::SocketResult SetListening(bool on) override
     {
+        if (network && on && !listening_) port_ = network->Listen(this);
+        if (network && !on) network->StopListening(this);
         listening_ = on;
         return {};
     }
@@ -119,7 +173,10 @@ public:
     {
         std::vector<int> ids;
         for (const auto& entry : sockets) ids.push_back(entry.first);
-        for (const int id : ids) Close(id);
+        for (const int id : ids) {
+            if (MemoryTcpClient* client = sockets[id].client) client->PeerClosed();
+            Close(id);
+        }
     }
     std::vector<int> ConnectionIds() const override
     {
@@ -149,6 +206,16 @@ public:
         }
         found->second.sent += data;
         result.bytesSent = data.size();
+        if (network && found->second.client) {
+            MemoryNetwork* on = network;
+            MemoryTcpClient* client = found->second.client;
+            on->Later([this, on, id, client, data, port = port_] {
+                if (on->ServerAt(port) != this) return;
+                const auto socket = sockets.find(id);
+                if (socket != sockets.end() && socket->second.client == client)
+                    client->Deliver(data);
+            });
+        }
         return result;
     }
 
@@ -157,3 +224,65 @@ private:
     uint16_t port_ = 0;
     bool listening_ = false;
 };
+
+inline MemoryTcpClient::~MemoryTcpClient()
+{
+    if (server_) server_->ClientGone(this);
+}
+
+inline platform::SocketResult MemoryTcpClient::Connect()
+{
+    if (RemoteHost.empty()) return platform::Failure(platform::winsock::DestinationRequired, "No remote host");
+    MemoryTcpServer* server = network ? network->ServerAt(RemotePort) : nullptr;
+    if (network && !server) accepts = false;
+    if (!accepts) {
+        if (OnError) OnError(platform::winsock::ConnectionRefused, "Connection refused");
+        return {};
+    }
+    connected_ = true;
+    if (server) {
+        localPort = network->NextClientPort();
+        server_ = server;
+        serverSocket_ = server->Accept(localHost, localPort);
+        server->sockets[serverSocket_].client = this;
+    }
+    return {};
+}
+
+inline void MemoryTcpClient::Disconnect()
+{
+    connected_ = false;
+    if (!server_) return;
+    MemoryTcpServer* server = std::exchange(server_, nullptr);
+    const int socket = std::exchange(serverSocket_, 0);
+    server->ClientGone(this);
+    MemoryNetwork* on = network;
+    on->Later([on, server, socket, port = server->LocalPort()] {
+        if (on->ServerAt(port) == server && server->sockets.count(socket)) server->Close(socket);
+    });
+}
+
+inline platform::SendResult MemoryTcpClient::Send(const std::string& data)
+{
+    platform::SendResult result;
+    if (!connected_) {
+        result.SetFailure(platform::Failure(platform::winsock::NotConnected, "Socket is not connected"));
+    } else if (room == 0) {
+        result.SetFailure(platform::Failure(platform::winsock::WouldBlock, "Operation would block"));
+    } else {
+        sent += data;
+        room = data.size() >= room ? 0 : room - data.size();
+        result.bytesSent = data.size();
+        if (server_) {
+            MemoryNetwork* on = network;
+            MemoryTcpServer* server = server_;
+            const int socket = serverSocket_;
+            on->Later([on, server, socket, port = server->LocalPort(), data, this] {
+                const auto found = server->sockets.find(socket);
+                if (on->ServerAt(port) == server && found != server->sockets.end() && found->second.client == this)
+                    server->Deliver(socket, data);
+            });
+        }
+    }
+    return result;
+}
