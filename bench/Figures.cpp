@@ -75,14 +75,13 @@ void PrintParseInstructions(const Measured& measured, std::ostream& out)
 {
     if (const double* instructions = Find(measured, kParse + "LA", "instr_per_msg"))
         PrintTarget(out, "parse_instructions.LA", *instructions / kParseInstructionsLimit, 1.0);
-    for (const char* load : {"defs1000", "peers1000"}) {
-        const std::string name = kParse + "LA." + load;
-        const char* counter = Find(measured, name, "instr_per_msg") ? "instr_per_msg" : "ns_per_msg";
-        const double* loaded = Find(measured, name, counter);
-        const double* plain = Find(measured, kParse + "LA", counter);
+    for (const std::string load : {"defs1000", "peers1000"}) {
+        const char* unit = Find(measured, "codec.load.LA", load + "_instr") ? "_instr" : "_ns";
+        const double* loaded = Find(measured, "codec.load.LA", load + unit);
+        const double* plain = Find(measured, "codec.load.LA", std::string("plain") + unit);
         if (!loaded || !plain || *plain <= 0) continue;
-        out << "figure parse_" << load << ".LA " << counter << "_ratio=" << Format(*loaded / *plain) << '\n';
-        PrintTarget(out, std::string("parse_") + load + ".LA", *loaded / *plain, kLoadLimit);
+        out << "figure parse_" << load << ".LA " << (unit + 1) << "_ratio=" << Format(*loaded / *plain) << '\n';
+        PrintTarget(out, "parse_" + load + ".LA", *loaded / *plain, kLoadLimit);
     }
 }
 
