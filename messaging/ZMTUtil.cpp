@@ -40,24 +40,6 @@ int ParamIndexOf(const std::string& Word)
     return 0;
 }
 
-std::string_view CutToken(std::string_view& Text, std::string_view Separator, bool& Done)
-{
-    // The delimiter is one byte nearly always: a plain byte search.
-    const auto p = Separator.size() == 1 ? Text.find(Separator.front())
-                   : Separator.empty()   ? std::string_view::npos
-                                         : Text.find(Separator);
-    if (p == std::string_view::npos) {
-        const std::string_view token = Text;
-        Text = {};
-        Done = true;
-        return token;
-    }
-    const std::string_view token = Text.substr(0, p);
-    Text.remove_prefix(p + Separator.size());
-    if (Text.empty()) Done = true;
-    return token;
-}
-
 void CutToken(std::string& Text, const std::string& Separator, bool& Done, std::string& Token)
 {
     std::string_view rest(Text);
