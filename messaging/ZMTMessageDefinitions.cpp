@@ -394,7 +394,7 @@ void TZMTMessageGroupInfo::SetDisplayName(const std::string& Value)
     if (MayRename(owner_, this, name_, Value, GroupName)) name_ = Value;
 }
 
-TZMTMessagesCollectionItem* TZMTMessageGroupInfo::MessageByTrigger(const std::string& Trigger) const
+TZMTMessagesCollectionItem* TZMTMessageGroupInfo::MessageByTrigger(std::string_view Trigger) const
 {
     // The index names the definition that wins over all groups: this group's first one with the
     // trigger when the group is the winner's.
@@ -444,7 +444,7 @@ void TZMTMessageGroupInfo::DispatchMessage(int32_t ConnectionId, const std::stri
         const std::string& delimiter = manager ? manager->MessageDelimiter() : kNoDelimiter;
         std::string_view rest(Datagram);
         bool done = false;
-        TZMTMessagesCollectionItem* item = MessageByTrigger(std::string(CutToken(rest, delimiter, done)));
+        TZMTMessagesCollectionItem* item = MessageByTrigger(CutToken(rest, delimiter, done));
         if (!item) return;
         // Fields run out before the parts: the later parts keep what they held.
         for (const auto& part : item->messageparts) {
@@ -497,7 +497,7 @@ void TZMTMessageGroupCollection::IndexTriggers() const
     last_ = {};
 }
 
-TZMTMessageGroupCollection::TriggerEntry TZMTMessageGroupCollection::ScanTrigger(const std::string& Trigger) const
+TZMTMessageGroupCollection::TriggerEntry TZMTMessageGroupCollection::ScanTrigger(std::string_view Trigger) const
 {
     for (int i = Count() - 1; i >= 0; --i) {
         TZMTMessageGroupInfo* group = GetItem(i);
@@ -507,7 +507,7 @@ TZMTMessageGroupCollection::TriggerEntry TZMTMessageGroupCollection::ScanTrigger
     return {};
 }
 
-TZMTMessageGroupCollection::TriggerEntry TZMTMessageGroupCollection::FindTrigger(const std::string& Trigger) const
+TZMTMessageGroupCollection::TriggerEntry TZMTMessageGroupCollection::FindTrigger(std::string_view Trigger) const
 {
     if (indexedGeneration_ != definitionsGeneration) IndexTriggers();
     // The receive path asks for one trigger several times in a row.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <string_view>
@@ -188,7 +189,8 @@ public:
     TZMTLogEvent OnLog;
     TZMTDataInEvent OnDataIn;
 
-    TZMTMessagesCollectionItem* MessageByTrigger(const std::string& Trigger) const;
+    // A view: a received trigger is a piece of the message text.
+    TZMTMessagesCollectionItem* MessageByTrigger(std::string_view Trigger) const;
     void FillMessage(const std::string& Trigger, TZMTMessageStruc& MsgStruc) const;
     void ProcessMessage(int32_t ConnectionId, const std::string& SenderNetworkId, const std::string& ClientNetworkId,
                         const std::string& Datagram, const std::string& SourceAddress, uint16_t SourcePort);
@@ -225,17 +227,22 @@ public:
     // Found through an index built when groups or definitions came or went since the last
     // look-up. A trigger set straight on a definition is caught on the hit, which checks the
     // definition's trigger, and on the miss, which looks the slow way and rebuilds on a find.
-    TriggerEntry FindTrigger(const std::string& Trigger) const;
+    TriggerEntry FindTrigger(std::string_view Trigger) const;
 
 protected:
     void Changed() override;
 
 private:
-    TriggerEntry ScanTrigger(const std::string& Trigger) const;
+    TriggerEntry ScanTrigger(std::string_view Trigger) const;
     void IndexTriggers() const;
 
     TZMTMessageManager* manager_;
-    mutable std::unordered_map<std::string, TriggerEntry> triggers_;
+    // Looked up by views too: a received trigger is a piece of the message text.
+    struct ViewHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view Text) const { return std::hash<std::string_view>{}(Text); }
+    };
+    mutable std::unordered_map<std::string, TriggerEntry, ViewHash, std::equal_to<>> triggers_;
     mutable uint64_t indexedGeneration_ = 0;
     mutable TriggerEntry last_;
 };
