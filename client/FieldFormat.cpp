@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 namespace client {
 namespace {
@@ -31,7 +33,98 @@ void RoundUp(std::string& Digits)
     Digits.insert(Digits.begin(), '1');
 }
 
+// One "%[-][Width][.Precision]Type" of a pattern.
+struct Specifier {
+    bool left = false;
+    int width = 0;
+    std::optional<int> precision;
+    char type = 0;
+};
+
+[[noreturn]] void Invalid(const Specifier& Spec)
+{
+    throw EFormatError(std::string("Format '%") + Spec.type + "' invalid or incompatible with argument");
+}
+
+int ReadNumber(std::string_view Pattern, std::size_t& Pos)
+{
+    int value = 0;
+    while (Pos < Pattern.size() && Pattern[Pos] >= '0' && Pattern[Pos] <= '9' && value < 100000)
+        value = value * 10 + (Pattern[Pos++] - '0');
+    return value;
+}
+
+// Reads the specifier after a "%" at Pos and moves Pos past it.
+Specifier ReadSpecifier(std::string_view Pattern, std::size_t& Pos)
+{
+    Specifier spec;
+    if (Pos < Pattern.size() && Pattern[Pos] == '-') {
+        spec.left = true;
+        ++Pos;
+    }
+    spec.width = ReadNumber(Pattern, Pos);
+    if (Pos < Pattern.size() && Pattern[Pos] == '.') spec.precision = ReadNumber(Pattern, ++Pos);
+    if (Pos >= Pattern.size()) throw EFormatError("Format '" + std::string(Pattern) + "' ends in a specifier");
+    spec.type = static_cast<char>(Pattern[Pos++] | 0x20);
+    return spec;
+}
+
+std::string Decimal(int64_t Value, int Digits)
+{
+    // The magnitude as unsigned, so that the lowest 64-bit value has one too.
+    const uint64_t magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
+    std::string digits = std::to_string(magnitude);
+    const auto width = static_cast<std::size_t>(Digits);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return Value < 0 ? "-" + digits : digits;
+}
+
+std::string Convert(const Specifier& Spec, const TFormatArg& Arg)
+{
+    switch (Spec.type) {
+    case 'd':
+        if (!std::holds_alternative<int64_t>(Arg)) Invalid(Spec);
+        return Decimal(std::get<int64_t>(Arg), Spec.precision.value_or(0));
+    case 'f':
+        if (!std::holds_alternative<double>(Arg)) Invalid(Spec);
+        return FormatFixed(std::get<double>(Arg), 0, Spec.precision.value_or(2));
+    case 's': {
+        // Numbers are written as their decimal text first.
+        if (std::holds_alternative<double>(Arg)) Invalid(Spec);
+        const auto* text = std::get_if<std::string>(&Arg);
+        return FormatString(text ? *text : std::to_string(std::get<int64_t>(Arg)), 0,
+                            Spec.precision.value_or(std::numeric_limits<int>::max()));
+    }
+    default:
+        Invalid(Spec);
+    }
+}
+
 } // namespace
+
+std::string Format(std::string_view Pattern, std::initializer_list<TFormatArg> Args)
+{
+    std::string result;
+    auto next = Args.begin();
+    for (std::size_t pos = 0; pos < Pattern.size();) {
+        const char c = Pattern[pos++];
+        if (c != '%') {
+            result += c;
+            continue;
+        }
+        if (pos < Pattern.size() && Pattern[pos] == '%') {
+            result += Pattern[pos++];
+            continue;
+        }
+        const Specifier spec = ReadSpecifier(Pattern, pos);
+        if (next == Args.end()) throw EFormatError("Format '" + std::string(Pattern) + "' has too few arguments");
+        std::string field = Convert(spec, *next++);
+        const auto width = static_cast<std::size_t>(spec.width);
+        if (field.size() < width) field.insert(spec.left ? field.size() : 0, width - field.size(), ' ');
+        result += field;
+    }
+    return result;
+}
 
 std::string FormatString(const std::string& Text, int Width, int Precision)
 {

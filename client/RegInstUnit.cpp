@@ -2,6 +2,8 @@
 
 #include "Instellingen.h"
 
+#include "client/AppVersionConfig.h"
+
 #include <exception>
 #include <stdexcept>
 
@@ -19,6 +21,7 @@ const char* const kUseDialUpConnection = "USE_DIALUPCONNECTION";
 const char* const kUseModemEntry = "USE_MODEMENTRY";
 const char* const kBuyerNetworkId = "BuyerNetworkid";
 const char* const kUseModem = "USE_MODEM";
+const char* const kUpdatePublicKey = "UPDATE_PUBLIC_KEY";
 
 void StoreDefault(TInstellingen& Reg, const std::string& Name, const TRegValue& Value)
 {
@@ -64,6 +67,17 @@ std::string ReadAddress(TInstellingen& Reg, const std::string& Name, const std::
     return TRegInst::DefaultPublicAddress;
 }
 
+// The build's default is not written back: a later build's key then holds where the installation
+// stored none of its own.
+std::string ReadInstallationText(TInstellingen& Reg, const std::string& Name, const std::string& Default)
+{
+    try {
+        return ToText(Reg.ReadValue(Name));
+    } catch (const std::exception&) {
+        return Default;
+    }
+}
+
 } // namespace
 
 TRegInst::TRegInst(platform::RegistryStore& Store, std::function<std::string()> OwnAddressOf) : store_(Store)
@@ -78,6 +92,7 @@ TRegInst::TRegInst(platform::RegistryStore& Store, std::function<std::string()> 
     UseModemEntry = ReadText(reg, kUseModemEntry, "0");
     OwnAddress = OwnAddressOf();
     BuyerNetworkId = ReadText(reg, kBuyerNetworkId, "PZK-");
+    UpdatePublicKey = ReadInstallationText(reg, kUpdatePublicKey, kDefaultUpdatePublicKey);
 }
 
 void TRegInst::Save()

@@ -51,6 +51,9 @@ public:
     std::string UseModemEntry;
     std::string SlaveClusterId;
     int32_t SlaveClockNumber = 0;
+    // Hex of the Ed25519 public key that a new program file must be signed for: the
+    // installation's "UPDATE_PUBLIC_KEY", else the build's key. Only an installation stores it.
+    std::string UpdatePublicKey;
 
 private:
     platform::RegistryStore& store_;

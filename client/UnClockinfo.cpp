@@ -1,6 +1,8 @@
 #include "UnClockinfo.h"
 
 #include "FieldFormat.h"
+#include "FitLabel.h"
+#include "WidgetColours.h"
 
 #include "platform/Latin1.h"
 
@@ -10,11 +12,6 @@
 namespace client {
 namespace {
 
-const QColor kNavy(0, 0, 128);
-const QColor kRed(255, 0, 0);
-const QColor kLime(0, 255, 0);
-const QColor kYellow(255, 255, 0);
-
 // The field of a next lot that each cell column shows, in Tag order.
 const std::array<std::string Rnextlot::*, kNextLotColumns> kCellFields = {
     &Rnextlot::LotNumber, &Rnextlot::Vessel, &Rnextlot::Weight,  &Rnextlot::BoxCount,
@@ -23,10 +20,10 @@ const std::array<std::string Rnextlot::*, kNextLotColumns> kCellFields = {
 
 void Show(QLabel* Label, const std::string& Text) { Label->setText(platform::FromLatin1(Text)); }
 
-// A number as text after a literal, or nothing when it is 0 or less.
-std::string Positive(int Value, const std::string& Lead, int Width)
+// A number in Pattern, or nothing when it is 0 or less.
+std::string Positive(int Value, std::string_view Pattern)
 {
-    return Value <= 0 ? std::string() : Lead + FormatString(std::to_string(Value), Width, Width);
+    return Value <= 0 ? std::string() : Format(Pattern, {int64_t{Value}});
 }
 
 template <typename W> W* Tagged(const QList<W*>& Widgets, int Tag)
@@ -36,13 +33,6 @@ template <typename W> W* Tagged(const QList<W*>& Widgets, int Tag)
         if (tag.isValid() && tag.toInt() == Tag) return widget;
     }
     return nullptr;
-}
-
-void SetBackground(QWidget* Widget, const QColor& Colour)
-{
-    QPalette palette = Widget->palette();
-    palette.setColor(QPalette::Window, Colour);
-    Widget->setPalette(palette);
 }
 
 } // namespace
@@ -166,8 +156,8 @@ void TClockInfo::RenderLot()
 
 void TClockInfo::RenderPrices()
 {
-    Show(projection_->pnlminprice, FormatFixed(values_.MinPrice, 3, 2));
-    Show(projection_->pnlprice, FormatFixed(values_.Price, 3, 2));
+    Show(projection_->pnlminprice, Format("%3.2f", {values_.MinPrice}));
+    projection_->pnlprice->setText(platform::FromLatin1(Format("%3.2f", {values_.Price})));
 }
 
 void TClockInfo::RenderLotFields()
@@ -175,16 +165,16 @@ void TClockInfo::RenderLotFields()
     const TLotValues& v = values_;
     Tfrmprojectie& p = *projection_;
     Show(p.pnlvessel, v.Vessel);
-    Show(p.pnllotnumber, v.LotNumber <= 0 ? std::string(5, ' ') : FormatString(std::to_string(v.LotNumber), 5, 5));
+    Show(p.pnllotnumber, v.LotNumber <= 0 ? std::string(5, ' ') : Format("%5.5s", {int64_t{v.LotNumber}}));
     Show(p.pnlinfo, v.Info);
     Show(p.pnlspecies, v.Species);
     Show(p.pnlmessage, v.Message);
-    Show(p.pnlsize, Positive(v.Size, " ", 2));
-    Show(p.pnlquality, " " + FormatString(v.Quality, 1, 1));
-    Show(p.pnlpresentation, " " + FormatString(v.Presentation, 3, 3));
-    Show(p.pnlboxcount, Positive(v.BoxCount, " ", 4));
+    Show(p.pnlsize, Positive(v.Size, " %2.2s"));
+    Show(p.pnlquality, Format(" %1.1s", {v.Quality}));
+    Show(p.pnlpresentation, Format(" %3.3s", {v.Presentation}));
+    Show(p.pnlboxcount, Positive(v.BoxCount, " %4.4s"));
     Show(p.pnlboxtype, v.BoxType);
-    Show(p.pnlweight, "    " + FormatString(v.Weight, 6, 6));
+    Show(p.pnlweight, Format("    %6.6s", {v.Weight}));
     Show(p.pnlcalibre, v.Calibre);
 }
 
@@ -222,7 +212,8 @@ void TClockInfo::RenderSale()
     p.led1->setVisible(values_.LedCount > 0);
     p.led2->setVisible(values_.LedCount > 1);
     p.led3->setVisible(values_.LedCount > 2);
-    static const std::array<const char*, 3> kMarks = {" ", "H", "G"};
+    // No direction, down and up, as the arrows they stand for.
+    static const std::array<QString, 3> kMarks = {QString(), QString(QChar(0x2193)), QString(QChar(0x2191))};
     if (values_.Direction >= 0 && values_.Direction < static_cast<int>(kMarks.size()))
         p.pnldirection->setText(kMarks[static_cast<std::size_t>(values_.Direction)]);
     SetBackground(p.pnldirection, values_.BadPress ? kRed : kNavy);

@@ -1,6 +1,9 @@
 #include "unProjectie.h"
 
+#include "FitLabel.h"
 #include "LedShape.h"
+#include "ScreenFonts.h"
+#include "WidgetColours.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -14,17 +17,31 @@ namespace client {
 namespace {
 
 constexpr int kRowHeight = 18;
-
-const QColor kNavy(0, 0, 128);
+constexpr int kTextPixels = 13;
+constexpr int kPricePixels = 85;
+// The widest price the panel is made for at full size; a wider one, or a narrow screen, shrinks it.
+constexpr const char* kWidestPrice = "888.88";
+// Blank pixels at each side of a next-lot cell, so that neighbouring columns never touch.
+constexpr int kCellPadding = 3;
 
 struct Column {
     const char* caption;
     int width;
+    // The names share what room is left beyond the design width, and give some up in a narrow screen.
+    bool flexible;
 };
 // The next-lot columns in Tag order.
 const std::array<Column, kNextLotColumns> kColumns = {{
-    {"N°", 52}, {"Bateau", 224}, {"Poids", 68}, {"Cdt", 41}, {"Espèce", 223}, {"T", 32}, {"Q", 28}, {"P", 43},
+    {"N°", 52, false},
+    {"Bateau", 224, true},
+    {"Poids", 68, false},
+    {"Cdt", 41, false},
+    {"Espèce", 223, true},
+    {"T", 32, false},
+    {"Q", 28, false},
+    {"P", 43, false},
 }};
+constexpr int kNameColumnMinimum = 120;
 constexpr int kWeightColumn = 3;
 
 QLabel* Label(QWidget* Parent, const QString& Name, const char* Text = "")
@@ -49,21 +66,6 @@ template <typename Layout> Layout* Tight(QWidget* Owner)
     return layout;
 }
 
-void SetPixelSize(QWidget* Widget, int Pixels)
-{
-    QFont font = Widget->font();
-    font.setPixelSize(Pixels);
-    Widget->setFont(font);
-}
-
-void SetBackground(QWidget* Widget, const QColor& Colour)
-{
-    QPalette palette = Widget->palette();
-    palette.setColor(QPalette::Window, Colour);
-    Widget->setPalette(palette);
-    Widget->setAutoFillBackground(true);
-}
-
 // Tag 0 builds the header row with the captions; Tags 1 to 15 build row panels of empty cells.
 QFrame* NextLotRow(QWidget* Parent, int Tag)
 {
@@ -76,10 +78,15 @@ QFrame* NextLotRow(QWidget* Parent, int Tag)
         QLabel* cell = Label(row, QString(), Tag == 0 ? column.caption : "");
         if (Tag != 0) cell->setProperty(kTagProperty, k);
         if (k == kWeightColumn) cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        cell->setFixedWidth(column.width);
-        layout->addWidget(cell);
+        cell->setContentsMargins(kCellPadding, 0, kCellPadding, 0);
+        if (column.flexible) {
+            cell->setMinimumWidth(kNameColumnMinimum);
+            layout->addWidget(cell, column.width);
+        } else {
+            cell->setFixedWidth(column.width);
+            layout->addWidget(cell);
+        }
     }
-    layout->addStretch();
     return row;
 }
 
@@ -107,9 +114,7 @@ Tfrmprojectie::Tfrmprojectie(QWidget* Parent) : QWidget(Parent)
     palette.setColor(QPalette::WindowText, Qt::white);
     setPalette(palette);
     setAutoFillBackground(true);
-    QFont font = this->font();
-    font.setBold(true);
-    setFont(font);
+    setFont(ScreenFont(kTextPixels));
 
     auto* layout = Tight<QVBoxLayout>(this);
     layout->addWidget(BuildNextLots());
@@ -165,11 +170,13 @@ QWidget* Tfrmprojectie::BuildBuyerInfo()
     add("N° Cdt", pnlboxcount = Label(pnlbuyerinfo, "pnlboxcount"));
     add("Cdt", pnlboxtype = Label(pnlbuyerinfo, "pnlboxtype"));
     auto* species = new QWidget(pnlbuyerinfo);
+    // Size, quality and presentation follow the species' name.
     auto* speciesRow = Tight<QHBoxLayout>(species);
-    speciesRow->addWidget(pnlspecies = Label(species, "pnlspecies"), 1);
+    speciesRow->addWidget(pnlspecies = Label(species, "pnlspecies"));
     speciesRow->addWidget(pnlsize = Label(species, "pnlsize"));
     speciesRow->addWidget(pnlquality = Label(species, "pnlquality"));
     speciesRow->addWidget(pnlpresentation = Label(species, "pnlpresentation"));
+    speciesRow->addStretch();
     add("Espèce", species);
     add("Poids", pnlweight = Label(pnlbuyerinfo, "pnlweight"));
     add("Calibre", pnlcalibre = Label(pnlbuyerinfo, "pnlcalibre"));
@@ -182,13 +189,16 @@ QWidget* Tfrmprojectie::BuildBuyerInfo()
     // Filled, so that a highlight colour shows; unhighlighted it fills with its parent's colour.
     pnlbuyer->setAutoFillBackground(true);
     grid->setColumnStretch(1, 1);
+    // The rows keep their height in a tall screen.
+    grid->setRowStretch(row, 1);
     return pnlbuyerinfo;
 }
 
 QWidget* Tfrmprojectie::BuildSalesInfo()
 {
     pnlsalesinfo = Frame(this, "pnlsalesinfo");
-    pnlsalesinfo->setFixedWidth(330);
+    // As wide as its price block needs.
+    pnlsalesinfo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(pnlsalesinfo);
     layout->addWidget(Label(pnlsalesinfo, {}, "Prix en €/Kg"));
 
@@ -197,11 +207,11 @@ QWidget* Tfrmprojectie::BuildSalesInfo()
     pnldirection = Label(pnlsale, "pnldirection");
     pnldirection->setAlignment(Qt::AlignCenter);
     pnldirection->setFixedWidth(56);
-    SetPixelSize(pnldirection, 56);
+    pnldirection->setFont(ScreenFont(56));
     SetBackground(pnldirection, kNavy);
-    pnlprice = Label(pnlsale, "pnlprice");
+    pnlprice = new TFitLabel(kPricePixels, kWidestPrice, pnlsale);
+    pnlprice->setObjectName("pnlprice");
     pnlprice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    SetPixelSize(pnlprice, 85);
     pnlleds = Frame(pnlsale, "pnlleds");
     auto* leds = Tight<QVBoxLayout>(pnlleds);
     for (QWidget** led : {&led1, &led2, &led3}) {
@@ -213,6 +223,7 @@ QWidget* Tfrmprojectie::BuildSalesInfo()
     led3->setObjectName("led3");
     sale->addWidget(pnldirection);
     sale->addWidget(pnlprice, 1);
+    sale->addSpacing(6);
     sale->addWidget(pnlleds);
     layout->addWidget(pnlsale);
 

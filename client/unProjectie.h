@@ -10,6 +10,8 @@ class QLabel;
 
 namespace client {
 
+class TFitLabel;
+
 // The dynamic property that numbers the next-lot rows (1 lowest, to 15) and their cells (1 to 8).
 inline constexpr const char* kTagProperty = "Tag";
 
@@ -26,7 +28,8 @@ public:
     QFrame* pnlsalesinfo = nullptr;
     QFrame* pnlsale = nullptr;
     QLabel* pnldirection = nullptr;
-    QLabel* pnlprice = nullptr;
+    // Shrinks its font for a price wider than the panel, so that no digit is ever cut.
+    TFitLabel* pnlprice = nullptr;
     QFrame* pnlleds = nullptr;
     QWidget* led1 = nullptr;
     QWidget* led2 = nullptr;

@@ -6,6 +6,13 @@
 
 namespace engine {
 
+TBuyerID SplitBuyerID(std::string_view BuyerID)
+{
+    const size_t hash = BuyerID.find('#');
+    if (hash == std::string_view::npos) return {std::string(BuyerID), {}};
+    return {std::string(BuyerID.substr(0, hash)), std::string(BuyerID.substr(hash + 1))};
+}
+
 // The frequency is read here as well as at each reset, so that a delay measured before the first
 // reset does not divide by zero.
 TKoperLijst::TKoperLijst() : frequency_(platform::QueryPerformanceFrequency()) {}
@@ -48,6 +55,13 @@ TkoperInfo* TKoperLijst::FindKoper(std::string_view KoperID) const
 TkoperInfo* TKoperLijst::GetKoper(int Index) const
 {
     return Index >= 0 && Index < Count() ? kopers_[Index].get() : nullptr;
+}
+
+TkoperInfo* TKoperLijst::FindKoperByCode(std::string_view KoperCode) const
+{
+    for (const auto& koper : kopers_)
+        if (!koper->IsZaal && SameKoperCode(koper->KoperCode, KoperCode)) return koper.get();
+    return nullptr;
 }
 
 bool TKoperLijst::IsExcluded(const TkoperInfo& Koper) const

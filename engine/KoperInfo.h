@@ -27,6 +27,14 @@ class TKoperLijst;
 // buyer, which has none, must not match a hall report without an active buyer.
 inline bool SameKoperCode(std::string_view A, std::string_view B) { return !A.empty() && A == B; }
 
+// The BuyerID a buyer reports: its buyer code, "#" and extra data.
+struct TBuyerID {
+    std::string KoperCode;
+    std::string KoperExtra;
+};
+// Split at the first "#"; without one, all of it is the code and the extra data is empty.
+TBuyerID SplitBuyerID(std::string_view BuyerID);
+
 // One buyer: one node that reports presses, keyed by its network id.
 struct TkoperInfo {
     std::string KoperID;
@@ -42,6 +50,9 @@ struct TkoperInfo {
     std::string KoperExtra;
     std::string KoperCode;
     bool Excluded = false;
+
+    // Its code and extra data joined again, as a lot's buyer is announced.
+    std::string BuyerID() const { return KoperCode + "#" + KoperExtra; }
 };
 
 using TKandidaten = std::vector<TkoperInfo*>;
@@ -60,6 +71,8 @@ public:
     void RemoveKoper(std::string_view KoperID);
     TkoperInfo* FindKoper(std::string_view KoperID) const;
     TkoperInfo* GetKoper(int Index) const;
+    // The first buyer other than the hall with this buyer code; nil when none or the code is empty.
+    TkoperInfo* FindKoperByCode(std::string_view KoperCode) const;
     int Count() const { return static_cast<int>(kopers_.size()); }
     bool IsExcluded(const TkoperInfo& Koper) const;
     // Only a change is told to OnBadPress.
@@ -81,6 +94,11 @@ public:
     // Every buyer that counts has reported the step; the oldest step of the ring always is.
     bool IsStapCompleet(int Index) const;
     int HuidigeStap() const { return ring_.HuidigeStap(); }
+    // The step the gateway decides at becomes the newest; an index outside 0..99 is ignored.
+    void SetHuidigeStap(int Index) { ring_.SetHuidigeStap(Index); }
+    // The newest step begins again now, so that delays of its reports count from the end of a
+    // wait phase rather than from when the step was entered.
+    void StampHuidigeStap() { ring_.StampHuidigeStap(); }
     int OudsteStap() const { return ring_.OudsteStap(); }
     const TStappenIndex& Stappen() const { return ring_.Stappen(); }
     void ClearStappen();
@@ -114,11 +132,20 @@ public:
     void GetWinnaarMeerdereKopers(int Index, TKoperStapStatus& Result);
 
     // ---- Set by the engine ----
+    // The engine's auction code; stored only.
+    std::string Auction;
     bool WaitForPress = false;
     bool SalesTypeD = false;
     bool NoDelay = false;
     int32_t StepPeriod = 0;
     int32_t BadQualityTime = 500;
+    // A clock start: StepPeriod := Period, and the ring of every list sized to hold the steps of
+    // twice BadQualityTime (SetStapRingFromPeriod).
+    void SizeStepRing(int32_t Period)
+    {
+        StepPeriod = Period;
+        SetStapRingFromPeriod(BadQualityTime, Period);
+    }
 
     // ---- Notifications, each called only when set ----
     std::function<void(TkoperInfo& Koper)> OnFirstPress;
@@ -129,6 +156,8 @@ public:
     // ---- Seams: the local time that cells are stamped with, and the draw among equals ----
     std::function<TTijd()> Now = [] { return std::chrono::system_clock::now(); };
     std::function<int(int Count)> Draw = TimeOfDayDraw;
+    // An index among Count candidates from Draw, kept inside 0 .. Count - 1 whatever it answers.
+    int DrawIndex(int Count) const;
 
 private:
     // The hall's number of pressers and its active buyer at a step; a buyer that the hall counts
@@ -161,7 +190,6 @@ private:
     // Winner choice
     TkoperInfo* LongestReleaseWinner(int Index, const TKandidaten& Candidates) const;
     TkoperInfo* UndecidedWinner(int Index, TKandidaten& Candidates);
-    int DrawIndex(int Count) const;
     void SetResult(const TkoperInfo& Winner, int Index, TKoperStapStatus& Result) const;
 
     std::vector<std::unique_ptr<TkoperInfo>> kopers_;

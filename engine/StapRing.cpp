@@ -67,6 +67,13 @@ bool TStapRing::VorigeStap(int& Index, bool& AtOldest) const
     return true;
 }
 
+void TStapRing::SetHuidigeStap(int Index)
+{
+    if (IsStapSlot(Index)) SetHuidige(Index);
+}
+
+void TStapRing::StampHuidigeStap() { stappen_[huidige_].Stamp = platform::QueryPerformanceCounter(); }
+
 void TStapRing::Clear()
 {
     ClearKeysBut(-1);

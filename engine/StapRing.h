@@ -53,6 +53,11 @@ public:
     bool VorigeStap(int& Index, bool& AtOldest) const;
     bool IsStapGeldig(int Index) const { return IsStapSlot(Index) && !stappen_[Index].MsgIdentification.empty(); }
 
+    // Makes Index the newest entry, the one after it the oldest; an index outside 0..99 is ignored.
+    void SetHuidigeStap(int Index);
+    // The newest entry begins again now: what is measured against its stamp counts from here.
+    void StampHuidigeStap();
+
     // Empties the keys of the ring's entries and starts again at entry 0.
     void Clear();
     // The same for all entries but Index, which becomes the newest; false (and nothing done) for

@@ -5,8 +5,11 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
-  zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev ccache
+  libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc tdsodbc postgresql
+  xvfb xauth fonts-liberation2 valgrind
+  qt6-webengine-dev
 )
 
 missing=()

@@ -207,7 +207,9 @@ TEST_F(ClockInfoTest, LedsFollowTheLedCount)
 TEST_F(ClockInfoTest, DirectionMarkAndBadPressColour)
 {
     info->SetActive(true);
-    const std::pair<int, QString> marks[] = {{1, "H"}, {2, "G"}, {0, " "}, {2, "G"}, {3, "G"}, {-1, "G"}};
+    // Down and up as arrows; no direction as nothing.
+    const QString down(QChar(0x2193)), up(QChar(0x2191));
+    const std::pair<int, QString> marks[] = {{1, down}, {2, up}, {0, ""}, {2, up}, {3, up}, {-1, up}};
     for (const auto& [direction, mark] : marks) {
         info->SetDirection(direction);
         EXPECT_EQ(Text("pnldirection"), mark) << direction;
@@ -314,7 +316,7 @@ TEST_F(ClockInfoTest, ClearLotEmptiesTheLotAndKeepsCodesActiveHighlightAndFlags)
     EXPECT_EQ(Text("pnllotnumber"), "     ");
     EXPECT_EQ(Text("pnlbuyer"), "");
     EXPECT_EQ(Text("pnlcalibre"), "");
-    EXPECT_EQ(Text("pnldirection"), " ");
+    EXPECT_EQ(Text("pnldirection"), "");
     EXPECT_EQ(Background("pnldirection"), kNavy);
     EXPECT_TRUE(Form().led1->isHidden());
     EXPECT_EQ(info->Cells()[5][1]->text(), "");

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace clienttest {
 namespace {
 
+using client::EFormatError;
+using client::Format;
 using client::FormatFixed;
 using client::FormatString;
 
@@ -65,6 +68,68 @@ TEST(FieldFormatTest, FormatFixedPadsToItsWidth)
     EXPECT_EQ(FormatFixed(std::numeric_limits<double>::infinity(), 5, 2), "  INF");
     EXPECT_EQ(FormatFixed(-std::numeric_limits<double>::infinity(), 3, 2), "-INF");
     platform::SetDecimalSeparator(std::nullopt);
+}
+
+TEST(FieldFormatTest, FormatAppliesEachPatternOfTheScreens)
+{
+    platform::SetDecimalSeparator(',');
+    struct Case {
+        const char* pattern;
+        client::TFormatArg arg;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // Texts and numbers as texts: cut to the precision, right-aligned in the width.
+        {"%5.5s", int64_t{345}, "  345"},
+        {"%5.5s", int64_t{123456}, "12345"},
+        {"%5.5s", int64_t{-12}, "  -12"},
+        {" %2.2s", int64_t{7}, "  7"},
+        {" %4.4s", int64_t{30}, "   30"},
+        {" %1.1s", std::string("EXTRA"), " E"},
+        {" %3.3s", std::string(""), "    "},
+        {"    %6.6s", std::string("30,010"), "    30,010"},
+        {"%s", std::string("tel quel"), "tel quel"},
+        {"%-4s|", std::string("ab"), "ab  |"},
+        // Whole numbers: at least the precision in digits, leading zeros.
+        {"%3.3d", int64_t{7}, "007"},
+        {"%3.3d", int64_t{1234}, "1234"},
+        {"%5.5d", int64_t{42}, "00042"},
+        {"%5.5d", int64_t{-42}, "-00042"},
+        {"%d", int64_t{0}, "0"},
+        {"%4d", int64_t{5}, "   5"},
+        // Fixed point with the system's separator.
+        {"%3.2f", 12.3, "12,30"},
+        {"%3.2f", 0.0, "0,00"},
+        {"%3.2f", 1234.567, "1234,57"},
+        {"%8.1f", -2.25, "    -2,3"},
+        {"%f", 1.5, "1,50"},
+        {"100%% %d", int64_t{3}, "100% 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(Format(c.pattern, {c.arg}), c.expected);
+    }
+    EXPECT_EQ(Format("%3.3d %s ( %s )", {int64_t{12}, "DUPONT", "B0042"}), "012 DUPONT ( B0042 )");
+    platform::SetDecimalSeparator(std::nullopt);
+}
+
+TEST(FieldFormatTest, FormatRefusesWhatDoesNotFitItsPattern)
+{
+    struct Case {
+        const char* pattern;
+        std::vector<client::TFormatArg> args;
+    };
+    const Case cases[] = {
+        {"%d", {std::string("12")}}, {"%d", {1.5}},           {"%f", {int64_t{1}}}, {"%f", {std::string("1")}},
+        {"%s", {1.5}},               {"%x", {int64_t{1}}},    {"%d %d", {int64_t{1}}}, {"%5.", {int64_t{1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto format = [&] {
+            return c.args.size() == 1 ? Format(c.pattern, {c.args[0]}) : Format(c.pattern, {});
+        };
+        EXPECT_THROW(format(), EFormatError);
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "client/RegInstUnit.h"
 
-#include "platform/RegistryStore.h"
+#include "client/AppVersionConfig.h"
 
-#include <QFile>
+#include "platform/RegistryStore.h"
+#include "support/UnwritableStore.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -218,14 +220,25 @@ TEST_F(RegInstTest, SaveWritesTheStoredSettingsAndNoRunTimeValue)
     EXPECT_EQ(again.Password, "");
 }
 
+TEST_F(RegInstTest, TheUpdateKeyIsTheInstallationsOrElseTheBuildsAndIsNeverStored)
+{
+    EXPECT_EQ(Read().UpdatePublicKey, client::kDefaultUpdatePublicKey);
+    EXPECT_EQ(Get(*store, "UPDATE_PUBLIC_KEY"), Stored()); // a later build's key then holds
+
+    const Text own(64, 'a');
+    Put(*store, "UPDATE_PUBLIC_KEY", own);
+    TRegInst settings = Read();
+    EXPECT_EQ(settings.UpdatePublicKey, own);
+    settings.UpdatePublicKey = Text(64, 'b');
+    settings.Save();
+    EXPECT_EQ(Get(*store, "UPDATE_PUBLIC_KEY"), Stored(own));
+}
+
 TEST(RegInstFailingStoreTest, DefaultsStayInMemoryWhenTheyCannotBeStoredAndSaveReportsTheFailure)
 {
-    // The store's folder would be where a plain file is: no write can succeed.
     QTemporaryDir dir;
-    QFile blocker(dir.filePath("blocker"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    auto store = RegistryStore::InFile(dir.filePath("blocker/registry.json"));
+    auto store = UnwritableStore(dir);
+    ASSERT_NE(store, nullptr);
 
     TRegInst settings(*store, [] { return std::string("192.0.2.7"); });
 

@@ -158,5 +158,39 @@ TEST_F(BuyersTest, ResetKopersStartsALotButKeepsRingAndMatrix)
     EXPECT_EQ(CellOf("N1", 1).ButtonPress, dsPressed);
 }
 
+TEST(SplitBuyerID, AtTheFirstHashOrAllOfItIsTheCode)
+{
+    struct Case {
+        const char* buyerID;
+        const char* code;
+        const char* extra;
+    };
+    const Case cases[] = {
+        {"123#Dupont", "123", "Dupont"}, {"123#a#b", "123", "a#b"}, {"123", "123", ""},
+        {"#x", "", "x"},                 {"", "", ""},              {"123#", "123", ""},
+    };
+    for (const Case& c : cases) {
+        const TBuyerID id = SplitBuyerID(c.buyerID);
+        EXPECT_EQ(id.KoperCode, c.code) << c.buyerID;
+        EXPECT_EQ(id.KoperExtra, c.extra) << c.buyerID;
+    }
+    TkoperInfo koper;
+    koper.KoperCode = "123";
+    EXPECT_EQ(koper.BuyerID(), "123#");
+    koper.KoperExtra = "Dupont";
+    EXPECT_EQ(koper.BuyerID(), "123#Dupont");
+}
+
+TEST_F(BuyersTest, ByCodeTheFirstRemoteBuyerIsFound)
+{
+    lijst.FindKoper(std::string(ZaalKoperID))->KoperCode = "K1";
+    TkoperInfo& first = Buyer("N1", "K1");
+    Buyer("N2", "K1");
+    Buyer("N3", "");
+    EXPECT_EQ(lijst.FindKoperByCode("K1"), &first);
+    EXPECT_EQ(lijst.FindKoperByCode("k1"), nullptr);
+    EXPECT_EQ(lijst.FindKoperByCode(""), nullptr);
+}
+
 } // namespace
 } // namespace enginetest

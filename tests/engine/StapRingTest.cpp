@@ -61,6 +61,17 @@ TEST_F(StapRingTest, RingSizeFollowsBadQualityTimeAndPeriod)
     }
 }
 
+TEST_F(StapRingTest, TheListSizesTheRingFromItsBadQualityTimeAndTakesThePeriod)
+{
+    lijst.BadQualityTime = 500;
+    lijst.SizeStepRing(40);
+    EXPECT_EQ(RingSize(), 25);
+    EXPECT_EQ(lijst.StepPeriod, 40);
+    lijst.SizeStepRing(1000);  // a = 0: clamped to the smallest ring
+    EXPECT_EQ(RingSize(), 5);
+    EXPECT_EQ(lijst.StepPeriod, 1000);
+}
+
 TEST_F(StapRingTest, PeriodWithoutLengthLeavesTheSettings)
 {
     SetStapRingFromPeriod(500, 100);
@@ -190,6 +201,40 @@ TEST_F(StapRingTest, ClearStappenBehalveOutsideTheStorageChangesNothing)
         EXPECT_EQ(lijst.HuidigeStap(), 3);
         EXPECT_TRUE(lijst.IsStapGeldig(1));
     }
+}
+
+TEST_F(StapRingTest, SettingHuidigeStapMovesTheOldestWithItAndKeepsTheKeys)
+{
+    Steps(4);
+    lijst.SetHuidigeStap(2);
+    EXPECT_EQ(lijst.HuidigeStap(), 2);
+    EXPECT_EQ(lijst.OudsteStap(), 3);
+    EXPECT_EQ(lijst.Stappen()[4].MsgIdentification, Key("1234", 103));
+    lijst.SetHuidigeStap(4);
+    EXPECT_EQ(lijst.OudsteStap(), 0);
+    EXPECT_EQ(lijst.NewStap(Key("1234", 200)), 0);  // the ring goes on from the set step
+    for (int index : {-1, 100}) {
+        lijst.SetHuidigeStap(index);
+        EXPECT_EQ(lijst.HuidigeStap(), 0);
+    }
+}
+
+// A wait phase ends by stamping the newest step again: a report of it is judged from then on.
+TEST_F(StapRingTest, RestampingTheNewestStepMeasuresDelaysFromThen)
+{
+    lijst.SalesTypeD = true;
+    lijst.StepPeriod = 100;
+    Steps(2);
+    TkoperInfo& koper = Buyer("N1", "K1");
+    const int64_t before = lijst.Stappen()[1].Stamp;
+    AdvanceMs(900);
+    lijst.StampHuidigeStap();
+    EXPECT_EQ(lijst.Stappen()[2].Stamp, platform::QueryPerformanceCounter());
+    EXPECT_EQ(lijst.Stappen()[1].Stamp, before);
+    AdvanceMs(300);
+    Send({.id = "N1", .key = Key("1234", 101)});
+    EXPECT_EQ(koper.Delay, 200);
+    EXPECT_FALSE(koper.BadQuality);
 }
 
 } // namespace

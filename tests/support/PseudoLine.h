@@ -43,6 +43,19 @@ public:
         const ssize_t n = read(master_, buffer, sizeof buffer);
         return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
     }
+    // What the port wrote and is waiting now, without waiting for more.
+    std::string ReadWaiting()
+    {
+        std::string got;
+        pollfd ready{master_, POLLIN, 0};
+        char buffer[256];
+        while (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
+            const ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
     // What the port wrote, read until count bytes came (or a guard time without any passed).
     std::string Read(std::size_t count)
     {

@@ -1,0 +1,160 @@
+// Step timing: the step timer's ticks as the GUI thread receives them, against a bare thread that
+// sleeps to the same absolute deadlines in the same run, with a Qt precise timer beside them.
+// Prints one "figure" line per clock and period and the "target" lines: the GUI thread's p99
+// lateness at most 1.1 times the bare thread's plus 100 us, a drift under 1 ms after the last
+// tick, and no tick merged or lost. Optional argument: the ticks per period (1000).
+
+#include "engine/cairntimer.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Where the schedule stands after the last tick: the median lateness of the last ticks, so that
+// one late wake does not count as drift.
+constexpr size_t DriftTicks = 10;
+
+double Percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<size_t>(std::ceil(p * static_cast<double>(values.size())));
+    return values.empty() ? 0 : values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
+// How late each tick of one clock came, and what its count says.
+struct Series {
+    std::vector<double> latenessUs;
+    // Ticks that never came, or came merged into another.
+    int missed = 0;
+
+    double Percentile(double p) const { return ::Percentile(latenessUs, p); }
+    double DriftUs() const
+    {
+        const size_t last = std::min(DriftTicks, latenessUs.size());
+        return ::Percentile({latenessUs.end() - static_cast<std::ptrdiff_t>(last), latenessUs.end()}, 0.5);
+    }
+};
+
+double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// Deadline k of a clock started at Start is Start + k x Period.
+void Record(Series& series, Clock::time_point Start, std::chrono::milliseconds Period, int Number,
+            Clock::time_point Arrival)
+{
+    series.latenessUs.push_back(Us(Arrival - (Start + Number * Period)));
+}
+
+void BareThread(Series& series, Clock::time_point Start, std::chrono::milliseconds Period, int Ticks)
+{
+    for (int k = 1; k <= Ticks; ++k) {
+        std::this_thread::sleep_until(Start + k * Period);
+        Record(series, Start, Period, k, Clock::now());
+    }
+}
+
+// The step timer ticks by its own numbers; a Qt timer's k-th call stands for its k-th period, so
+// what it skips shows as drift.
+void Measure(std::chrono::milliseconds Period, int Ticks, Series& gui, Series& bare, Series& qt)
+{
+    engine::TCairnTimer timer;
+    timer.SetDelay(Period.count());
+    int64_t expected = 1;
+    timer.OnTimer = [&](engine::TCairnTimer& sender) {
+        const Clock::time_point arrival = Clock::now();
+        const engine::TCairnTimer::TTick& tick = sender.CurrentTick();
+        gui.missed += static_cast<int>(tick.Number - expected);
+        expected = tick.Number + 1;
+        gui.latenessUs.push_back(Us(arrival - tick.Deadline));
+        if (tick.Number >= Ticks) sender.SetEnabled(false);
+    };
+
+    QTimer precise;
+    precise.setTimerType(Qt::PreciseTimer);
+    precise.setInterval(static_cast<int>(Period.count()));
+    int qtTicks = 0;
+    Clock::time_point qtStart;
+    QObject::connect(&precise, &QTimer::timeout, [&] {
+        Record(qt, qtStart, Period, ++qtTicks, Clock::now());
+        if (qtTicks >= Ticks) precise.stop();
+    });
+
+    const Clock::time_point start = Clock::now();
+    timer.SetEnabled(true);
+    std::thread thread(BareThread, std::ref(bare), start, Period, Ticks);
+    // Half a period apart, so that the two clocks of the GUI thread do not wait on each other.
+    QTimer::singleShot(Period / 2, Qt::PreciseTimer, [&] {
+        qtStart = Clock::now();
+        precise.start();
+    });
+    while (timer.Enabled() || precise.isActive() || qtTicks == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    thread.join();
+    gui.missed += static_cast<int>(Ticks + 1 - expected);
+}
+
+std::string Format(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, std::fabs(value) >= 100 ? "%.0f" : std::fabs(value) >= 10 ? "%.1f" : "%.2f",
+                  value);
+    return text;
+}
+
+void PrintSeries(const std::string& name, const Series& series)
+{
+    std::printf("figure %s p50_us=%s p99_us=%s drift_us=%s ticks=%zu missed=%d\n", name.c_str(),
+                Format(series.Percentile(0.50)).c_str(), Format(series.Percentile(0.99)).c_str(),
+                Format(series.DriftUs()).c_str(), series.latenessUs.size(), series.missed);
+}
+
+void PrintTarget(const std::string& name, double ratio, double limit)
+{
+    std::printf("target %s ratio=%s limit=%s holds=%s\n", name.c_str(), Format(ratio).c_str(), Format(limit).c_str(),
+                ratio <= limit ? "yes" : "no");
+}
+
+void Report(std::chrono::milliseconds Period, const Series& gui, const Series& bare, const Series& qt)
+{
+    const std::string name = "steptiming." + std::to_string(Period.count()) + "ms";
+    PrintSeries(name + ".gui", gui);
+    PrintSeries(name + ".bare", bare);
+    PrintSeries(name + ".qtimer", qt);
+    // Ratios of a lateness near zero say little, so the floor keeps them finite.
+    const double bare50 = std::max(bare.Percentile(0.50), 1.0);
+    const double bare99 = std::max(bare.Percentile(0.99), 1.0);
+    std::printf("figure %s.ratio p50=%s p99=%s\n", name.c_str(), Format(gui.Percentile(0.50) / bare50).c_str(),
+                Format(gui.Percentile(0.99) / bare99).c_str());
+    PrintTarget(name + ".p99", gui.Percentile(0.99) / bare99, (1.1 * bare99 + 100) / bare99);
+    PrintTarget(name + ".drift_ms", std::fabs(gui.DriftUs()) / 1000, 1);
+    PrintTarget(name + ".missed", gui.missed, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int ticks = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    for (const std::chrono::milliseconds period : {100ms, 20ms}) {
+        Series gui;
+        Series bare;
+        Series qt;
+        Measure(period, ticks, gui, bare, qt);
+        Report(period, gui, bare, qt);
+        std::fflush(stdout);
+    }
+    return 0;
+}
