@@ -75,7 +75,7 @@ const TZMTConnectionInfo& THouseLink::Link() const
 uint16_t THouseLink::ListeningPort() const
 {
     const TZMTConnectionInfo& link = Link();
-    const platform::TcpServerPort* port = link.Transport() ? link.Transport()->TcpServer() : nullptr;
+    const platform::TcpServerLink* port = link.Transport() ? link.Transport()->TcpServer() : nullptr;
     return port && port->Listening() ? port->LocalPort() : 0;
 }
 

@@ -1,4 +1,4 @@
-#include "PeerScript.h"
+#include "tools/auction_house/PeerScript.h"
 
 #include "HouseFile.h"
 
