@@ -31,7 +31,7 @@ public:
     uint16_t Port() const { return listener_.serverPort(); }
     bool Linked() const { return buyer_ && buyer_->state() == QAbstractSocket::ConnectedState; }
 
-    // Both sockets closed; Refuse keeps the buyer from linking again until Accepting.
+    // Both sockets closed; Refuse closes the port (a connect is refused) until Accepting.
     void Drop()
     {
         for (std::unique_ptr<QTcpSocket>* socket : {&buyer_, &house_})
@@ -41,8 +41,12 @@ public:
                 socket->release()->deleteLater();
             }
     }
-    void Refuse() { listener_.pauseAccepting(); }
-    void Accepting() { listener_.resumeAccepting(); }
+    void Refuse()
+    {
+        port_ = listener_.serverPort();
+        listener_.close();
+    }
+    void Accepting() { listener_.listen(address_, port_); }
 
     // Reading from the buyer stops: what it writes waits in the sockets' buffers until they fill.
     void StopReading()
@@ -82,6 +86,8 @@ private:
 
     QHostAddress address_;
     uint16_t housePort_;
+    // The port listened on before a Refuse, taken again by Accepting.
+    uint16_t port_ = 0;
     QTcpServer listener_;
     std::unique_ptr<QTcpSocket> buyer_;
     std::unique_ptr<QTcpSocket> house_;
