@@ -1,0 +1,175 @@
+// What a buyer's clock does against the house's, in one run against the whole simulated house:
+//
+// - The local clock against the central clock: the house's gateway steps a lot at 100 ms and at
+//   20 ms, the buyer's local clock follows it with the clock offset of its line checks. The
+//   house's clock takes its first step as it starts the lot, the buyer's one clock speed after
+//   the start reaches it: the buyer's step to a price lands on the house's next step. The phase
+//   error of each local step against that step of the house, p50 and p99 of its size over 1 000
+//   steps, against a bare thread's wake lateness to the same period in the same run; and the lag
+//   behind the house's step of the same step key. Target: p99 phase error at most the bare
+//   thread's p99 plus 1 ms; no house step missed or doubled in the buyer's steps.
+// - Memory: the resident size logged in with one clock, and its growth over 10 000 steps and
+//   200 lots after the first lot. Target: under 1 MiB.
+//
+// Optional arguments: the steps per phase run (1000) and the lots of the memory run (200).
+
+#include "BuyerRig.h"
+
+#include "bench/SampleFigures.h"
+
+#include <QApplication>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// Chains a step hook behind the one already bound (the clock screen's).
+void OnStep(engine::TOmhoogDraaiEngine& Engine, std::function<void(const engine::TOmhoogDraaiEngine&)> Step)
+{
+    Engine.OnInternalKlokStap = [bound = Engine.OnInternalKlokStap, Step](engine::TOmhoogDraaiEngine& Sender) {
+        Step(Sender);
+        if (bound) bound(Sender);
+    };
+}
+
+std::vector<double> BareThreadLateness(std::chrono::milliseconds Period, int Ticks)
+{
+    std::vector<double> lateness;
+    const Clock::time_point start = Clock::now();
+    for (int k = 1; k <= Ticks; ++k) {
+        std::this_thread::sleep_until(start + k * Period);
+        lateness.push_back(Us(Clock::now() - (start + k * Period)));
+    }
+    return lateness;
+}
+
+struct PhaseRun {
+    std::vector<double> errorUs;
+    std::vector<double> lagUs;
+    int missed = 0;
+    int doubled = 0;
+};
+
+// One lot of Steps steps at Period; the buyer's steps matched to the house's by key.
+PhaseRun MeasurePhase(std::chrono::milliseconds Period, int Steps)
+{
+    bench::BuyerRig rig(bench::BuyerRigLots(static_cast<int>(Period.count()), Steps, 50));
+    // The house's steps in their order, and the buyer's by key.
+    std::vector<std::pair<std::string, Clock::time_point>> house;
+    std::map<std::string, std::vector<Clock::time_point>> buyer;
+    OnStep(rig.GatewayEngine(), [&](const engine::TOmhoogDraaiEngine& e) {
+        house.emplace_back(e.AuctionParameters().MsgIdentification, Clock::now());
+    });
+    OnStep(rig.BuyerEngine(), [&](const engine::TOmhoogDraaiEngine& e) {
+        buyer[e.AuctionParameters().MsgIdentification].push_back(Clock::now());
+    });
+    PhaseRun run;
+    if (!rig.LogIn()) {
+        std::fprintf(stderr, "buyer_bench: the login did not succeed\n%s", rig.houseErrors.str().c_str());
+        return run;
+    }
+    // The first lot may be joined late: the second lot is measured whole.
+    bench::RunUntil([&] { return rig.HouseLines().find("lot 1001") != std::string::npos; },
+                    static_cast<int>(Period.count()) * (Steps + 50) + 5000);
+    house.clear();
+    buyer.clear();
+    const std::size_t lines = rig.HouseLines().size();
+    bench::RunUntil([&] { return rig.HouseLines().size() > lines; },
+                    static_cast<int>(Period.count()) * (Steps + 50) + 5000);
+    for (std::size_t i = 0; i < house.size(); ++i) {
+        const auto found = buyer.find(house[i].first);
+        if (found == buyer.end()) {
+            ++run.missed;
+            continue;
+        }
+        if (found->second.size() > 1) ++run.doubled;
+        run.lagUs.push_back(Us(found->second.front() - house[i].second));
+        if (i + 1 < house.size()) run.errorUs.push_back(Us(found->second.front() - house[i + 1].second));
+    }
+    return run;
+}
+
+std::size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int steps = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1000;
+    const int lots = argc > 2 ? std::max(2, std::atoi(argv[2])) : 200;
+    QApplication app(argc, argv);
+
+    for (const int periodMs : {100, 20}) {
+        const std::chrono::milliseconds period(periodMs);
+        std::vector<double> bare;
+        std::thread thread([&] { bare = BareThreadLateness(period, steps); });
+        const PhaseRun run = MeasurePhase(period, steps);
+        thread.join();
+        std::vector<double> absolute;
+        for (double e : run.errorUs) absolute.push_back(std::fabs(e));
+        const double error99 = bench::Percentile(absolute, 0.99);
+        const double bare99 = bench::Percentile(bare, 0.99);
+        const std::string name = "clock_follow." + std::to_string(periodMs) + "ms";
+        std::printf("figure %s phase_p50_us=%s phase_p99_us=%s abs_p50_us=%s abs_p99_us=%s lag_p50_us=%s steps=%zu "
+                    "missed=%d doubled=%d\n",
+                    name.c_str(), bench::Format(bench::Percentile(run.errorUs, 0.5)).c_str(),
+                    bench::Format(bench::Percentile(run.errorUs, 0.99)).c_str(),
+                    bench::Format(bench::Percentile(absolute, 0.5)).c_str(), bench::Format(error99).c_str(),
+                    bench::Format(bench::Percentile(run.lagUs, 0.5)).c_str(), run.lagUs.size(), run.missed,
+                    run.doubled);
+        std::printf("figure %s.bare_thread p50_us=%s p99_us=%s\n", name.c_str(),
+                    bench::Format(bench::Percentile(bare, 0.5)).c_str(), bench::Format(bare99).c_str());
+        std::printf("target %s.p99_over_bare_us value=%s limit=1000 holds=%s\n", name.c_str(),
+                    bench::Format(error99 - bare99).c_str(),
+                    !run.errorUs.empty() && error99 - bare99 <= 1000 ? "yes" : "no");
+        std::printf("target %s.steps_missed_or_doubled value=%d limit=0 holds=%s\n", name.c_str(),
+                    run.missed + run.doubled, !run.errorUs.empty() && run.missed + run.doubled == 0 ? "yes" : "no");
+    }
+
+    // 200 lots of 50 steps at 5 ms: 10 000 steps.
+    bench::BuyerRig rig(bench::BuyerRigLots(5, 50, 10));
+    if (!rig.LogIn()) {
+        std::fprintf(stderr, "buyer_bench: the login did not succeed\n");
+        return 1;
+    }
+    const std::size_t loggedIn = ResidentBytes();
+    const auto lotsDecided = [&] {
+        std::size_t count = 0;
+        for (std::size_t at = rig.HouseLines().find("winner"); at != std::string::npos;
+             at = rig.HouseLines().find("winner", at + 1))
+            ++count;
+        return static_cast<int>(count);
+    };
+    int stepsSeen = 0;
+    OnStep(rig.BuyerEngine(), [&](const engine::TOmhoogDraaiEngine&) { ++stepsSeen; });
+    bench::RunUntil([&] { return lotsDecided() >= 1; }, 10000);
+    const std::size_t afterFirst = ResidentBytes();
+    stepsSeen = 0;
+    bench::RunUntil([&] { return lotsDecided() >= lots + 1; }, lots * 1000);
+    const std::size_t after = ResidentBytes();
+    const double growthKiB = (static_cast<double>(after) - static_cast<double>(afterFirst)) / 1024;
+    std::printf("figure buyer_memory logged_in_kib=%zu after_first_lot_kib=%zu after_kib=%zu lots=%d steps=%d\n",
+                loggedIn / 1024, afterFirst / 1024, after / 1024, lotsDecided() - 1, stepsSeen);
+    std::printf("target buyer_memory.growth_kib value=%s limit=1024 holds=%s\n", bench::Format(growthKiB).c_str(),
+                growthKiB < 1024 && lotsDecided() > lots ? "yes" : "no");
+    return 0;
+}
