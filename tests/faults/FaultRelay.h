@@ -52,7 +52,10 @@ public:
     void StopReading()
     {
         stalled_ = true;
-        if (buyer_) buyer_->setReadBufferSize(1);
+        if (!buyer_) return;
+        buyer_->setReadBufferSize(1);
+        // A small window, so that the buyer's side fills in a few hundred frames.
+        buyer_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
     }
     void Write(const std::string& Bytes)
     {
