@@ -47,7 +47,7 @@ TEST_F(StrangersTest, AStrangersMessagesChangeNothingAndEachIsLoggedOnce)
     LogInToClockOne();
     module->StopKeepAlive();
     Idle(100);
-    const uint16_t serverPort = module->QLX2Ovu1->Connections().ConnectionById(1)->NetworkPort;
+    const int32_t serverPort = module->QLX2Ovu1->Connections().ConnectionById(1)->NetworkPort;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t before = errors.size();
