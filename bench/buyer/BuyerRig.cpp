@@ -42,9 +42,12 @@ std::string BuyerRigLots(int ClockSpeedMs, int StepsPerLot, int PauseMs)
 bool RunUntil(const std::function<bool()>& Done, int TimeoutMs)
 {
     const QDeadlineTimer deadline(TimeoutMs);
+    // Wakes the loop now and then to look at the deadline; the loop sleeps in between.
+    QTimer wake;
+    wake.start(5);
     while (!Done()) {
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;

@@ -102,5 +102,33 @@ TEST_F(LinkFaultsTest, APressHeldWhenTheGatewayLinkDropsIsReleasedAndNeverWins)
     EXPECT_EQ(ended, 0);
 }
 
+// The line check goes out on every keep-alive tick, 700 ms apart here, above the clock's 600 ms
+// of a poor line: a gateway that never answers leaves the latency at the time since the last
+// check, and the line shows as bad; answered, it shows as good.
+TEST_F(LinkFaultsTest, ALineCheckAnswerThatNeverComesShowsTheLineAsBad)
+{
+    client::TKlokIntervals intervals = module->Intervals();
+    intervals.CheckAliveMs = 700;
+    module->SetIntervals(intervals);
+    LogInToClockOne();
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered" : "never answered");
+        if (!answered) {
+            house->GatewayLink(0).Component().MessageGroups().GroupByTrigger("OLC")->Messages.ItemByTrigger("OLC")
+                ->Ontrigger = nullptr;
+        }
+        const std::size_t before = errors.size();
+        logic->LineQuality = 0;
+
+        ASSERT_TRUE(ProcessEventsUntil([&] { return logic->LineQuality != 0; })) << Errors();
+        Idle(800);
+
+        EXPECT_EQ(logic->LineQuality, answered ? 1 : 4) << module->Values.Latency;
+        EXPECT_TRUE(module->LoggedIn);
+        EXPECT_EQ(ended, 0);
+        EXPECT_EQ(errors.size(), before) << Errors();
+    }
+}
+
 } // namespace
 } // namespace faulttest
