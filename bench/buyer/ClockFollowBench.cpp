@@ -16,6 +16,7 @@
 #include "BuyerRig.h"
 
 #include "bench/SampleFigures.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <QApplication>
 
@@ -65,7 +66,8 @@ struct PhaseRun {
 // One lot of Steps steps at Period; the buyer's steps matched to the house's by key.
 PhaseRun MeasurePhase(std::chrono::milliseconds Period, int Steps)
 {
-    bench::BuyerRig rig(bench::BuyerRigLots(static_cast<int>(Period.count()), Steps, 50));
+    // The pause before the first lot leaves the time to log in: the first lot is measured whole.
+    bench::BuyerRig rig(OneClockLots(static_cast<int>(Period.count()), Steps, 1500));
     // The house's steps in their order, and the buyer's by key.
     std::vector<std::pair<std::string, Clock::time_point>> house;
     std::map<std::string, std::vector<Clock::time_point>> buyer;
@@ -76,18 +78,11 @@ PhaseRun MeasurePhase(std::chrono::milliseconds Period, int Steps)
         buyer[e.AuctionParameters().MsgIdentification].push_back(Clock::now());
     });
     PhaseRun run;
-    if (!rig.LogIn()) {
-        std::fprintf(stderr, "buyer_bench: the login did not succeed\n%s", rig.houseErrors.str().c_str());
+    if (!rig.LogIn() || !house.empty()) {
+        std::fprintf(stderr, "buyer_bench: no login before the first lot\n%s", rig.houseErrors.str().c_str());
         return run;
     }
-    // The first lot may be joined late: the second lot is measured whole.
-    bench::RunUntil([&] { return rig.HouseLines().find("lot 1001") != std::string::npos; },
-                    static_cast<int>(Period.count()) * (Steps + 50) + 5000);
-    house.clear();
-    buyer.clear();
-    const std::size_t lines = rig.HouseLines().size();
-    bench::RunUntil([&] { return rig.HouseLines().size() > lines; },
-                    static_cast<int>(Period.count()) * (Steps + 50) + 5000);
+    ProcessEventsUntil([&] { return !rig.HouseLines().empty(); }, static_cast<int>(Period.count()) * Steps + 10000);
     for (std::size_t i = 0; i < house.size(); ++i) {
         const auto found = buyer.find(house[i].first);
         if (found == buyer.end()) {
@@ -146,7 +141,7 @@ int main(int argc, char** argv)
     }
 
     // 200 lots of 50 steps at 5 ms: 10 000 steps.
-    bench::BuyerRig rig(bench::BuyerRigLots(5, 50, 10));
+    bench::BuyerRig rig(OneClockLots(5, 50, 10));
     if (!rig.LogIn()) {
         std::fprintf(stderr, "buyer_bench: the login did not succeed\n");
         return 1;
@@ -159,16 +154,19 @@ int main(int argc, char** argv)
             ++count;
         return static_cast<int>(count);
     };
-    int stepsSeen = 0;
-    OnStep(rig.BuyerEngine(), [&](const engine::TOmhoogDraaiEngine&) { ++stepsSeen; });
-    bench::RunUntil([&] { return lotsDecided() >= 1; }, 10000);
+    // The house's steps, and the buyer's (which go on at the minimum price while the house waits).
+    int houseSteps = 0, buyerSteps = 0;
+    OnStep(rig.GatewayEngine(), [&](const engine::TOmhoogDraaiEngine&) { ++houseSteps; });
+    OnStep(rig.BuyerEngine(), [&](const engine::TOmhoogDraaiEngine&) { ++buyerSteps; });
+    ProcessEventsUntil([&] { return lotsDecided() >= 1; }, 10000);
     const std::size_t afterFirst = ResidentBytes();
-    stepsSeen = 0;
-    bench::RunUntil([&] { return lotsDecided() >= lots + 1; }, lots * 1000);
+    houseSteps = buyerSteps = 0;
+    ProcessEventsUntil([&] { return lotsDecided() >= lots + 1; }, lots * 1000);
     const std::size_t after = ResidentBytes();
     const double growthKiB = (static_cast<double>(after) - static_cast<double>(afterFirst)) / 1024;
-    std::printf("figure buyer_memory logged_in_kib=%zu after_first_lot_kib=%zu after_kib=%zu lots=%d steps=%d\n",
-                loggedIn / 1024, afterFirst / 1024, after / 1024, lotsDecided() - 1, stepsSeen);
+    std::printf("figure buyer_memory logged_in_kib=%zu after_first_lot_kib=%zu after_kib=%zu lots=%d house_steps=%d "
+                "buyer_steps=%d\n",
+                loggedIn / 1024, afterFirst / 1024, after / 1024, lotsDecided() - 1, houseSteps, buyerSteps);
     std::printf("target buyer_memory.growth_kib value=%s limit=1024 holds=%s\n", bench::Format(growthKiB).c_str(),
                 growthKiB < 1024 && lotsDecided() > lots ? "yes" : "no");
     return 0;

@@ -4,26 +4,13 @@
 // apart by address, as in the field), every timer of the module in milliseconds, and the clock
 // screen in a main window that is not shown unless a test activates it.
 
-#include "client/Connect.h"
-#include "client/KlokDataMod.h"
-#include "client/KlokSchermLogic.h"
-#include "client/LoginSession.h"
-#include "client/RegInstUnit.h"
-#include "client/WBN_GUI.h"
-#include "client/frm_Startup.h"
-
-#include "platform/RegistryStore.h"
-
 #include "support/InTestPeer.h"
+#include "support/KlokModuleRig.h"
 #include "support/ProcessEvents.h"
 #include "support/RecordingMessageBoxes.h"
 
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,20 +35,10 @@ inline std::string ClockAnnouncement(int Clock, const std::string& ClusterId = k
            ";T;" + Address + ";10.0.0.2;F;" + ClusterId + ";;";
 }
 
-class KlokFixture : public ::testing::Test {
+class KlokFixture : public ::testing::Test, protected KlokModuleRig {
 protected:
-    KlokFixture()
+    KlokFixture() : KlokModuleRig("DORX01", "buyer7", kPassword)
     {
-        // The clock screen cleans up a log folder when it is made: never the user's own.
-        QStandardPaths::setTestModeEnabled(true);
-        client::RegInst = &settings;
-        settings.PublicAddress = "127.0.0.1";
-        settings.DorxNetworkId = "DORX01";
-        settings.BuyerNetworkId = "buyer7";
-        settings.LoginBuyerNetworkId = "buyer7";
-        settings.Password = kPassword;
-        settings.Language = 2;
-        module.emplace(settings, managerStore.get());
         client::TKlokIntervals intervals;
         intervals.CheckAliveMs = 150;
         intervals.AnswerMs = 30;
@@ -69,43 +46,18 @@ protected:
         intervals.GatewayPort = gateway.ListeningPort();
         intervals.ConnectionTimeoutMs = 2000;
         module->SetIntervals(intervals);
-        module->QLX2Ovu1->LeaveWaitMs = 0;
         module->QLX2Ovu1->OnErrorlog = [this](zmt::TZMTDataDirection, const std::string&, int32_t,
                                               const std::string& Text) { errors.push_back(Text); };
         module->EndProgram = [this] { ++ended; };
-        // The main window selects the first clock announced while none is selected.
         module->OnClockNames = [this](int32_t Clock, const std::string& Name, const std::string&) {
             names.push_back(std::to_string(Clock) + " " + Name);
-            if (Screen().GetClockId() == 0) Screen().SelectClock(Clock);
+            SelectFirst(Clock);
         };
-        main.setCentralWidget(area);
-        main.resize(800, 680);
-        logic.emplace(*area, module->Values, *module, "2.0.0.1");
-        client::BindClockScreen(*module, *logic);
-        connect.emplace(settings);
-        connect->StartupDelay = std::chrono::milliseconds(0);
-        startup.emplace(settings);
-        session.emplace(*module, settings, *connect, *startup);
-        session->Waits = {2000, 1000, 10, 0};
         server.Script["LI"] = {LoginAnswer(1)};
     }
-    ~KlokFixture() override
-    {
-        // Tests hook the logs with their own locals, which are gone by now.
-        module->QLX2Ovu1->OnErrorlog = nullptr;
-        module->QLX2Ovu1->OnRawdataLog = nullptr;
-        module->QLX2Ovu1->OnProcesseddataLog = nullptr;
-        session.reset();
-        startup.reset();
-        connect.reset();
-        logic.reset();
-        module.reset();
-        FreeDeferredObjects();
-        client::RegInst = nullptr;
-        QStandardPaths::setTestModeEnabled(false);
-    }
+    // The module goes before the peers it is linked to.
+    ~KlokFixture() override { Dismantle(); }
 
-    client::IKlokScherm& Screen() { return *logic->ClockScreen(); }
     zmt::TZMTConnectionInfo* Connection(int32_t Id) { return module->QLX2Ovu1->Connections().ConnectionById(Id); }
     // One login through the connection window, as the log-in command runs it.
     bool LogIn()
@@ -126,20 +78,10 @@ protected:
         return all;
     }
 
-    std::unique_ptr<platform::RegistryStore> settingsStore = platform::RegistryStore::InMemory();
-    client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
-    std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
     // The server's engine group lets it send what only a gateway may.
     InTestPeer server{"DORX01", protocols::atVEngine, "127.0.0.1", true};
     InTestPeer gateway{kGatewayId, protocols::atGEngine, "127.0.0.2", true};
     RecordingMessageBoxes boxes;
-    std::optional<client::TdmKlok> module;
-    QMainWindow main;
-    QMdiArea* area = new QMdiArea;
-    std::optional<client::TfrmKloklogic> logic;
-    std::optional<client::TfrmConnect> connect;
-    std::optional<client::TfrmStartup> startup;
-    std::optional<client::TLoginSession> session;
     std::vector<std::string> errors;
     std::vector<std::string> names;
     int ended = 0;

@@ -1,0 +1,94 @@
+#pragma once
+// The clock data module with the login around it, put together as the program does: the
+// settings in memory, the module, the clock screen in a main window that is not shown unless
+// someone activates it, the connection window, the start-up dialog and the login session, with
+// its waits in milliseconds. The first clock announced is selected while none is. For tests and
+// benchmarks: no test framework in here.
+
+#include "client/Connect.h"
+#include "client/KlokDataMod.h"
+#include "client/KlokSchermLogic.h"
+#include "client/LoginSession.h"
+#include "client/RegInstUnit.h"
+#include "client/WBN_GUI.h"
+#include "client/frm_Startup.h"
+
+#include "platform/RegistryStore.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QStandardPaths>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class KlokModuleRig {
+public:
+    // The server's network id, and the buyer's id and password as typed at login.
+    KlokModuleRig(const std::string& ServerId, const std::string& BuyerId, const std::string& Password)
+    {
+        // The clock screen cleans up a log folder when it is made: never the user's own.
+        QStandardPaths::setTestModeEnabled(true);
+        client::RegInst = &settings;
+        settings.PublicAddress = "127.0.0.1";
+        settings.DorxNetworkId = ServerId;
+        settings.BuyerNetworkId = BuyerId;
+        settings.LoginBuyerNetworkId = BuyerId;
+        settings.Password = Password;
+        settings.Language = 2;
+        module.emplace(settings, managerStore.get());
+        module->QLX2Ovu1->LeaveWaitMs = 0;
+        module->OnClockNames = [this](int32_t Clock, const std::string&, const std::string&) { SelectFirst(Clock); };
+        main.setCentralWidget(area);
+        main.resize(800, 680);
+        logic.emplace(*area, module->Values, *module, "2.0.0.1");
+        client::BindClockScreen(*module, *logic);
+        connect.emplace(settings);
+        connect->StartupDelay = std::chrono::milliseconds(0);
+        startup.emplace(settings);
+        session.emplace(*module, settings, *connect, *startup);
+        session->Waits = {2000, 1000, 10, 0};
+    }
+    ~KlokModuleRig() { Dismantle(); }
+    KlokModuleRig(const KlokModuleRig&) = delete;
+    KlokModuleRig& operator=(const KlokModuleRig&) = delete;
+
+    // The module and its windows gone, the session first; once.
+    void Dismantle()
+    {
+        if (!module) return;
+        // Hooks into the owner's locals, which may be gone by now.
+        module->QLX2Ovu1->OnErrorlog = nullptr;
+        module->QLX2Ovu1->OnRawdataLog = nullptr;
+        module->QLX2Ovu1->OnProcesseddataLog = nullptr;
+        session.reset();
+        startup.reset();
+        connect.reset();
+        logic.reset();
+        module.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        client::RegInst = nullptr;
+        QStandardPaths::setTestModeEnabled(false);
+    }
+
+    client::IKlokScherm& Screen() { return *logic->ClockScreen(); }
+    // The main window selects the first clock announced while none is selected.
+    void SelectFirst(int32_t Clock)
+    {
+        if (Screen().GetClockId() == 0) Screen().SelectClock(Clock);
+    }
+
+    std::unique_ptr<platform::RegistryStore> settingsStore = platform::RegistryStore::InMemory();
+    client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
+    std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
+    std::optional<client::TdmKlok> module;
+    QMainWindow main;
+    QMdiArea* area = new QMdiArea;
+    std::optional<client::TfrmKloklogic> logic;
+    std::optional<client::TfrmConnect> connect;
+    std::optional<client::TfrmStartup> startup;
+    std::optional<client::TLoginSession> session;
+};
