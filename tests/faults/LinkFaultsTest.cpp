@@ -82,6 +82,20 @@ TEST_F(LinkFaultsTest, TheServerLinkDroppedAndRestoredEndsTheSessionOnceWithTheW
     DropServerLink(true);
 }
 
+// The link stays, the answers stop: the same end, with the warning alone.
+TEST_F(LinkFaultsTest, MissedCheckAliveAnswersEndTheSessionWithTheWarningAlone)
+{
+    LogInToClockOne();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return module->CheckAliveState == 2; })) << Errors();
+
+    house->ServerLink().Component().OnCheckAlive = nullptr;
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ended > 0; })) << Errors();
+    EXPECT_FALSE(module->LoggedIn);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{kBadConnection}));
+    EXPECT_FALSE(module->tmrCheckAlive.Enabled());
+}
+
 // A press held while the gateway link is gone, then let go: it never reaches the house once the
 // link is back, and the buyer is never told it won.
 TEST_F(LinkFaultsTest, APressHeldWhenTheGatewayLinkDropsIsReleasedAndNeverWins)
