@@ -2,6 +2,7 @@
 // valid message that follows.
 #include "HouseKlokFixture.h"
 
+#include <algorithm>
 #include <random>
 
 namespace faulttest {
@@ -10,6 +11,8 @@ namespace {
 struct Garbage {
     const char* name;
     std::function<std::string(const std::string& Frame)> make;
+    // An error line that tells it was dropped, when it is sure to leave one.
+    const char* dropped = "";
 };
 
 std::string RandomBytes(std::size_t Count)
@@ -25,7 +28,9 @@ const Garbage kGarbage[] = {
     {"random bytes", [](const std::string&) { return RandomBytes(4096); }},
     // Cut before its end byte: the next frame's bytes run into it until an end byte comes.
     {"a frame without an end", [](const std::string& Frame) { return Frame.substr(0, Frame.size() / 2); }},
-    {"10 MB without an end byte", [](const std::string&) { return std::string(10 << 20, 'A'); }},
+    // Held up to the link's bound, then dropped: what the buyer holds stays bounded.
+    {"10 MB without an end byte", [](const std::string&) { return std::string(10 << 20, 'A'); },
+     "Unfinished frame of"},
     {"a bad check byte",
      [](const std::string& Frame) {
          std::string bad = Frame;
@@ -77,9 +82,15 @@ TEST_F(GarbageTest, BothLinksSurviveGarbageAndHandleTheNextMessage)
         for (const Garbage& garbage : kGarbage) {
             SCOPED_TRACE(std::string(link.name) + ": " + garbage.name);
             link.reset();
+            const std::size_t before = errors.size();
             link.relay.Write(garbage.make(frame));
 
             EXPECT_TRUE(Handled(link.send, link.seen)) << Errors();
+            if (*garbage.dropped) {
+                EXPECT_TRUE(std::any_of(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end(),
+                                        [&](const std::string& e) { return e.find(garbage.dropped) != e.npos; }))
+                    << Errors();
+            }
             EXPECT_TRUE(link.relay.Linked());
         }
     }
