@@ -140,8 +140,9 @@ int main(int argc, char** argv)
                     run.missed + run.doubled, !run.errorUs.empty() && run.missed + run.doubled == 0 ? "yes" : "no");
     }
 
-    // 200 lots of 50 steps at 5 ms: 10 000 steps.
-    bench::BuyerRig rig(OneClockLots(5, 50, 10));
+    // 200 lots of 50 steps of the house at 5 ms (the last of the 51 prices is the wait at the
+    // minimum): 10 000 steps.
+    bench::BuyerRig rig(OneClockLots(5, 51, 10));
     if (!rig.LogIn()) {
         std::fprintf(stderr, "buyer_bench: the login did not succeed\n");
         return 1;
