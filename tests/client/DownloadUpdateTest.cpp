@@ -114,7 +114,8 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
     };
     const Case cases[] = {
         {"missing file", [] {}, "/Client.exe", "erreur HTTP 404"},
-        {"unsigned", [this] { server->Serve("/Client.exe", ServedPage{.Body = body}); }, "/Client.exe", "signature manque"},
+        {"unsigned", [this] { server->Serve("/Client.exe", ServedPage{.Body = body}); }, "/Client.exe",
+         "signature manque"},
         {"signature of another file", [&] { signedBy(key.Sign("another program")); }, "/Client.exe",
          "signature n'est pas valable"},
         {"signed by another key", [&] { signedBy(SigningKey().Sign(body)); }, "/Client.exe",
@@ -135,14 +136,16 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
          "/Client.exe", "incomplet"},
         {"size above the limit",
          [this] {
-             server->Serve("/Client.exe",
-                           ServedPage{.Body = body, .Headers = {{"Content-Length", "600000000"}}, .AnnounceLength = false});
+             server->Serve("/Client.exe", ServedPage{.Body = body,
+                                                     .Headers = {{"Content-Length", "600000000"}},
+                                                     .AnnounceLength = false});
          },
          "/Client.exe", "trop grand"},
         {"redirect to another host",
          [this] {
              ServeSigned("/v2/Client.exe");
-             server->Serve("/Client.exe", ServedPage::Redirect(QString("http://localhost:%1/v2/Client.exe").arg(server->Port())));
+             const QString elsewhere = QString("http://localhost:%1/v2/Client.exe").arg(server->Port());
+             server->Serve("/Client.exe", ServedPage::Redirect(elsewhere));
          },
          "/Client.exe", "renvoie vers un autre serveur"},
         {"not a web address", [] {}, "file:///etc/passwd", "adresse"},
