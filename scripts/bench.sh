@@ -12,6 +12,7 @@ bash "$root/scripts/build.sh" release
 "$root/build/release/bench/engine_bench"
 "$root/build/release/bench/press_bench"
 "$root/build/release/bench/buyer_bench"
+"$root/build/release/bench/program_press_bench"
 # The instructions from the key event to the socket call, counted by callgrind, which collects
 # only between those two points.
 presses=200

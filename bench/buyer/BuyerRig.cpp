@@ -1,4 +1,4 @@
-#include "BuyerRig.h"
+#include "bench/buyer/BuyerRig.h"
 
 #include "platform/MessageBox.h"
 
@@ -43,12 +43,16 @@ BuyerRig::~BuyerRig()
     FreeDeferredObjects();
 }
 
-bool BuyerRig::LogIn()
+bool BuyerRig::LogInToServer()
 {
     house->Start();
     session->ConnectAndLogin();
-    return module->LoggedIn &&
-           ProcessEventsUntil([&] { return Screen().GetClockId() == 1 && house->GatewayLink(0).Linked(kOneBuyerId); }, 5000);
+    return module->LoggedIn && ProcessEventsUntil([&] { return Screen().GetClockId() == 1; });
+}
+
+bool BuyerRig::LogIn()
+{
+    return LogInToServer() && ProcessEventsUntil([&] { return house->GatewayLink(0).Linked(kOneBuyerId); });
 }
 
 } // namespace bench

@@ -20,7 +20,9 @@ public:
     BuyerRig(const BuyerRig&) = delete;
     BuyerRig& operator=(const BuyerRig&) = delete;
 
-    // Starts the house's lots and logs in; true once the gateway link of clock 1 is confirmed.
+    // Starts the house's lots and logs in; true once clock 1 is shown, and for LogIn once its
+    // gateway link is confirmed too.
+    bool LogInToServer();
     bool LogIn();
 
     engine::TOmhoogDraaiEngine& BuyerEngine() { return *module->Engine; }

@@ -11,9 +11,12 @@
 // - Memory: the resident size logged in with one clock, and its growth over 10 000 steps and
 //   200 lots after the first lot. Target: under 1 MiB.
 //
+// - Start to first price: from the program's start to the first price it shows of a running lot,
+//   against the house's own start to its first step, printed.
+//
 // Optional arguments: the steps per phase run (1000) and the lots of the memory run (200).
 
-#include "BuyerRig.h"
+#include "bench/buyer/BuyerRig.h"
 
 #include "bench/SampleFigures.h"
 #include "tests/support/ProcessEvents.h"
@@ -96,6 +99,30 @@ PhaseRun MeasurePhase(std::chrono::milliseconds Period, int Steps)
     return run;
 }
 
+// From the program's start (its module and windows made) to the first price of a running lot that
+// it gives its screen, and from the same moment to the house's own first step; the house starts
+// its lots with the login. A buyer that comes in while a lot runs follows the lot from its next
+// start.
+void MeasureStart()
+{
+    const Clock::time_point start = Clock::now();
+    bench::BuyerRig rig(OneClockLots(20, 50, 10));
+    Clock::time_point houseFirst = start, buyerFirst = start;
+    OnStep(rig.GatewayEngine(), [&](const engine::TOmhoogDraaiEngine&) {
+        if (houseFirst == start) houseFirst = Clock::now();
+    });
+    engine::TOmhoogDraaiEngine& buyer = rig.BuyerEngine();
+    buyer.OnPriceChange = [&buyer, &buyerFirst, start, bound = buyer.OnPriceChange](
+                              const std::string& Auction, int32_t Price, int32_t Decimals) {
+        if (buyerFirst == start && buyer.AuctionParameters().Mode == engine::ksRunning) buyerFirst = Clock::now();
+        if (bound) bound(Auction, Price, Decimals);
+    };
+    const bool shown = rig.LogIn() && ProcessEventsUntil([&] { return buyerFirst != start; }, 10000);
+    std::printf("figure start_to_first_price program_ms=%s house_first_step_ms=%s shown=%s\n",
+                bench::Format(Us(buyerFirst - start) / 1000).c_str(), bench::Format(Us(houseFirst - start) / 1000).c_str(),
+                shown ? "yes" : "no");
+}
+
 std::size_t ResidentBytes()
 {
     std::ifstream statm("/proc/self/statm");
@@ -112,6 +139,7 @@ int main(int argc, char** argv)
     const int steps = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1000;
     const int lots = argc > 2 ? std::max(2, std::atoi(argv[2])) : 200;
     QApplication app(argc, argv);
+    MeasureStart();
 
     for (const int periodMs : {100, 20}) {
         const std::chrono::milliseconds period(periodMs);

@@ -1,6 +1,6 @@
 // Garbage from the house on both links the buyer opens: the module stays up and still handles the
 // valid message that follows.
-#include "HouseKlokFixture.h"
+#include "tests/faults/HouseKlokFixture.h"
 
 #include <algorithm>
 #include <random>

@@ -4,7 +4,7 @@
 // the engine's own roles, every timer of the module in milliseconds. Both links of the buyer pass
 // through relays that the tests make fail.
 
-#include "FaultRelay.h"
+#include "tests/faults/FaultRelay.h"
 
 #include "tests/support/KlokModuleRig.h"
 #include "tests/support/OneBuyerHouse.h"

@@ -1,6 +1,6 @@
 // The links to the house dropped, restored and gone quiet while lots run: what the buyer is shown,
 // and that no press it reported is lost and none is invented.
-#include "HouseKlokFixture.h"
+#include "tests/faults/HouseKlokFixture.h"
 
 namespace faulttest {
 namespace {

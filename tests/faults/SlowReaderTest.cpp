@@ -1,7 +1,7 @@
 // The house stops reading the gateway link while the buyer keeps pressing and its clock keeps
 // stepping: the buyer's event loop never waits on the socket for long, and a frame the full socket
 // refuses is dropped with the message manager's error line rather than queued without end.
-#include "HouseKlokFixture.h"
+#include "tests/faults/HouseKlokFixture.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,7 @@
 // Messages from a source the buyer never registered, on the port it listens on: a login answer
 // that offers an update, a clock status, a configuration command of the internal protocol. None
 // changes anything, and each leaves one error-log line.
-#include "HouseKlokFixture.h"
+#include "tests/faults/HouseKlokFixture.h"
 
 #include "messaging/frame/OvuceLayout.h"
 
