@@ -131,17 +131,6 @@ void TdmKlok::SetIntervals(const TKlokIntervals& Value)
     tmrTimeout.SetInterval(Value.AnswerMs);
 }
 
-// Every handler runs inside the module's guard, so that freeing a socket can tell whether it
-// would pull the socket from under its own event.
-template <class Event, class... Args>
-void TdmKlok::Bind(Event& event, void (TdmKlok::*method)(Args...))
-{
-    event = [this, method](Args... args) {
-        const auto scope = guard_.Enter();
-        (this->*method)(std::forward<Args>(args)...);
-    };
-}
-
 void TdmKlok::BindComponentEvents()
 {
     TQLX2VaDoRi& c = *QLX2Ovu1;

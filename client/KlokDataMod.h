@@ -255,6 +255,8 @@ public:
     void tmrCheckAliveTimer(bool WithSender);
     void tmrTimeoutTimer();
 
+    // One of the module's handlers is running (and may be waiting inside).
+    bool InHandler() const { return guard_.Busy(); }
     // The network id from which the engine's message now being handled came; empty outside one.
     const std::string& EngineMessageSender() const { return engineSender_; }
 
@@ -309,6 +311,17 @@ private:
     // Every handler of the components runs inside it: freeing a socket waits while it is busy.
     platform::CallbackGuard guard_;
 };
+
+// Every handler runs inside the module's guard, so that freeing a socket can tell whether it
+// would pull the socket from under its own event.
+template <class Event, class... Args>
+void TdmKlok::Bind(Event& event, void (TdmKlok::*method)(Args...))
+{
+    event = [this, method](Args... args) {
+        const auto scope = guard_.Enter();
+        (this->*method)(std::forward<Args>(args)...);
+    };
+}
 
 // The program's module while it exists, else null.
 extern TdmKlok* dmKlok;
