@@ -23,6 +23,7 @@ ProgramParts TRemoteBuyerProgram::Parts()
     parts.ClockDataModule = [this]() -> std::unique_ptr<QObject> {
         auto module = std::make_unique<TdmKlok>(settings_, managerStore_);
         Module = module.get();
+        QObject::connect(module.get(), &QObject::destroyed, [this] { Module = nullptr; });
         if (OnModuleMade) OnModuleMade(*module);
         return module;
     };
@@ -30,11 +31,13 @@ ProgramParts TRemoteBuyerProgram::Parts()
     parts.MainWindow = [this]() -> std::unique_ptr<QObject> {
         auto window = std::make_unique<TfrmHoofdScherm>(*Module, settings_, given_);
         MainWindow = window.get();
+        QObject::connect(window.get(), &QObject::destroyed, [this] { MainWindow = nullptr; });
         return window;
     };
     parts.ClockScreenLogic = [this]() -> std::unique_ptr<QObject> {
         auto logic = std::make_unique<TfrmKloklogic>(*MainWindow->MdiArea, Module->Values, *Module, GetAppVersion());
         Logic = logic.get();
+        QObject::connect(logic.get(), &QObject::destroyed, [this] { Logic = nullptr; });
         MainWindow->BindClockScreenLogic(*logic);
         return logic;
     };

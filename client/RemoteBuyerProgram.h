@@ -34,7 +34,7 @@ public:
     // Called once the module is made, before anything else: tests shorten its timers here.
     std::function<void(TdmKlok&)> OnModuleMade;
 
-    // The parts while they exist; null before they are made.
+    // The parts while they exist; null before they are made and once they are freed.
     TdmKlok* Module = nullptr;
     TfrmHoofdScherm* MainWindow = nullptr;
     TfrmKloklogic* Logic = nullptr;
