@@ -179,6 +179,11 @@ def main():
         "tcp_frame_cutting": cutting_seeds(),
         "internal_commands": internal_seeds(),
     }
+    write(targets)
+
+
+def write(targets):
+    """Replaces each target's corpus folder with its seeds, a dict of file names to bytes."""
     for target, seeds in targets.items():
         folder = CORPUS / target
         shutil.rmtree(folder, ignore_errors=True)

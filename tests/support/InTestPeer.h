@@ -43,8 +43,10 @@ public:
                                                                   zmt::TZMTMessagePartsCollection& parts,
                                                                   const std::string& trigger,
                                                                   const std::string& address, int32_t port) {
-                    if (bound) bound(id, sender, client, parts, trigger, address, port);
+                    // Recorded first: the engine's handler may answer with the same definition,
+                    // which refills these parts.
                     Received(trigger, sender, parts);
+                    if (bound) bound(id, sender, client, parts, trigger, address, port);
                 };
         component_->Connections().ConnectionByName("MulticastGeneral")->NetworkPort = 0;
         zmt::TZMTConnectionInfo& link = Link();
