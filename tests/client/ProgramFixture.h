@@ -98,6 +98,10 @@ protected:
             module.QLX2Ovu1->LeaveWaitMs = 0;
             module.QLX2Ovu1->OnErrorlog = [this](zmt::TZMTDataDirection, const std::string&, int32_t,
                                                  const std::string& Text) { errors.push_back(Text); };
+            module.QLX2Ovu1->OnProcesseddataLog = [this](zmt::TZMTDataDirection Direction, const std::string&,
+                                                         int32_t, const std::string& Text) {
+                if (Direction == zmt::TZMTDataDirection::ddIn) received.push_back(Text.substr(0, Text.find(';')));
+            };
             module.EndProgram = [this] { ++ended; };
         };
         return *program;
@@ -118,6 +122,7 @@ protected:
             // The logs are hooked with the test's own members.
             program->Module->QLX2Ovu1->OnErrorlog = nullptr;
             program->Module->QLX2Ovu1->OnRawdataLog = nullptr;
+            program->Module->QLX2Ovu1->OnProcesseddataLog = nullptr;
         }
         while (!parts.empty()) parts.pop_back();
         program.reset();
@@ -135,21 +140,30 @@ protected:
     client::IKlokScherm& Screen() { return *program->Logic->ClockScreen(); }
     client::TClockInfo& Display() { return *program->Logic->Screen()->LotDisplay; }
 
-    // Logs in through the main window's session; then waits for the clock and the buyer data.
+    // Logs in through the main window's session; then waits for the clock, the buyer data and
+    // the gateway's answer to the lot request (its block status, then its lot, still empty).
     void LogInToClock()
     {
         ASSERT_TRUE(Main().Session()->ConnectAndLogin()) << Errors();
         ASSERT_TRUE(Module().LoggedIn) << Errors();
-        ASSERT_TRUE(ProcessEventsUntil([&] {
+        ASSERT_TRUE(ClockShown()) << Errors();
+    }
+    bool ClockShown()
+    {
+        return ProcessEventsUntil([&] {
             return Screen().GetClockId() == 1 && !gateway.Admitted.empty() &&
-                   Module().Values.ClockBuyers[1].BuyerId == "1042";
-        })) << Errors();
+                   Module().Values.ClockBuyers[1].BuyerId == "1042" && Received("ODBS") && Received("ODL");
+        });
+    }
+    bool Received(const std::string& Trigger) const
+    {
+        return std::find(received.begin(), received.end(), Trigger) != received.end();
     }
     // Sends a text from a peer and waits until the program has taken it (Taken holds).
-    static void SendAndWait(InTestPeer& From, const std::string& Text, const std::function<bool()>& Taken)
+    void SendAndWait(InTestPeer& From, const std::string& Text, const std::function<bool()>& Taken)
     {
         From.Send(Text, "BUYER7");
-        ASSERT_TRUE(ProcessEventsUntil(Taken)) << Text;
+        ASSERT_TRUE(ProcessEventsUntil(Taken)) << Text << "\n" << Errors();
     }
     // The space bar pressed or released, as the keyboard gives it to the main window's window.
     void Space(bool Down)
@@ -176,6 +190,8 @@ protected:
     std::optional<client::TRemoteBuyerProgram> program;
     std::vector<std::unique_ptr<QObject>> parts;
     std::vector<std::string> errors;
+    // The triggers of the messages the program received, in order.
+    std::vector<std::string> received;
     int ended = 0;
 };
 
