@@ -1,6 +1,6 @@
-#include "FuzzTarget.h"
+#include "fuzz/FuzzTarget.h"
 
-#include "NetworkSandbox.h"
+#include "fuzz/NetworkSandbox.h"
 #include "platform/MessageBox.h"
 
 #include <QNetworkProxy>

@@ -1,6 +1,6 @@
-#include "RegistryStore.h"
+#include "platform/RegistryStore.h"
 
-#include "Latin1.h"
+#include "platform/Latin1.h"
 
 #include <QDir>
 #include <QFile>

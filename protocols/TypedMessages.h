@@ -2,7 +2,7 @@
 // The one receive template and the one send template behind every generated message method:
 // typed values in and out of a definition's parts, in part order, by the part's C++ type.
 
-#include "ProtocolComponent.h"
+#include "protocols/ProtocolComponent.h"
 
 #include <array>
 #include <cstddef>

@@ -65,7 +65,7 @@ public:
 
     uint16_t ListeningPort()
     {
-        const platform::TcpServerPort* port = Link().Transport() ? Link().Transport()->TcpServer() : nullptr;
+        const platform::TcpServerLink* port = Link().Transport() ? Link().Transport()->TcpServer() : nullptr;
         return port && port->Listening() ? port->LocalPort() : 0;
     }
 

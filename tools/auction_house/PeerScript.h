@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace auction_peer {
+namespace auction_house {
 
 class PeerScript {
 public:
@@ -26,4 +26,4 @@ private:
     std::map<std::string, std::vector<std::string>> replies_;
 };
 
-} // namespace auction_peer
+} // namespace auction_house

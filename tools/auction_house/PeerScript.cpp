@@ -1,18 +1,15 @@
-#include "PeerScript.h"
+#include "tools/auction_house/PeerScript.h"
 
-#include <fstream>
+#include "HouseFile.h"
+
 #include <sstream>
 #include <stdexcept>
 
-namespace auction_peer {
+namespace auction_house {
 
 PeerScript PeerScript::FromFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read " + path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return FromText(text.str());
+    return FromText(ReadWholeFile(path));
 }
 
 PeerScript PeerScript::FromText(const std::string& text)
@@ -47,4 +44,4 @@ std::vector<std::string> PeerScript::RepliesTo(const std::string& trigger, const
     return replies;
 }
 
-} // namespace auction_peer
+} // namespace auction_house
