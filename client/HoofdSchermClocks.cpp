@@ -60,7 +60,8 @@ void TfrmHoofdScherm::SetClockNames(int32_t ClockNo, const std::string& AuctionN
 }
 
 // A press held on the old clock is released there before the clock changes: the old gateway
-// would otherwise keep the buyer pressing on a clock the screen no longer shows.
+// would otherwise keep the buyer pressing on a clock the screen no longer shows. The engine then
+// follows the new clock's gateway.
 void TfrmHoofdScherm::SwitchClock(int32_t NewClock)
 {
     IKlokScherm* screen = Screen();
@@ -83,6 +84,8 @@ void TfrmHoofdScherm::SwitchClock(int32_t NewClock)
                                       module_.ClockCluster[TClockValues::Index(old)]);
     module_.EngineEventsOn = false;
     module_.QLX2Ovu1->SendClockChange(module_.Login.ServerNetworkId, module_.Login.OwnNetworkId, old, now, true);
+    // The new clock's gateway as announced at the login: a house need not announce it again.
+    module_.FollowClock(now);
     if ((screen = Screen())) screen->RefreshHeader();
 }
 

@@ -260,6 +260,10 @@ public:
     // The network id from which the engine's message now being handled came; empty outside one.
     const std::string& EngineMessageSender() const { return engineSender_; }
 
+    // The engine follows the gateway announced for Clock: its link opens in place of the one
+    // before, and the lot is asked for. Nothing while the clock has no gateway address, or while
+    // the engine follows that gateway on an open link already.
+    void FollowClock(int32_t Clock);
     // A press still held is released and reported, to the gateway the engine reports to now:
     // before the program leaves a clock, so that the old clock does not keep it.
     void ReleaseHeldPress();
