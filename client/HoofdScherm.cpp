@@ -14,7 +14,6 @@
 #include "client/WBN_GUI.h"
 #include "client/frm_Startup.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -31,6 +30,7 @@ namespace client {
 namespace {
 
 const char* const kCaption = "Criee de Ostrevan";
+constexpr int kIdleIntervalMs = 50;
 
 QString Latin1(const std::string& Text) { return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size())); }
 
@@ -67,9 +67,11 @@ TfrmHoofdScherm::TfrmHoofdScherm(TdmKlok& Module, TRegInst& Settings, const Star
     settings_.AutoLogin = settings_.SlaveMode;
     ClearClockNames();
     qApp->installEventFilter(this);
-    // The idle pass runs whenever the event loop is about to wait: its queue ran empty.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TfrmHoofdScherm::AppIdle);
+    // The idle pass: a short timer runs it when the loop has nothing else to do, without
+    // keeping the processor busy as a pass at every empty queue would.
+    idleTimer_ = new QTimer(this);
+    connect(idleTimer_, &QTimer::timeout, this, &TfrmHoofdScherm::AppIdle);
+    idleTimer_->start(kIdleIntervalMs);
     AnyClockAvailable = false;
     tmrStart = new QTimer(this);
     tmrStart->setSingleShot(true);

@@ -28,7 +28,7 @@ export RB_REGISTRY_FILE="$profile/registry.json"
 log="$profile/auction_house.log"
 "$house" >"$log" 2>&1 &
 house_pid=$!
-trap 'kill "$house_pid" 2>/dev/null || true' EXIT
+trap 'kill "$house_pid" 2>/dev/null || true' EXIT INT TERM
 for _ in $(seq 100); do
   grep -q "server listening" "$log" && break
   kill -0 "$house_pid" 2>/dev/null || { cat "$log" >&2; exit 1; }
