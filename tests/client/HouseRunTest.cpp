@@ -83,16 +83,12 @@ TEST_F(HouseRunTest, ABuyerBuysAtTheHouseWithTheSpaceBar)
     ASSERT_NE(house->GatewayLink(0).ListeningPort(), 0) << houseErrors.str();
     QTemporaryDir lockFolder;
     client::TRemoteBuyerProgram& run = AtHouse();
+    int dialogs = 0;
     const auto scenario = [&] {
         Tune();
+        // The buyer types the password and confirms the dialog that the start timer opens.
         QTimer buyer;
-        QObject::connect(&buyer, &QTimer::timeout, [&] {
-            client::TfrmStartup& startup = *Main().Startup();
-            if (!startup.isVisible()) return;
-            startup.edtPassword->setText(QString::fromStdString(kPassword));
-            startup.cmdStart->click();
-        });
-        buyer.start(5);
+        AnswerStartupDialogs(buyer, dialogs);
         EXPECT_TRUE(ProcessEventsUntil([&] {
             return Module().LoggedIn && Screen().GetClockId() == 1 && Module().Values.ClockBuyers[1].BuyerId == "1042";
         })) << Errors() << houseErrors.str();
@@ -108,8 +104,7 @@ TEST_F(HouseRunTest, ABuyerBuysAtTheHouseWithTheSpaceBar)
         Space(false);
 
         // The second clock.
-        EXPECT_TRUE(ProcessEventsUntil([&] { return Main().mnuKlok[2]->isEnabled(); })) << Errors();
-        Main().mnuKlok[2]->trigger();
+        Choose(*Main().mnuKlok[2]);
         EXPECT_TRUE(ProcessEventsUntil([&] { return Module().Engine->GatewayClusterID == "GW2"; })) << Errors();
         EXPECT_TRUE(ProcessEventsUntil([&] { return Display().Values().LotNumber == 2001; }, 15000)) << Errors();
         EXPECT_EQ(Screen().GetClockId(), 2);
@@ -118,15 +113,16 @@ TEST_F(HouseRunTest, ABuyerBuysAtTheHouseWithTheSpaceBar)
         EXPECT_TRUE(ProcessEventsUntil([&] { return Module().CheckAliveState == 2; })) << Errors();
 
         EXPECT_TRUE(ProcessEventsUntil([&] { return !Module().CycleRunning; }, 15000));
-        Main().mnuUitloggen->trigger();
+        Choose(*Main().mnuUitloggen);
         EXPECT_FALSE(Module().LoggedIn);
-        Main().mnuSluiten->trigger();
+        Choose(*Main().mnuSluiten);
         return 0;
     };
 
     EXPECT_EQ(client::RunMainBlock(run.Parts(), run.MessageLoop(scenario), {lockFolder.path(), QSize(1280, 1024)}), 0);
     EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front();
     EXPECT_EQ(ended, 1);
+    EXPECT_EQ(dialogs, 1);
 }
 
 } // namespace

@@ -48,6 +48,35 @@ inline std::string ClockAnnouncement(int Clock, const std::string& ClusterId = k
            ";T;" + Address + ";10.0.0.2;F;" + ClusterId + ";;";
 }
 
+// The test buyer's settings, against the in-test house.
+inline void SetTestBuyer(client::TRegInst& Settings)
+{
+    Settings.PublicAddress = "127.0.0.1";
+    Settings.DorxNetworkId = "DORX01";
+    Settings.BuyerNetworkId = "buyer7";
+    Settings.LoginBuyerNetworkId = "buyer7";
+    Settings.Password = kPassword;
+    Settings.Language = 2;
+}
+
+// The module's timers in milliseconds and its links to the house's ports; its error log goes to
+// Errors and its end of the program counts in Ended.
+inline void TuneModule(client::TdmKlok& Module, uint16_t ServerPort, uint16_t GatewayPort,
+                       std::vector<std::string>& Errors, int& Ended)
+{
+    client::TKlokIntervals intervals;
+    intervals.CheckAliveMs = 150;
+    intervals.AnswerMs = 30;
+    intervals.ServerPort = ServerPort;
+    intervals.GatewayPort = GatewayPort;
+    intervals.ConnectionTimeoutMs = 2000;
+    Module.SetIntervals(intervals);
+    Module.QLX2Ovu1->LeaveWaitMs = 0;
+    Module.QLX2Ovu1->OnErrorlog = [&Errors](zmt::TZMTDataDirection, const std::string&, int32_t,
+                                            const std::string& Text) { Errors.push_back(Text); };
+    Module.EndProgram = [&Ended] { ++Ended; };
+}
+
 class KlokFixture : public ::testing::Test {
 protected:
     KlokFixture()
@@ -55,24 +84,9 @@ protected:
         // The clock screen cleans up a log folder when it is made: never the user's own.
         QStandardPaths::setTestModeEnabled(true);
         client::RegInst = &settings;
-        settings.PublicAddress = "127.0.0.1";
-        settings.DorxNetworkId = "DORX01";
-        settings.BuyerNetworkId = "buyer7";
-        settings.LoginBuyerNetworkId = "buyer7";
-        settings.Password = kPassword;
-        settings.Language = 2;
+        SetTestBuyer(settings);
         module.emplace(settings, managerStore.get());
-        client::TKlokIntervals intervals;
-        intervals.CheckAliveMs = 150;
-        intervals.AnswerMs = 30;
-        intervals.ServerPort = server.ListeningPort();
-        intervals.GatewayPort = gateway.ListeningPort();
-        intervals.ConnectionTimeoutMs = 2000;
-        module->SetIntervals(intervals);
-        module->QLX2Ovu1->LeaveWaitMs = 0;
-        module->QLX2Ovu1->OnErrorlog = [this](zmt::TZMTDataDirection, const std::string&, int32_t,
-                                              const std::string& Text) { errors.push_back(Text); };
-        module->EndProgram = [this] { ++ended; };
+        TuneModule(*module, server.ListeningPort(), gateway.ListeningPort(), errors, ended);
         // The main window selects the first clock announced while none is selected.
         module->OnClockNames = [this](int32_t Clock, const std::string& Name, const std::string&) {
             names.push_back(std::to_string(Clock) + " " + Name);

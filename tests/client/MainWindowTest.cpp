@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, LogOutSendsItsMessageAndForgetsTheClocks)
     LogInToClock();
     SendAndWait(server, "AO;1;V;S;10;20;", [&] { return Main().ClockButtonImages[1] == 41; });
 
-    Main().mnuUitloggen->trigger();
+    Choose(*Main().mnuUitloggen);
 
     EXPECT_FALSE(Module().LoggedIn);
     EXPECT_FALSE(Main().mnuLijsten->menuAction()->isVisible());

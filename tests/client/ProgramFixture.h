@@ -11,7 +11,9 @@
 #include "client/RemoteBuyerProgram.h"
 #include "client/UnClockinfo.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWindow>
 #include <QTemporaryDir>
 
@@ -66,12 +68,7 @@ protected:
     {
         QStandardPaths::setTestModeEnabled(true);
         client::RegInst = &settings;
-        settings.PublicAddress = "127.0.0.1";
-        settings.DorxNetworkId = "DORX01";
-        settings.BuyerNetworkId = "buyer7";
-        settings.LoginBuyerNetworkId = "buyer7";
-        settings.Password = kPassword;
-        settings.Language = 2;
+        SetTestBuyer(settings);
         server.Script["LI"] = {LoginAnswer(1), ClockAnnouncement(1), "LE;buyer7;1;1042;T;DUPONT;"};
         server.Script["CA"] = {"AC;$sender;"};
     }
@@ -88,21 +85,11 @@ protected:
     {
         program.emplace(settings, Given, managerStore.get());
         program->OnModuleMade = [this](client::TdmKlok& module) {
-            client::TKlokIntervals intervals;
-            intervals.CheckAliveMs = 150;
-            intervals.AnswerMs = 30;
-            intervals.ServerPort = server.ListeningPort();
-            intervals.GatewayPort = gateway.ListeningPort();
-            intervals.ConnectionTimeoutMs = 2000;
-            module.SetIntervals(intervals);
-            module.QLX2Ovu1->LeaveWaitMs = 0;
-            module.QLX2Ovu1->OnErrorlog = [this](zmt::TZMTDataDirection, const std::string&, int32_t,
-                                                 const std::string& Text) { errors.push_back(Text); };
+            TuneModule(module, server.ListeningPort(), gateway.ListeningPort(), errors, ended);
             module.QLX2Ovu1->OnProcesseddataLog = [this](zmt::TZMTDataDirection Direction, const std::string&,
                                                          int32_t, const std::string& Text) {
                 if (Direction == zmt::TZMTDataDirection::ddIn) received.push_back(Text.substr(0, Text.find(';')));
             };
-            module.EndProgram = [this] { ++ended; };
         };
         return *program;
     }
@@ -164,6 +151,25 @@ protected:
     {
         From.Send(Text, "BUYER7");
         ASSERT_TRUE(ProcessEventsUntil(Taken)) << Text << "\n" << Errors();
+    }
+    // Chooses a command as the buyer does: once the idle pass has enabled it.
+    void Choose(QAction& Command)
+    {
+        EXPECT_TRUE(ProcessEventsUntil([&] { return Command.isEnabled(); })) << Command.text().toStdString();
+        Command.trigger();
+    }
+    // Answers every start-up dialog as the buyer does while Timer runs: types the password and
+    // confirms; Dialogs counts them.
+    void AnswerStartupDialogs(QTimer& Timer, int& Dialogs)
+    {
+        QObject::connect(&Timer, &QTimer::timeout, [this, &Dialogs] {
+            client::TfrmStartup& startup = *Main().Startup();
+            if (!startup.isVisible()) return;
+            ++Dialogs;
+            startup.edtPassword->setText(QString::fromStdString(kPassword));
+            startup.cmdStart->click();
+        });
+        Timer.start(5);
     }
     // The space bar pressed or released, as the keyboard gives it to the main window's window.
     void Space(bool Down)

@@ -26,14 +26,7 @@ TEST_F(ProgramRunTest, ABuyerLogsInBuysSwitchesClocksAndCloses)
         Tune();
         // The buyer types the password and confirms the dialog that the start timer opens.
         QTimer buyer;
-        QObject::connect(&buyer, &QTimer::timeout, [&] {
-            client::TfrmStartup& startup = *Main().Startup();
-            if (!startup.isVisible()) return;
-            ++dialogs;
-            startup.edtPassword->setText(QString::fromStdString(kPassword));
-            startup.cmdStart->click();
-        });
-        buyer.start(5);
+        AnswerStartupDialogs(buyer, dialogs);
         EXPECT_TRUE(ProcessEventsUntil([&] { return Module().LoggedIn; })) << Errors();
         EXPECT_TRUE(ClockShown()) << Errors();
         buyer.stop();
@@ -55,8 +48,7 @@ TEST_F(ProgramRunTest, ABuyerLogsInBuysSwitchesClocksAndCloses)
         SendAndWait(gateway, stopped.Text(), [&] { return !Module().CycleRunning; });
 
         // The second clock, through its command.
-        EXPECT_TRUE(ProcessEventsUntil([&] { return Main().mnuKlok[2]->isEnabled(); }));
-        Main().mnuKlok[2]->trigger();
+        Choose(*Main().mnuKlok[2]);
         EXPECT_TRUE(ProcessEventsUntil([&] { return !gateway2.Admitted.empty(); })) << Errors();
         EXPECT_EQ(Screen().GetClockId(), 2);
 
@@ -72,10 +64,10 @@ TEST_F(ProgramRunTest, ABuyerLogsInBuysSwitchesClocksAndCloses)
             EXPECT_EQ(secondCopy.Texts(), (std::vector<std::string>{client::SingleInstanceGuard::AlreadyRunningText}));
         }
 
-        Main().mnuUitloggen->trigger();
+        Choose(*Main().mnuUitloggen);
         EXPECT_FALSE(Module().LoggedIn);
         EXPECT_TRUE(ProcessEventsUntil([&] { return !server.Messages("LU").empty(); }));
-        Main().mnuSluiten->trigger();
+        Choose(*Main().mnuSluiten);
         EXPECT_FALSE(Main().isVisible());
         return ended;
     };
