@@ -77,7 +77,28 @@ inline void TuneModule(client::TdmKlok& Module, uint16_t ServerPort, uint16_t Ga
     Module.EndProgram = [&Ended] { ++Ended; };
 }
 
-class KlokFixture : public ::testing::Test {
+// The settings of the test buyer's program, the in-test house, and what a test records of the
+// program: its boxes, its error log and its ends.
+struct InTestHouse {
+    std::string Errors() const
+    {
+        std::string all;
+        for (const std::string& e : errors) all += e + "\n";
+        return all;
+    }
+
+    std::unique_ptr<platform::RegistryStore> settingsStore = platform::RegistryStore::InMemory();
+    client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
+    std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
+    // The server's engine group lets it send what only a gateway may.
+    InTestPeer server{"DORX01", protocols::atVEngine, "127.0.0.1", true};
+    InTestPeer gateway{kGatewayId, protocols::atGEngine, "127.0.0.2", true};
+    RecordingMessageBoxes boxes;
+    std::vector<std::string> errors;
+    int ended = 0;
+};
+
+class KlokFixture : public ::testing::Test, protected InTestHouse {
 protected:
     KlokFixture()
     {
@@ -133,20 +154,6 @@ protected:
         ASSERT_TRUE(LogIn()) << Errors();
         ASSERT_TRUE(ProcessEventsUntil(Arrived)) << Errors();
     }
-    std::string Errors() const
-    {
-        std::string all;
-        for (const std::string& e : errors) all += e + "\n";
-        return all;
-    }
-
-    std::unique_ptr<platform::RegistryStore> settingsStore = platform::RegistryStore::InMemory();
-    client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
-    std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
-    // The server's engine group lets it send what only a gateway may.
-    InTestPeer server{"DORX01", protocols::atVEngine, "127.0.0.1", true};
-    InTestPeer gateway{kGatewayId, protocols::atGEngine, "127.0.0.2", true};
-    RecordingMessageBoxes boxes;
     std::optional<client::TdmKlok> module;
     QMainWindow main;
     QMdiArea* area = new QMdiArea;
@@ -154,9 +161,7 @@ protected:
     std::optional<client::TfrmConnect> connect;
     std::optional<client::TfrmStartup> startup;
     std::optional<client::TLoginSession> session;
-    std::vector<std::string> errors;
     std::vector<std::string> names;
-    int ended = 0;
 };
 
 } // namespace clienttest

@@ -62,7 +62,7 @@ inline std::string Field(const std::string& Text, std::size_t Index)
     return Text.substr(begin, Text.find(';', begin) - begin);
 }
 
-class ProgramFixture : public ::testing::Test {
+class ProgramFixture : public ::testing::Test, protected InTestHouse {
 protected:
     ProgramFixture()
     {
@@ -179,26 +179,11 @@ protected:
         QCoreApplication::sendEvent(Main().windowHandle(), &key);
     }
     std::vector<std::string> ClockChanges() const { return server.Messages("KW"); }
-    std::string Errors() const
-    {
-        std::string all;
-        for (const std::string& e : errors) all += e + "\n";
-        return all;
-    }
-
-    std::unique_ptr<platform::RegistryStore> settingsStore = platform::RegistryStore::InMemory();
-    client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
-    std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
-    InTestPeer server{"DORX01", protocols::atVEngine, "127.0.0.1", true};
-    InTestPeer gateway{kGatewayId, protocols::atGEngine, "127.0.0.2", true};
     InTestPeer gateway2{kSecondGatewayId, protocols::atGEngine, "127.0.0.3", true, gateway.ListeningPort()};
-    RecordingMessageBoxes boxes;
     std::optional<client::TRemoteBuyerProgram> program;
     std::vector<std::unique_ptr<QObject>> parts;
-    std::vector<std::string> errors;
     // The triggers of the messages the program received, in order.
     std::vector<std::string> received;
-    int ended = 0;
 };
 
 } // namespace clienttest
