@@ -323,17 +323,18 @@ void TfrmHoofdScherm::mnuPaginaInstellingClick()
 
 // ---- Application hooks ----
 
+// A key reaches the window first, where the engine's buy-key filter takes it, then the widgets:
+// only the deliveries to widgets are swallowed, so that the buy key always reaches the engine.
 bool TfrmHoofdScherm::eventFilter(QObject* Watched, QEvent* Event)
 {
     const QEvent::Type type = Event->type();
-    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !Watched->isWindowType()) {
         const auto& key = static_cast<const QKeyEvent&>(*Event);
         if (key.key() == Qt::Key_Shift) return true;
         if (type == QEvent::KeyPress && key.key() == Qt::Key_Space && frmKloklogic && frmKloklogic->SpaceBlocked)
             return true;
         // Releasing Alt never reaches the menu bar.
-        if (type == QEvent::KeyRelease && (key.key() == Qt::Key_Alt || (key.modifiers() & Qt::AltModifier)))
-            return true;
+        if (type == QEvent::KeyRelease && key.key() == Qt::Key_Alt) return true;
     }
     return QMainWindow::eventFilter(Watched, Event);
 }

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 
 namespace clienttest {
@@ -152,6 +153,50 @@ TEST_F(MainWindowTest, ASwitchWhileAPressIsHeldReleasesItOnTheOldClockFirst)
     EXPECT_EQ(Module().Engine->GatewayClusterID, kSecondGatewayId);
     EXPECT_EQ(ClockChanges(), (std::vector<std::string>{"KW;BUYER7;0;1;T;", "KW;BUYER7;1;2;T;"}));
     Space(false);
+}
+
+// A widget that records the keys that reach it.
+class KeyProbe : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::vector<std::string> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override { keys.push_back("down " + std::to_string(Event->key())); }
+    void keyReleaseEvent(QKeyEvent* Event) override { keys.push_back("up " + std::to_string(Event->key())); }
+};
+
+// Shift and the release of Alt never reach a widget, nor the space bar while it is blocked; the
+// window's own delivery, where the engine takes the buy key, is never swallowed.
+TEST_F(MainWindowTest, TheKeyFilterKeepsSomeKeysFromTheWidgetsOnly)
+{
+    Made();
+    auto* probe = new KeyProbe(&Main());
+    struct Case {
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool spaceBlocked;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, false, false},
+        {QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, false, false},
+        {QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier, false, false},
+        {QEvent::KeyRelease, Qt::Key_Space, Qt::AltModifier, false, true},
+        {QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, true, false},
+        {QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, false, true},
+        {QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key));
+        program->Logic->SpaceBlocked = c.spaceBlocked;
+        probe->keys.clear();
+        QKeyEvent key(c.type, c.key, c.modifiers);
+        QCoreApplication::sendEvent(probe, &key);
+        EXPECT_EQ(probe->keys.size(), c.reaches ? 1u : 0u);
+    }
+    program->Logic->SpaceBlocked = false;
 }
 
 // Boxes that close the main window while they are up, as a user may.
