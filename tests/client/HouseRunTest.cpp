@@ -3,7 +3,7 @@
 // program expects of a house.
 #include "ProgramFixture.h"
 
-#include "House.h"
+#include "tools/auction_house/House.h"
 
 #include "client/KlokSchermLogic.h"
 #include "client/frm_Startup.h"

@@ -3,7 +3,7 @@
 // PNG per state: a running clock, a won lot, and a bad line. main_window_shots [folder]
 // (default "main_window_shots"). Run it under Xvfb:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/tools/main_window_shots/main_window_shots out
-#include "House.h"
+#include "tools/auction_house/House.h"
 
 #include "client/Connect.h"
 #include "client/HoofdScherm.h"
