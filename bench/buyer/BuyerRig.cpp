@@ -23,7 +23,7 @@ public:
 } // namespace
 
 BuyerRig::BuyerRig(const std::string& Lots)
-    : KlokModuleRig("2201VE01", kOneBuyerId, kOneBuyerPassword), house(OneBuyerHouse(Lots, houseOut, nullptr, houseErrors))
+    : KlokModuleRig(settings, managerStore.get(), SetOneBuyer), house(OneBuyerHouse(Lots, houseOut, nullptr, houseErrors))
 {
     static StderrBoxes boxes;
     platform::SetMessageBoxes(&boxes);

@@ -13,7 +13,7 @@
 
 namespace bench {
 
-class BuyerRig : public KlokModuleRig {
+class BuyerRig : public InMemorySettings, public KlokModuleRig {
 public:
     explicit BuyerRig(const std::string& Lots);
     ~BuyerRig();

@@ -4,6 +4,8 @@
 // apart by address, as in the field), every timer of the module in milliseconds, and the clock
 // screen in a main window that is not shown unless a test activates it.
 
+#include "platform/RegistryStore.h"
+
 #include "support/InTestPeer.h"
 #include "support/KlokModuleRig.h"
 #include "support/ProcessEvents.h"
@@ -35,27 +37,68 @@ inline std::string ClockAnnouncement(int Clock, const std::string& ClusterId = k
            ";T;" + Address + ";10.0.0.2;F;" + ClusterId + ";;";
 }
 
-class KlokFixture : public ::testing::Test, protected KlokModuleRig {
-protected:
-    KlokFixture() : KlokModuleRig("DORX01", "buyer7", kPassword)
+// The test buyer's settings, against the in-test house.
+inline void SetTestBuyer(client::TRegInst& Settings)
+{
+    Settings.PublicAddress = "127.0.0.1";
+    Settings.DorxNetworkId = "DORX01";
+    Settings.BuyerNetworkId = "buyer7";
+    Settings.LoginBuyerNetworkId = "buyer7";
+    Settings.Password = kPassword;
+    Settings.Language = 2;
+}
+
+// The module's timers in milliseconds and its links to the house's ports; its error log goes to
+// Errors and its end of the program counts in Ended.
+inline void TuneModule(client::TdmKlok& Module, uint16_t ServerPort, uint16_t GatewayPort,
+                       std::vector<std::string>& Errors, int& Ended)
+{
+    client::TKlokIntervals intervals;
+    intervals.CheckAliveMs = 150;
+    intervals.AnswerMs = 30;
+    intervals.ServerPort = ServerPort;
+    intervals.GatewayPort = GatewayPort;
+    intervals.ConnectionTimeoutMs = 2000;
+    Module.SetIntervals(intervals);
+    Module.QLX2Ovu1->LeaveWaitMs = 0;
+    Module.QLX2Ovu1->OnErrorlog = [&Errors](zmt::TZMTDataDirection, const std::string&, int32_t,
+                                            const std::string& Text) { Errors.push_back(Text); };
+    Module.EndProgram = [&Ended] { ++Ended; };
+}
+
+// The settings of the test buyer's program, the in-test house, and what a test records of the
+// program: its boxes, its error log and its ends.
+struct InTestHouse {
+    std::string Errors() const
     {
-        client::TKlokIntervals intervals;
-        intervals.CheckAliveMs = 150;
-        intervals.AnswerMs = 30;
-        intervals.ServerPort = server.ListeningPort();
-        intervals.GatewayPort = gateway.ListeningPort();
-        intervals.ConnectionTimeoutMs = 2000;
-        module->SetIntervals(intervals);
-        module->QLX2Ovu1->OnErrorlog = [this](zmt::TZMTDataDirection, const std::string&, int32_t,
-                                              const std::string& Text) { errors.push_back(Text); };
-        module->EndProgram = [this] { ++ended; };
+        std::string all;
+        for (const std::string& e : errors) all += e + "\n";
+        return all;
+    }
+
+    std::unique_ptr<platform::RegistryStore> settingsStore = platform::RegistryStore::InMemory();
+    client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
+    std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
+    // The server's engine group lets it send what only a gateway may.
+    InTestPeer server{"DORX01", protocols::atVEngine, "127.0.0.1", true};
+    InTestPeer gateway{kGatewayId, protocols::atGEngine, "127.0.0.2", true};
+    RecordingMessageBoxes boxes;
+    std::vector<std::string> errors;
+    int ended = 0;
+};
+
+class KlokFixture : public ::testing::Test, protected InTestHouse, protected KlokModuleRig {
+protected:
+    KlokFixture() : KlokModuleRig(settings, managerStore.get(), SetTestBuyer)
+    {
+        TuneModule(*module, server.ListeningPort(), gateway.ListeningPort(), errors, ended);
         module->OnClockNames = [this](int32_t Clock, const std::string& Name, const std::string&) {
             names.push_back(std::to_string(Clock) + " " + Name);
             SelectFirst(Clock);
         };
         server.Script["LI"] = {LoginAnswer(1)};
     }
-    // The module goes before the peers it is linked to.
+    // The module goes before the house's peers it is linked to.
     ~KlokFixture() override { Dismantle(); }
 
     zmt::TZMTConnectionInfo* Connection(int32_t Id) { return module->QLX2Ovu1->Connections().ConnectionById(Id); }
@@ -71,20 +114,7 @@ protected:
         ASSERT_TRUE(LogIn()) << Errors();
         ASSERT_TRUE(ProcessEventsUntil(Arrived)) << Errors();
     }
-    std::string Errors() const
-    {
-        std::string all;
-        for (const std::string& e : errors) all += e + "\n";
-        return all;
-    }
-
-    // The server's engine group lets it send what only a gateway may.
-    InTestPeer server{"DORX01", protocols::atVEngine, "127.0.0.1", true};
-    InTestPeer gateway{kGatewayId, protocols::atGEngine, "127.0.0.2", true};
-    RecordingMessageBoxes boxes;
-    std::vector<std::string> errors;
     std::vector<std::string> names;
-    int ended = 0;
 };
 
 } // namespace clienttest

@@ -23,11 +23,11 @@ namespace faulttest {
 
 inline const std::string kBuyer = kOneBuyerId;
 
-class HouseKlokFixture : public ::testing::Test, protected KlokModuleRig {
+class HouseKlokFixture : public ::testing::Test, protected InMemorySettings, protected KlokModuleRig {
 protected:
     // Lots of 20 steps of 20 ms, 30 ms apart.
     HouseKlokFixture()
-        : KlokModuleRig("2201VE01", kOneBuyerId, kOneBuyerPassword),
+        : KlokModuleRig(settings, managerStore.get(), SetOneBuyer),
           house(OneBuyerHouse(OneClockLots(20, 20, 30), houseOut, &houseLog, houseErrors))
     {
         serverRelay.emplace("127.0.0.1", house->ServerLink().ListeningPort());

@@ -57,7 +57,8 @@ TEST_F(StrangersTest, AStrangersMessagesChangeNothingAndEachIsLoggedOnce)
         ASSERT_TRUE(ProcessEventsUntil([&] { return errors.size() > before; })) << Errors();
         Idle(100);
         EXPECT_EQ(errors.size(), before + 1) << Errors();
-        EXPECT_NE(errors.back().find("from 127.0.0.9"), std::string::npos) << errors.back();
+        // It names the message; the clock status's line names the sender, which is none here.
+        EXPECT_NE(errors.back().find(c.name + " from "), std::string::npos) << errors.back();
         EXPECT_TRUE(module->LoggedIn);
         EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
         EXPECT_NE(Engine().AuctionParameters().LotNumber, "L9");

@@ -1,8 +1,8 @@
 #pragma once
-// The clock data module with the login around it, put together as the program does: the
-// settings in memory, the module, the clock screen in a main window that is not shown unless
-// someone activates it, the connection window, the start-up dialog and the login session, with
-// its waits in milliseconds. The first clock announced is selected while none is. For tests and
+// The clock data module with the login around it, put together as the program does: the module
+// on the settings given, the clock screen in a main window that is not shown unless someone
+// activates it, the connection window, the start-up dialog and the login session, with its waits
+// in milliseconds. The first clock announced is selected while none is. For tests and
 // benchmarks: no test framework in here.
 
 #include "client/Connect.h"
@@ -21,35 +21,40 @@
 #include <QMdiArea>
 #include <QStandardPaths>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+// Settings and the protocol components' serial numbers in memory, for a rig's module.
+struct InMemorySettings {
+    std::unique_ptr<platform::RegistryStore> settingsStore = platform::RegistryStore::InMemory();
+    client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
+    std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
+};
+
 class KlokModuleRig {
 public:
-    // The server's network id, and the buyer's id and password as typed at login.
-    KlokModuleRig(const std::string& ServerId, const std::string& BuyerId, const std::string& Password)
+    // Settings and ManagerStore must outlive the rig; Configure sets the settings up before the
+    // module is made.
+    KlokModuleRig(client::TRegInst& Settings, platform::RegistryStore* ManagerStore,
+                  const std::function<void(client::TRegInst&)>& Configure)
     {
         // The clock screen cleans up a log folder when it is made: never the user's own.
         QStandardPaths::setTestModeEnabled(true);
-        client::RegInst = &settings;
-        settings.PublicAddress = "127.0.0.1";
-        settings.DorxNetworkId = ServerId;
-        settings.BuyerNetworkId = BuyerId;
-        settings.LoginBuyerNetworkId = BuyerId;
-        settings.Password = Password;
-        settings.Language = 2;
-        module.emplace(settings, managerStore.get());
+        client::RegInst = &Settings;
+        Configure(Settings);
+        module.emplace(Settings, ManagerStore);
         module->QLX2Ovu1->LeaveWaitMs = 0;
         module->OnClockNames = [this](int32_t Clock, const std::string&, const std::string&) { SelectFirst(Clock); };
         main.setCentralWidget(area);
         main.resize(800, 680);
         logic.emplace(*area, module->Values, *module, "2.0.0.1");
         client::BindClockScreen(*module, *logic);
-        connect.emplace(settings);
+        connect.emplace(Settings);
         connect->StartupDelay = std::chrono::milliseconds(0);
-        startup.emplace(settings);
-        session.emplace(*module, settings, *connect, *startup);
+        startup.emplace(Settings);
+        session.emplace(*module, Settings, *connect, *startup);
         session->Waits = {2000, 1000, 10, 0};
     }
     ~KlokModuleRig() { Dismantle(); }
@@ -81,9 +86,6 @@ public:
         if (Screen().GetClockId() == 0) Screen().SelectClock(Clock);
     }
 
-    std::unique_ptr<platform::RegistryStore> settingsStore = platform::RegistryStore::InMemory();
-    client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
-    std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
     std::optional<client::TdmKlok> module;
     QMainWindow main;
     QMdiArea* area = new QMdiArea;

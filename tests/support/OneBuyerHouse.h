@@ -2,6 +2,7 @@
 // The simulated house on loopback ports the system chooses, with the lots given and one buyer,
 // "BUYER1" with the password "S3CRET-ONE" and buyer id "101".
 
+#include "client/RegInstUnit.h"
 #include "tools/auction_house/House.h"
 
 #include <memory>
@@ -10,6 +11,17 @@
 
 inline const char* const kOneBuyerId = "BUYER1";
 inline const char* const kOneBuyerPassword = "S3CRET-ONE";
+
+// The settings of that buyer's program, the house's server (with its default id) on 127.0.0.1.
+inline void SetOneBuyer(client::TRegInst& Settings)
+{
+    Settings.PublicAddress = "127.0.0.1";
+    Settings.DorxNetworkId = auction_house::THouseOptions().ServerId;
+    Settings.BuyerNetworkId = kOneBuyerId;
+    Settings.LoginBuyerNetworkId = kOneBuyerId;
+    Settings.Password = kOneBuyerPassword;
+    Settings.Language = 2;
+}
 
 inline std::unique_ptr<auction_house::THouse> OneBuyerHouse(const std::string& LotsJson, std::ostream& Out,
                                                             std::ostream* MessageLog, std::ostream& ErrorLog)
