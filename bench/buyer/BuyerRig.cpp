@@ -1,32 +1,13 @@
 #include "bench/buyer/BuyerRig.h"
 
-#include "platform/MessageBox.h"
-
 #include "tests/support/ProcessEvents.h"
-
-#include <cstdio>
 
 namespace bench {
 
-namespace {
-
-class StderrBoxes : public platform::MessageBoxes {
-public:
-    platform::MessageReply Show(const std::string& text, const std::string&, platform::MessageButtons buttons,
-                                platform::MessageIcon) override
-    {
-        std::fprintf(stderr, "message box: %s\n", text.c_str());
-        return platform::DefaultReply(buttons);
-    }
-};
-
-} // namespace
-
 BuyerRig::BuyerRig(const std::string& Lots)
-    : KlokModuleRig(settings, managerStore.get(), SetOneBuyer), house(OneBuyerHouse(Lots, houseOut, nullptr, houseErrors))
+    : KlokModuleRig(settings, managerStore.get(), SetOneBuyer),
+      house(OneBuyerHouse(Lots, houseOut, nullptr, houseErrors))
 {
-    static StderrBoxes boxes;
-    platform::SetMessageBoxes(&boxes);
     client::TKlokIntervals intervals;
     // The line check refreshes the clock offset every second.
     intervals.CheckAliveMs = 1000;

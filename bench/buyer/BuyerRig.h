@@ -4,6 +4,7 @@
 // lots the engine's own roles decide. Message boxes are written to standard error and answered
 // with their first button: nobody is there to answer them.
 
+#include "bench/buyer/StderrBoxes.h"
 #include "tests/support/KlokModuleRig.h"
 #include "tests/support/OneBuyerHouse.h"
 
@@ -30,6 +31,7 @@ public:
     // The house's line per decided lot.
     std::string HouseLines() const { return houseOut.str(); }
 
+    StderrBoxes boxes;
     std::ostringstream houseOut, houseErrors;
     std::unique_ptr<auction_house::THouse> house;
 };

@@ -1,6 +1,6 @@
-// Press to wire in the whole program: the buyer logged in at the simulated house through its
-// login sequence, its clock screen in the program's window, a running lot whose clock takes no
-// steps of its own, and a real key event delivered to that window until the "ODB" frame of the
+// Press to wire in the whole program: its parts made as the main block makes them, logged in at
+// the simulated house through the main window's login, a running lot whose clock takes no steps
+// of its own, and a real key event delivered to the main window until the "ODB" frame of the
 // press has been written to the gateway socket; against a raw send() of the same bytes on the
 // same socket in the same run. The gateway is a plain socket on the gateway's address that only
 // reads, so that every press goes out and nothing decides the lot. Prints the "figure" lines
@@ -8,9 +8,14 @@
 // argument: the number of presses (5 000).
 
 #include "bench/SampleFigures.h"
-#include "bench/buyer/BuyerRig.h"
+#include "bench/buyer/StderrBoxes.h"
+#include "tests/support/KlokModuleRig.h"
+#include "tests/support/OneBuyerHouse.h"
 #include "tests/support/ProcessEvents.h"
 
+#include "client/HoofdScherm.h"
+#include "client/KlokSchermLogic.h"
+#include "client/RemoteBuyerProgram.h"
 #include "messaging/ZMTTransport.h"
 
 #include <QApplication>
@@ -23,6 +28,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,50 +45,81 @@ double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(
 
 const std::string kGateway = "2201GE01";
 
-class ProgramPress {
+class ProgramPress : private InMemorySettings {
 public:
-    ProgramPress() : rig_(OneClockLots(20, 20, 60000))
+    // The house's first lot waits a minute: nothing but the presses goes on.
+    ProgramPress()
+        : house_(OneBuyerHouse(OneClockLots(20, 20, 60000), houseOut_, nullptr, houseErrors_)),
+          program_(settings, {}, managerStore.get())
     {
-        gatewayServer_.listen(QHostAddress(QString::fromStdString(rig_.house->GatewayLink(0).Address())), 0);
+        QStandardPaths::setTestModeEnabled(true);
+        client::RegInst = &settings;
+        SetOneBuyer(settings);
+        gatewayServer_.listen(QHostAddress(QString::fromStdString(house_->GatewayLink(0).Address())), 0);
         QObject::connect(&gatewayServer_, &QTcpServer::newConnection, [this] {
             gatewaySide_ = gatewayServer_.nextPendingConnection();
             QObject::connect(gatewaySide_, &QTcpSocket::readyRead, [this] { gatewaySide_->readAll(); });
         });
-        client::TKlokIntervals intervals = rig_.module->Intervals();
-        intervals.GatewayPort = gatewayServer_.serverPort();
-        // No keep-alive tick in the run: the plain gateway answers no line check, and a line
-        // found bad would take the buy key away.
-        intervals.CheckAliveMs = 600000;
-        rig_.module->SetIntervals(intervals);
-        rig_.module->QLX2Ovu1->OnBeforeDataOut = [this](int32_t, zmt::TZMTMessageStruc message, std::string& frame) {
-            if (message.MessageName != "ODB") return;
-            frame_ = frame + '\r';
-            ++frames_;
+        program_.OnModuleMade = [this](client::TdmKlok& Module) {
+            client::TKlokIntervals intervals;
+            intervals.ServerPort = house_->ServerLink().ListeningPort();
+            intervals.GatewayPort = gatewayServer_.serverPort();
+            // No keep-alive tick in the run: the plain gateway answers no line check, and a line
+            // found bad would take the buy key away.
+            intervals.CheckAliveMs = 600000;
+            Module.SetIntervals(intervals);
+            Module.QLX2Ovu1->LeaveWaitMs = 0;
+            Module.EndProgram = [] {};
+            Module.QLX2Ovu1->OnBeforeDataOut = [this](int32_t, zmt::TZMTMessageStruc message, std::string& frame) {
+                if (message.MessageName != "ODB") return;
+                frame_ = frame + '\r';
+                ++frames_;
+            };
         };
+        const client::ProgramParts made = program_.Parts();
+        for (const auto* maker : {&made.ClockDataModule, &made.DataServerModule, &made.MainWindow,
+                                  &made.ClockScreenLogic, &made.ConnectWindow, &made.StartupDialog, &made.AboutBox})
+            if (std::unique_ptr<QObject> part = (*maker)()) parts_.push_back(std::move(part));
+        // The login runs here, not from the start timer and its dialog.
+        Main().tmrStart->stop();
+        Main().Connect()->StartupDelay = std::chrono::milliseconds(0);
+        Main().Session()->Waits = {2000, 1000, 10, 0};
+    }
+    ~ProgramPress()
+    {
+        program_.Module->QLX2Ovu1->OnBeforeDataOut = nullptr;
+        // Last made first, as the main block frees them.
+        while (!parts_.empty()) parts_.pop_back();
+        FreeDeferredObjects();
+        client::RegInst = nullptr;
     }
 
-    // Logged in, the clock shown and its lot running; the window has the keys.
+    // Logged in, the clock shown and its lot running; the main window has the keys.
     bool Ready()
     {
-        if (!rig_.LogInToServer()) return false;
-        if (!ProcessEventsUntil([&] { return gatewaySide_ != nullptr && Socket() > 0; })) return false;
+        house_->Start();
+        Main().show();
+        Main().activateWindow();
+        if (!Main().Session()->ConnectAndLogin() || !program_.Module->LoggedIn) return false;
+        if (!ProcessEventsUntil([&] {
+                return program_.Logic->ClockScreen()->GetClockId() == 1 && gatewaySide_ != nullptr && Socket() > 0;
+            }))
+            return false;
         // A running downward clock without steps of its own: a clock speed of 0 never ticks.
-        rig_.module->QLX2Ovu1->MessageGroupByName("OmhoogDraaiGroup")
-            ->DispatchMessage(2, kGateway, "BUYER1", rig_.house->GatewayLink(0).Address(), 8528,
+        program_.Module->QLX2Ovu1->MessageGroupByName("OmhoogDraaiGroup")
+            ->DispatchMessage(2, kGateway, kOneBuyerId, house_->GatewayLink(0).Address(), 8528,
                               "ODS;2201GE01;;KVA;L1;1000;0;978;2;1;;900;10;0;0;0;0;0;;;0;0;;");
-        rig_.module->SetDrukToets(32);
-        rig_.main.show();
-        rig_.main.activateWindow();
-        return ProcessEventsUntil([&] { return rig_.main.windowHandle() && rig_.main.isActiveWindow(); }) &&
-               rig_.BuyerEngine().AuctionParameters().Mode == engine::ksRunning;
+        Main().activateWindow();
+        return ProcessEventsUntil([&] { return Main().windowHandle() && Main().isActiveWindow(); }) &&
+               program_.Module->Engine->AuctionParameters().Mode == engine::ksRunning;
     }
 
     Clock::duration Press()
     {
         const Clock::time_point start = Clock::now();
-        qt_handleKeyEvent(rig_.main.windowHandle(), QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", false, 1);
+        qt_handleKeyEvent(Main().windowHandle(), QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", false, 1);
         const Clock::duration took = Clock::now() - start;
-        qt_handleKeyEvent(rig_.main.windowHandle(), QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", false, 1);
+        qt_handleKeyEvent(Main().windowHandle(), QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", false, 1);
         return took;
     }
 
@@ -99,14 +137,19 @@ public:
     int Frames() const { return frames_; }
 
 private:
+    client::TfrmHoofdScherm& Main() const { return *program_.MainWindow; }
     int Socket() const
     {
-        const zmt::TZMTConnectionInfo* link = rig_.module->QLX2Ovu1->Connections().ConnectionById(2);
+        const zmt::TZMTConnectionInfo* link = program_.Module->QLX2Ovu1->Connections().ConnectionById(2);
         const platform::TcpClientLink* port = link && link->Transport() ? link->Transport()->TcpClient() : nullptr;
         return port && port->Connected() ? static_cast<int>(port->SocketHandle()) : -1;
     }
 
-    bench::BuyerRig rig_;
+    bench::StderrBoxes boxes_;
+    std::ostringstream houseOut_, houseErrors_;
+    std::unique_ptr<auction_house::THouse> house_;
+    client::TRemoteBuyerProgram program_;
+    std::vector<std::unique_ptr<QObject>> parts_;
     QTcpServer gatewayServer_;
     QTcpSocket* gatewaySide_ = nullptr;
     std::string frame_;
