@@ -100,7 +100,7 @@ PhaseRun MeasurePhase(std::chrono::milliseconds Period, int Steps)
 }
 
 // From the program's start (its module and windows made) to the first price of a running lot that
-// it gives its screen, and from the same moment to the house's own first step; the house starts
+// its screen shows, and from the same moment to the house's own first step; the house starts
 // its lots with the login. A buyer that comes in while a lot runs follows the lot from its next
 // start.
 void MeasureStart()
@@ -112,10 +112,11 @@ void MeasureStart()
         if (houseFirst == start) houseFirst = Clock::now();
     });
     engine::TOmhoogDraaiEngine& buyer = rig.BuyerEngine();
-    buyer.OnPriceChange = [&buyer, &buyerFirst, start, bound = buyer.OnPriceChange](
+    buyer.OnPriceChange = [&rig, &buyer, &buyerFirst, start, bound = buyer.OnPriceChange](
                               const std::string& Auction, int32_t Price, int32_t Decimals) {
-        if (buyerFirst == start && buyer.AuctionParameters().Mode == engine::ksRunning) buyerFirst = Clock::now();
         if (bound) bound(Auction, Price, Decimals);
+        const bool running = buyer.AuctionParameters().Mode == engine::ksRunning;
+        if (buyerFirst == start && running && rig.Screen().GetPrice() != 0) buyerFirst = Clock::now();
     };
     const bool shown = rig.LogIn() && ProcessEventsUntil([&] { return buyerFirst != start; }, 10000);
     std::printf("figure start_to_first_price program_ms=%s house_first_step_ms=%s shown=%s\n",
