@@ -7,7 +7,7 @@
 // (p50 and p99 of each) and the "target" line: the p99 difference at most 20 us. Optional
 // argument: the number of presses (5 000).
 
-#include "bench/SampleFigures.h"
+#include "bench/PressRun.h"
 #include "bench/buyer/StderrBoxes.h"
 #include "tests/support/KlokModuleRig.h"
 #include "tests/support/OneBuyerHouse.h"
@@ -40,8 +40,6 @@ Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::Keybo
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 const std::string kGateway = "2201GE01";
 
@@ -168,25 +166,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "program_press_bench: the buyer did not come to a running lot\n");
         return 1;
     }
-    std::vector<double> pressUs, rawUs;
-    for (int i = 0; i < presses; ++i) {
-        pressUs.push_back(Us(link.Press()));
-        link.Drain();
-        rawUs.push_back(Us(link.RawSend()));
-        link.Drain();
-    }
+    const bench::PressSamples samples = bench::RunPresses(link, presses);
     if (link.Frames() < presses) {
         std::fprintf(stderr, "program_press_bench: %d of %d presses went out\n", link.Frames(), presses);
         return 1;
     }
-    const double press99 = bench::Percentile(pressUs, 0.99);
-    const double raw99 = bench::Percentile(rawUs, 0.99);
-    std::printf("figure program_press_to_wire.press p50_us=%s p99_us=%s presses=%d\n",
-                bench::Format(bench::Percentile(pressUs, 0.5)).c_str(), bench::Format(press99).c_str(), presses);
-    std::printf("figure program_press_to_wire.raw p50_us=%s p99_us=%s bytes=%zu\n",
-                bench::Format(bench::Percentile(rawUs, 0.5)).c_str(), bench::Format(raw99).c_str(),
-                link.Frame().size());
-    std::printf("target program_press_to_wire.p99_difference_us value=%s limit=20 holds=%s\n",
-                bench::Format(press99 - raw99).c_str(), press99 - raw99 <= 20 ? "yes" : "no");
+    bench::PrintPressFigures("program_press_to_wire", samples, link.Frame().size());
     return 0;
 }

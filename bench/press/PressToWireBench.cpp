@@ -7,6 +7,7 @@
 // --collect-atstart=no, only those are collected, and scripts/bench.sh divides the total by the
 // presses.
 
+#include "bench/PressRun.h"
 #include "engine/UnOmhoogDraaiEngine.h"
 #include "messaging/ZMTTransport.h"
 #include "platform/RegistryStore.h"
@@ -45,29 +46,12 @@ using Clock = std::chrono::steady_clock;
 const std::string kBuyer = "BUYER1";
 const std::string kGateway = "2201GE01";
 
-double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-double Percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<size_t>(std::ceil(p * static_cast<double>(values.size())));
-    return values.empty() ? 0 : values[std::clamp<size_t>(rank, 1, values.size()) - 1];
-}
-
 // Under callgrind, run with --collect-atstart=no: collects from the key event to the socket call.
 void ToggleInstructionCount()
 {
 #ifdef RB_HAS_CALLGRIND
     CALLGRIND_TOGGLE_COLLECT;
 #endif
-}
-
-std::string Format(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, std::fabs(value) >= 100 ? "%.0f" : std::fabs(value) >= 10 ? "%.1f" : "%.2f",
-                  value);
-    return text;
 }
 
 // The remote buyer on a TCP link over 127.0.0.1 to a plain socket that stands for the gateway
@@ -168,24 +152,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "press_bench: the gateway link did not come up\n");
         return 1;
     }
-    std::vector<double> pressUs, rawUs;
-    for (int i = 0; i < presses; ++i) {
-        pressUs.push_back(Us(link.Press()));
-        link.Drain();
-        rawUs.push_back(Us(link.RawSend()));
-        link.Drain();
-    }
+    const bench::PressSamples samples = bench::RunPresses(link, presses);
     if (link.Frame().empty()) {
         std::fprintf(stderr, "press_bench: no press went out\n");
         return 1;
     }
-    const double press99 = Percentile(pressUs, 0.99);
-    const double raw99 = Percentile(rawUs, 0.99);
-    std::printf("figure press_to_wire.press p50_us=%s p99_us=%s presses=%d\n", Format(Percentile(pressUs, 0.5)).c_str(),
-                Format(press99).c_str(), presses);
-    std::printf("figure press_to_wire.raw p50_us=%s p99_us=%s bytes=%zu\n", Format(Percentile(rawUs, 0.5)).c_str(),
-                Format(raw99).c_str(), link.Frame().size());
-    std::printf("target press_to_wire.p99_difference_us value=%s limit=20 holds=%s\n", Format(press99 - raw99).c_str(),
-                press99 - raw99 <= 20 ? "yes" : "no");
+    bench::PrintPressFigures("press_to_wire", samples, link.Frame().size());
     return 0;
 }

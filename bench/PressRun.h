@@ -1,0 +1,48 @@
+#pragma once
+// A press-to-wire run: a press from its key event until its frame is on the socket, then a raw
+// send() of the same bytes on the same socket, in turn, with the events handled after each. The
+// figures of both and the target: the press's p99 at most 20 us above the raw send's.
+
+#include "bench/SampleFigures.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct PressSamples {
+    std::vector<double> pressUs;
+    std::vector<double> rawUs;
+};
+
+// Link: Press() and RawSend() give how long each took; Drain() handles the pending events.
+template <class Link>
+PressSamples RunPresses(Link& link, int Presses)
+{
+    const auto us = [](auto took) { return std::chrono::duration<double, std::micro>(took).count(); };
+    PressSamples samples;
+    for (int i = 0; i < Presses; ++i) {
+        samples.pressUs.push_back(us(link.Press()));
+        link.Drain();
+        samples.rawUs.push_back(us(link.RawSend()));
+        link.Drain();
+    }
+    return samples;
+}
+
+inline void PrintPressFigures(const std::string& Name, const PressSamples& Samples, std::size_t FrameBytes)
+{
+    const double press99 = Percentile(Samples.pressUs, 0.99);
+    const double raw99 = Percentile(Samples.rawUs, 0.99);
+    std::printf("figure %s.press p50_us=%s p99_us=%s presses=%zu\n", Name.c_str(),
+                Format(Percentile(Samples.pressUs, 0.5)).c_str(), Format(press99).c_str(), Samples.pressUs.size());
+    std::printf("figure %s.raw p50_us=%s p99_us=%s bytes=%zu\n", Name.c_str(),
+                Format(Percentile(Samples.rawUs, 0.5)).c_str(), Format(raw99).c_str(), FrameBytes);
+    std::printf("target %s.p99_difference_us value=%s limit=20 holds=%s\n", Name.c_str(),
+                Format(press99 - raw99).c_str(), press99 - raw99 <= 20 ? "yes" : "no");
+}
+
+} // namespace bench
