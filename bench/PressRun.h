@@ -5,13 +5,41 @@
 
 #include "bench/SampleFigures.h"
 
+#include <QWindow>
+
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+// Qt's own entry for a window-system key event, as its test library uses it: delivered at once.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
+
 namespace bench {
+
+// The space bar pressed on Window, timed until the press event returns; then released.
+inline std::chrono::steady_clock::duration TimedSpacePress(QWindow* Window)
+{
+    const auto start = std::chrono::steady_clock::now();
+    qt_handleKeyEvent(Window, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", false, 1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    qt_handleKeyEvent(Window, QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", false, 1);
+    return took;
+}
+
+// The frame sent on the socket by send() itself, timed.
+inline std::chrono::steady_clock::duration TimedRawSend(int Socket, const std::string& Frame)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const ssize_t sent = send(Socket, Frame.data(), Frame.size(), MSG_NOSIGNAL);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (sent != static_cast<ssize_t>(Frame.size())) std::fprintf(stderr, "raw send failed\n");
+    return took;
+}
 
 struct PressSamples {
     std::vector<double> pressUs;

@@ -23,8 +23,6 @@
 #include <QTcpSocket>
 #include <QWindow>
 
-#include <sys/socket.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,10 +30,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-// Qt's own entry for a window-system key event, as its test library uses it: delivered at once.
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text, bool autorep, ushort count);
 
 namespace {
 
@@ -114,21 +108,10 @@ public:
 
     Clock::duration Press()
     {
-        const Clock::time_point start = Clock::now();
-        qt_handleKeyEvent(Main().windowHandle(), QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", false, 1);
-        const Clock::duration took = Clock::now() - start;
-        qt_handleKeyEvent(Main().windowHandle(), QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", false, 1);
-        return took;
+        return bench::TimedSpacePress(Main().windowHandle());
     }
 
-    Clock::duration RawSend() const
-    {
-        const Clock::time_point start = Clock::now();
-        const ssize_t sent = send(Socket(), frame_.data(), frame_.size(), MSG_NOSIGNAL);
-        const Clock::duration took = Clock::now() - start;
-        if (sent != static_cast<ssize_t>(frame_.size())) std::fprintf(stderr, "raw send failed\n");
-        return took;
-    }
+    Clock::duration RawSend() const { return bench::TimedRawSend(Socket(), frame_); }
 
     void Drain() const { QCoreApplication::processEvents(); }
     const std::string& Frame() const { return frame_; }

@@ -24,8 +24,6 @@
 #define RB_HAS_CALLGRIND 1
 #endif
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -34,10 +32,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// Qt's own entry for a window-system key event, as its test library uses it: delivered at once.
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text, bool autorep, ushort count);
 
 namespace {
 
@@ -104,21 +98,10 @@ public:
     Clock::duration Press()
     {
         ToggleInstructionCount();
-        const Clock::time_point start = Clock::now();
-        qt_handleKeyEvent(window_.windowHandle(), QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", false, 1);
-        const Clock::duration took = Clock::now() - start;
-        qt_handleKeyEvent(window_.windowHandle(), QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", false, 1);
-        return took;
+        return bench::TimedSpacePress(window_.windowHandle());
     }
 
-    Clock::duration RawSend() const
-    {
-        const Clock::time_point start = Clock::now();
-        const ssize_t sent = send(Socket(), frame_.data(), frame_.size(), MSG_NOSIGNAL);
-        const Clock::duration took = Clock::now() - start;
-        if (sent != static_cast<ssize_t>(frame_.size())) std::fprintf(stderr, "raw send failed\n");
-        return took;
-    }
+    Clock::duration RawSend() const { return bench::TimedRawSend(Socket(), frame_); }
 
     void Drain() const { QCoreApplication::processEvents(); }
     const std::string& Frame() const { return frame_; }
