@@ -1,6 +1,7 @@
 #include "client/KlokDataMod.h"
 
 #include "client/AppVersionInfo.h"
+#include "client/ButtonInfoProcedure.h"
 #include "client/DataModReportAsta.h"
 #include "client/DatabaseLink.h"
 #include "client/KlokSchermLogic.h"
@@ -76,12 +77,16 @@ TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObj
 
     settings_.SlaveMode = SlaveSettingsAsked();
     Keypad = std::make_unique<TZMT_48DI>(settings_.SlaveMode);
+    Bind(Keypad->OnKoop, &TdmKlok::DILocalBuyersKoop);
     AdoConn = std::make_unique<DatabaseLink>(QCoreApplication::applicationDirPath());
     AdoConn->SetConnectionString("FILE NAME=SlaveBrv.udl");
+    spgetbuttoninfo = std::make_unique<ButtonInfoProcedure>(*AdoConn);
     CycleRunning = false;
     EngineEventsOn = false;
     Engine = std::make_unique<engine::TOmhoogDraaiEngine>();
     Engine->GatewayClusterID = kDefaultGateway;
+    HallRelay = std::make_unique<THallRelay>(*zmtLocalClock, settings_, [this] { return SelectedClock(); });
+    HallPresses = std::make_unique<THallPresses>(settings_, *Keypad, *Engine, DeskList);
     // The clock events are bound by their handlers; here only what the line check and the
     // leave order need.
     Engine->Init(QLX2Ovu1, engine::TEngineRole::erRemoteBuyer, kAuctionCode);
@@ -297,6 +302,9 @@ void BindClockScreen(TdmKlok& Module, TfrmKloklogic& Logic)
             return dmAsta == nullptr || dmAsta->CheckPurchaseLimit(BuyerId, BoxType, Limit);
         };
         screen->OnErrorlog = [&Module](const std::string& Text) { Module.QLX2Ovu1->ErrorLog(Text); };
+        screen->LoadDeskButtons = [&Module](int32_t SaleCode, int32_t LotNumber, double StartPrice) {
+            Module.LoadDeskButtons(SaleCode, LotNumber, StartPrice);
+        };
     }
 }
 

@@ -5,6 +5,8 @@
 // answer, clock announcements and administrative messages. Everything runs on the GUI thread.
 
 #include "client/ClockValues.h"
+#include "client/HallPresses.h"
+#include "client/HallRelay.h"
 #include "client/KlokSchermEngine.h"
 #include "client/MultiLang.h"
 #include "client/UnUpgradeApplication.h"
@@ -32,6 +34,7 @@ class RegistryStore;
 
 namespace client {
 
+class ButtonInfoProcedure;
 class DatabaseLink;
 class IKlokScherm;
 class TRegInst;
@@ -82,6 +85,8 @@ public:
     TMultiLang MultiLang1;
     // The slave clock's auction database; opened only in slave mode.
     std::unique_ptr<DatabaseLink> AdoConn;
+    // The desk-button procedure on that database.
+    std::unique_ptr<ButtonInfoProcedure> spgetbuttoninfo;
 
     // ---- State ----
     int32_t MissedAnswers = 0;
@@ -89,6 +94,9 @@ public:
     // The active hall desks of the current lot: desk "=" buyer code "#" short name.
     std::vector<std::string> DeskList;
     std::unique_ptr<engine::TOmhoogDraaiEngine> Engine;
+    // Slave mode: what the hall's display clocks hear of the clock, and the hall's presses.
+    std::unique_ptr<THallRelay> HallRelay;
+    std::unique_ptr<THallPresses> HallPresses;
     // A clock cycle runs: the program may not close and the log-out is disabled.
     bool CycleRunning = false;
     // What the clock screen reads and writes: thresholds, latency, price values, buyers, flags.
@@ -149,6 +157,14 @@ public:
     // log-out); inside one of the module's socket handlers only once that handler has returned,
     // so that no socket is freed under its own event.
     void FreeSockets();
+    // ---- Slave mode ----
+    // Registers the hall identities; before each login.
+    void StartHallRelay();
+    // The desks of the lot shown into the desk list, the screen's hall buyers and the keypad.
+    void LoadDeskButtons(int32_t SaleCode, int32_t LotNumber, double StartPrice);
+    // The keypad's choice of a buying desk (below 0: a release).
+    void DILocalBuyersKoop(TZMT_48DI* Sender, int32_t Desk);
+
     // The module's text for Key in the active language.
     std::string Text(std::string_view Key) const { return MultiLang1.Translate(Key); }
 
