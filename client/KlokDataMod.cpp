@@ -61,7 +61,8 @@ std::string DottedAddress(const std::string& Host)
     return Host;
 }
 
-TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObject* Owner)
+TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObject* Owner,
+                 const QString& ProgramFolder)
     : QObject(Owner), QLX2Ovu1(CreateLoaded<TQLX2VaDoRi>(ManagerStore)),
       zmtLocalClock(CreateLoaded<TQlx2Vadori_Local>(ManagerStore)), MultiLang1(KlokDataModTexts()),
       settings_(Settings)
@@ -78,7 +79,8 @@ TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObj
     settings_.SlaveMode = SlaveSettingsAsked();
     Keypad = std::make_unique<TZMT_48DI>(settings_.SlaveMode);
     Bind(Keypad->OnKoop, &TdmKlok::DILocalBuyersKoop);
-    AdoConn = std::make_unique<DatabaseLink>(QCoreApplication::applicationDirPath());
+    AdoConn = std::make_unique<DatabaseLink>(ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                                    : ProgramFolder);
     AdoConn->SetConnectionString("FILE NAME=SlaveBrv.udl");
     spgetbuttoninfo = std::make_unique<ButtonInfoProcedure>(*AdoConn);
     CycleRunning = false;
@@ -94,7 +96,11 @@ TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObj
     Bind(Engine->OnOmhoogDraaiBuyerLineCheckAnswer, &TdmKlok::EngineOmhoogDraaiBuyerLineCheckAnswer);
     if (settings_.SlaveMode) {
         Engine->SetDrukToets(0);
-        if (!AdoConn->Open()) throw std::runtime_error(AdoConn->Redacted(AdoConn->LastError()).toStdString());
+        // A module that is not made must not stay the program's module.
+        if (!AdoConn->Open()) {
+            dmKlok = nullptr;
+            throw std::runtime_error(AdoConn->Redacted(AdoConn->LastError()).toStdString());
+        }
     } else {
         Engine->SetDrukToets(kSpaceBar);
     }

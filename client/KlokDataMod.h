@@ -19,6 +19,7 @@
 #include "protocols/Qlx2Vadori_Local.h"
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -73,8 +74,10 @@ struct TKlokIntervals {
 class TdmKlok : public QObject, public IKlokSchermEngine {
 public:
     // Settings must outlive the module; ManagerStore (the user's own when null) holds the
-    // protocol components' serial numbers. Throws when slave mode cannot open its database.
-    explicit TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore = nullptr, QObject* Owner = nullptr);
+    // protocol components' serial numbers; ProgramFolder (the program's own when empty) holds
+    // the data-link file. Throws when slave mode cannot open its database.
+    explicit TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore = nullptr, QObject* Owner = nullptr,
+                     const QString& ProgramFolder = QString());
     ~TdmKlok() override;
 
     // ---- Components ----

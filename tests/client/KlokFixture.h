@@ -14,6 +14,7 @@
 
 #include "platform/RegistryStore.h"
 
+#include "support/HallListener.h"
 #include "support/InTestPeer.h"
 #include "support/ProcessEvents.h"
 #include "support/RecordingMessageBoxes.h"
@@ -48,9 +49,14 @@ inline std::string ClockAnnouncement(int Clock, const std::string& ClusterId = k
            ";T;" + Address + ";10.0.0.2;F;" + ClusterId + ";;";
 }
 
+// Groups of the tests' own for the hall's display clocks.
+inline const std::string kHallClock1Group = "239.255.42.1";
+inline const std::string kHallClock2Group = "239.255.42.2";
+
 class KlokFixture : public ::testing::Test {
 protected:
-    KlokFixture()
+    // ProgramFolder holds the slave clock's data-link file.
+    explicit KlokFixture(const QString& ProgramFolder = QString())
     {
         // The clock screen cleans up a log folder when it is made: never the user's own.
         QStandardPaths::setTestModeEnabled(true);
@@ -61,7 +67,9 @@ protected:
         settings.LoginBuyerNetworkId = "buyer7";
         settings.Password = kPassword;
         settings.Language = 2;
-        module.emplace(settings, managerStore.get());
+        module.emplace(settings, managerStore.get(), nullptr, ProgramFolder);
+        // A slave login opens the hall network: its datagrams stay on this host.
+        module->HallRelay->Network = {kHallClock1Group, kHallClock2Group, "127.0.0.1", HallListener::FreePort(), 0};
         client::TKlokIntervals intervals;
         intervals.CheckAliveMs = 150;
         intervals.AnswerMs = 30;

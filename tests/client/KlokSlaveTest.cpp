@@ -1,0 +1,271 @@
+// The slave clock's module: its start with the auction database, the desks of each lot shown,
+// and the hall's presses from the keypad receiver on a pseudo terminal to the gateway.
+#include "KlokFixture.h"
+
+#include "DeskDatabase.h"
+#include "client/DeskButtonLoader.h"
+#include "client/StartCommandLine.h"
+
+#include "platform/CommandLine.h"
+
+#include "support/ClosedPort.h"
+#include "support/KeypadReceiverDouble.h"
+
+#include <QListWidget>
+
+namespace clienttest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr int kKeypadPort = 37;
+// The lots 345 and 346 of sale 12 as the clock screen gets them.
+const std::string kLot345 = "A#B#12#C#345#V#x#950#1230";
+const std::string kLot346 = "A#B#12#C#346#V#x#950#1230";
+
+std::string DesksWith(std::initializer_list<int> Active)
+{
+    std::string desks(client::kHallDesks, '0');
+    for (const int desk : Active) desks[static_cast<std::size_t>(desk - 1)] = '1';
+    return desks;
+}
+
+// What the slave clock's module needs before it exists: the command line that asks for slave
+// mode, and a program folder with a data-link file.
+class SlaveStart {
+protected:
+    explicit SlaveStart(const QString& InitString)
+    {
+        platform::SetCommandLine({"RemoteBuyer.exe", "slave=" + kGatewayId});
+        EXPECT_TRUE(WriteDataLink(folder_.filePath("SlaveBrv.udl"), InitString));
+    }
+    ~SlaveStart() { platform::SetCommandLine({}); }
+    QString Folder() const { return folder_.path(); }
+
+private:
+    QTemporaryDir folder_;
+};
+
+// Lot 345: desks 3 and 12 of "BV" active, 5 not, 9 for the empty code; lot 346 names desk 71
+// between two good ones.
+class AuctionDatabase : protected SlaveStart {
+protected:
+    AuctionDatabase() : SlaveStart("Provider=SQLite;Data Source=auction.db")
+    {
+        fill_ = QSqlDatabase::addDatabase("QSQLITE", "slave-fill");
+        fill_.setDatabaseName(Folder() + "/auction.db");
+        EXPECT_TRUE(fill_.open());
+        Exec(fill_, QStringLiteral("CREATE TABLE ButtonInfoLot (%1)").arg(kDeskColumns));
+        InsertRows(fill_, {{"BV", 12, 345, 3, "B00003", "Dupont", 1},
+                           {"BV", 12, 345, 5, "B00005", "Absent", 0},
+                           {"BV", 12, 345, 12, "B00012", "Martin", 1},
+                           {"", 12, 345, 9, "B00009", "Clock2", 1},
+                           {"BV", 12, 346, 4, "B00004", "Leroy", 1},
+                           {"BV", 12, 346, 71, "B00071", "Outside", 1},
+                           {"BV", 12, 346, 6, "B00006", "Never", 1}});
+    }
+    ~AuctionDatabase()
+    {
+        fill_.close();
+        fill_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase("slave-fill");
+    }
+    QSqlDatabase fill_;
+};
+
+class KlokSlaveTest : protected AuctionDatabase, public KlokFixture {
+protected:
+    KlokSlaveTest() : KlokFixture(Folder())
+    {
+        // The main window's own test of the command line.
+        client::ApplyStartParameters(client::ReadStartParameters({"slave=" + kGatewayId}), settings);
+        server.Script["LI"] = {LoginAnswer(1), ClockAnnouncement(1)};
+    }
+
+    client::TfrmGUI& Gui() { return *client::frmGUI; }
+    Lines HallBuyers()
+    {
+        Lines lines;
+        for (int i = 0; i < Gui().lblocalbuyers->count(); ++i)
+            lines.push_back(Gui().lblocalbuyers->item(i)->text().toStdString());
+        return lines;
+    }
+};
+
+TEST_F(KlokSlaveTest, TheSlaveStartTakesNoBuyKeyAndOpensTheDatabase)
+{
+    EXPECT_TRUE(settings.SlaveMode);
+    EXPECT_EQ(settings.SlaveClockNumber, 1);
+    EXPECT_EQ(module->Engine->DrukToets(), 0);
+    EXPECT_TRUE(module->AdoConn->IsOpen());
+    ASSERT_NE(module->Keypad->Receiver(), nullptr);
+}
+
+TEST_F(KlokSlaveTest, EachLotShownLoadsItsDesks)
+{
+    Screen().SelectClock(1);
+    module->HallPresses->ClockStart();
+    ASSERT_TRUE(module->Keypad->Enabled());
+
+    Screen().ShowLotData(1, 0, kLot345);
+
+    EXPECT_FALSE(module->Keypad->Enabled());
+    EXPECT_EQ(module->DeskList, (Lines{"3=B00003#Dupont", "12=B00012#Martin"}));
+    EXPECT_EQ(HallBuyers(), (Lines{"003 Dupont ( B00003 )", "012 Martin ( B00012 )"}));
+    EXPECT_EQ(module->Keypad->ActieveBanken, DesksWith({3, 12}));
+    EXPECT_TRUE(errors.empty()) << Errors();
+
+    // A desk outside the hall ends the loading: the rows before it stand, the banks stay.
+    Screen().ShowLotData(1, 0, kLot346);
+    EXPECT_EQ(module->DeskList, (Lines{"4=B00004#Leroy"}));
+    EXPECT_EQ(HallBuyers(), (Lines{"004 Leroy ( B00004 )"}));
+    EXPECT_EQ(module->Keypad->ActieveBanken, DesksWith({3, 12}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("desk 71"), std::string::npos) << errors[0];
+
+    // Another clock than 1 asks for the empty auction code.
+    Screen().SelectClock(2);
+    Screen().ShowLotData(1, 0, kLot345);
+    EXPECT_EQ(module->DeskList, (Lines{"9=B00009#Clock2"}));
+    EXPECT_EQ(module->Keypad->ActieveBanken, DesksWith({9}));
+}
+
+TEST_F(KlokSlaveTest, ADatabaseThatFailsLeavesNoDesksAndSaysWhy)
+{
+    Screen().SelectClock(1);
+    Screen().ShowLotData(1, 0, kLot345);
+    Exec(fill_, "DROP TABLE ButtonInfoLot");
+
+    Screen().ShowLotData(1, 0, kLot345);
+
+    EXPECT_TRUE(module->DeskList.empty());
+    EXPECT_TRUE(HallBuyers().empty());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("spGetButtonInfoLot"), std::string::npos) << errors[0];
+}
+
+// A slave clock whose database cannot be reached does not start; the reason names no password.
+TEST(KlokSlaveStartTest, AnUnreachableDatabaseStopsTheStart)
+{
+    const uint16_t port = ClosedTcpPort();
+    struct Start : SlaveStart {
+        explicit Start(const QString& InitString) : SlaveStart(InitString) {}
+        using SlaveStart::Folder;
+    } start(QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1,%1;User ID=hall;Password=Secr3t").arg(port));
+    const auto store = platform::RegistryStore::InMemory();
+    const auto managerStore = platform::RegistryStore::InMemory();
+    client::TRegInst settings(*store, [] { return std::string("127.0.0.1"); });
+    try {
+        client::TdmKlok module(settings, managerStore.get(), nullptr, start.Folder());
+        ADD_FAILURE() << "the module started without its database";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot connect to"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("Secr3t"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(client::dmKlok, nullptr);
+}
+
+// The hall's presses along a desk cycle, from the keypad receiver to the gateway's press reports.
+class KlokSlavePressTest : public KlokSlaveTest {
+protected:
+    void SetUp() override
+    {
+        if (!receiver.Ready()) GTEST_SKIP() << "this machine offers no pseudo terminals";
+        module->Keypad->Receiver()->SetComNumber(kKeypadPort);
+        LogInAndWait([&] { return !gateway.Admitted.empty() && Screen().GetClockId() == 1; });
+        Screen().ShowLotData(1, 0, kLot345);
+        ASSERT_EQ(module->DeskList.size(), 2u);
+    }
+    // The gateway's clock status: running down from 1000, or any other mode.
+    void ClockStatus(int Mode)
+    {
+        const std::string status = "ODS;" + kGatewayId + ";D00000171000;KVA;171;1000;0;978;" + std::to_string(Mode) +
+                                   ";1;;900;10;100;0;0;0;0;;;0;0;;";
+        gateway.Send(status, "BUYER7");
+        ASSERT_TRUE(ProcessEventsUntil([&] { return module->Engine->AuctionParameters().Mode == Mode; })) << Errors();
+    }
+    // A press line for keypad 12, taken once the receiver's record shows its kind.
+    void Keypad12(const std::string& Entry)
+    {
+        receiver.Send(":012" + Entry + "\r");
+        ASSERT_TRUE(ProcessEventsUntil([&] { return module->Keypad->Receiver()->Keypad(12).Kind == Entry[0]; }));
+    }
+    // Step marks up to the receiver's next clock step, where it tells its winners.
+    void ToNextClockStep()
+    {
+        client::TRc6& rc6 = *module->Keypad->Receiver();
+        const int next = (rc6.StepCount() / kStepsPerClockStep + 1) * kStepsPerClockStep;
+        receiver.Send(std::string(static_cast<std::size_t>(next - rc6.StepCount()), ','));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return rc6.StepCount() == next; }));
+    }
+    Lines PressReports() const { return gateway.Messages("ODB"); }
+
+    static constexpr int kStepsPerClockStep = 23;
+    KeypadReceiverDouble receiver{kKeypadPort};
+};
+
+TEST_F(KlokSlavePressTest, ADeskCycleFromTheKeypadToThePressReports)
+{
+    ClockStatus(2);
+    module->HallPresses->ClockStart();
+    EXPECT_TRUE(module->Keypad->Enabled());
+    EXPECT_EQ(module->Keypad->Mode(), 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !receiver.commands.empty() && receiver.commands.back() == "R"; }));
+
+    // Desk 12 presses: the keypad chooses it and the engine reports its buyer.
+    Keypad12("+");
+    ToNextClockStep();
+    EXPECT_EQ(module->Keypad->BuyingDesk(), 12);
+    EXPECT_EQ(module->Engine->KoperID(), "B00012#Martin");
+    EXPECT_EQ(module->Engine->AantalGedrukt(), 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !PressReports().empty(); })) << Errors();
+    EXPECT_NE(PressReports()[0].find(";B00012#Martin;1;"), std::string::npos) << PressReports()[0];
+
+    // The balls light: a random choice among the pressed desks from now on; every step reports
+    // the buying desk's buyer.
+    module->HallPresses->BallIndication();
+    EXPECT_EQ(module->Keypad->Mode(), 2);
+    module->Engine->SetKoperID("");
+    module->HallPresses->ClockStep();
+    EXPECT_EQ(module->Engine->KoperID(), "B00012#Martin");
+
+    // Released: the previous desk once more, then nobody (desk -1): the press ends.
+    Keypad12("-005");
+    ToNextClockStep();
+    ToNextClockStep();
+    EXPECT_EQ(module->Keypad->AantalGedrukt(), 0);
+    EXPECT_EQ(module->Engine->AantalGedrukt(), 0);
+
+    module->HallPresses->Winner();
+    EXPECT_EQ(module->Keypad->Mode(), 0);
+    module->StopClock();
+    EXPECT_FALSE(module->Keypad->Enabled());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return receiver.commands.back() == "S"; }));
+}
+
+// The keypad's choices count only while the clock runs; desk -1 releases.
+TEST_F(KlokSlavePressTest, KeypadChoicesCountOnlyWhileTheClockRuns)
+{
+    struct Case {
+        int mode;
+        int desk;
+        std::string buyer;
+        int pressed;
+    };
+    module->Keypad->SetDesk(3);
+    const Case cases[] = {
+        {2, 3, "B00003#Dupont", 1}, {1, 3, "", 1}, {3, 3, "", 1}, {2, -1, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.desk));
+        ClockStatus(c.mode);
+        module->Engine->SetKoperID("");
+        module->Keypad->WinnersText(c.desk < 0 ? "." : ":3\r\n");
+        module->DILocalBuyersKoop(module->Keypad.get(), c.desk);
+        EXPECT_EQ(module->Engine->KoperID(), c.buyer);
+        EXPECT_EQ(module->Engine->AantalGedrukt(), c.pressed);
+    }
+}
+
+} // namespace
+} // namespace clienttest
