@@ -30,13 +30,15 @@ std::string DesksWith(std::initializer_list<int> Active)
     return desks;
 }
 
+const std::string kSlaveParameter = "slave=" + kGatewayId;
+
 // What the slave clock's module needs before it exists: the command line that asks for slave
 // mode, and a program folder with a data-link file.
 class SlaveStart {
 protected:
-    explicit SlaveStart(const QString& InitString)
+    explicit SlaveStart(const QString& InitString, const std::string& Parameter = kSlaveParameter)
     {
-        platform::SetCommandLine({"RemoteBuyer.exe", "slave=" + kGatewayId});
+        platform::SetCommandLine({"RemoteBuyer.exe", Parameter});
         EXPECT_TRUE(WriteDataLink(folder_.filePath("SlaveBrv.udl"), InitString));
     }
     ~SlaveStart() { platform::SetCommandLine({}); }
@@ -50,7 +52,7 @@ private:
 // between two good ones.
 class AuctionDatabase : protected SlaveStart {
 protected:
-    AuctionDatabase() : SlaveStart("Provider=SQLite;Data Source=auction.db")
+    explicit AuctionDatabase(const std::string& Parameter) : SlaveStart("Provider=SQLite;Data Source=auction.db", Parameter)
     {
         fill_ = QSqlDatabase::addDatabase("QSQLITE", "slave-fill");
         fill_.setDatabaseName(Folder() + "/auction.db");
@@ -75,10 +77,11 @@ protected:
 
 class KlokSlaveTest : protected AuctionDatabase, public KlokFixture {
 protected:
-    KlokSlaveTest() : KlokFixture(Folder())
+    explicit KlokSlaveTest(const std::string& Parameter = kSlaveParameter)
+        : AuctionDatabase(Parameter), KlokFixture(Folder())
     {
         // The main window's own test of the command line.
-        client::ApplyStartParameters(client::ReadStartParameters({"slave=" + kGatewayId}), settings);
+        client::ApplyStartParameters(client::ReadStartParameters({Parameter}), settings);
         server.Script["LI"] = {LoginAnswer(1), ClockAnnouncement(1)};
     }
 
@@ -142,6 +145,45 @@ TEST_F(KlokSlaveTest, ADatabaseThatFailsLeavesNoDesksAndSaysWhy)
     EXPECT_TRUE(HallBuyers().empty());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("spGetButtonInfoLot"), std::string::npos) << errors[0];
+}
+
+TEST_F(KlokSlaveTest, TheSlaveClockIgnoresClockZero)
+{
+    LogInAndWait([&] { return !gateway.Admitted.empty() && Screen().GetClockId() == 1; });
+    const Lines changes = server.Messages("KW");
+    ASSERT_EQ(changes.size(), 2u);
+
+    for (const char* zero : {"GTZ;1;", "GTZ;-1;"}) {
+        SCOPED_TRACE(zero);
+        const std::size_t announced = names.size();
+        server.Send(zero, "BUYER7");
+        server.Send(ClockAnnouncement(1), "BUYER7"); // a mark: the clock zero came before it
+        ASSERT_TRUE(ProcessEventsUntil([&] { return names.size() > announced; })) << Errors();
+        EXPECT_EQ(Screen().GetClockId(), 1);
+        EXPECT_NE(Connection(2), nullptr);
+        EXPECT_TRUE(module->LoggedIn);
+    }
+    EXPECT_EQ(server.Messages("KW"), changes);
+    EXPECT_EQ(server.Messages("LU").size(), 0u);
+}
+
+// A parameter that only contains the word: no buy key and the database, but an ordinary client.
+class KlokLooseSlaveTest : public KlokSlaveTest {
+protected:
+    KlokLooseSlaveTest() : KlokSlaveTest("PZK-SLAVE-7") {}
+};
+
+TEST_F(KlokLooseSlaveTest, OnlyTheBuyKeyAndTheDatabaseFollowTheWord)
+{
+    EXPECT_EQ(module->Engine->DrukToets(), 0);
+    EXPECT_TRUE(module->AdoConn->IsOpen());
+    EXPECT_FALSE(settings.SlaveMode);
+
+    Screen().SelectClock(1);
+    module->HallPresses->ClockStart();
+    Screen().ShowLotData(1, 0, kLot345);
+    EXPECT_FALSE(module->Keypad->Enabled());
+    EXPECT_TRUE(module->DeskList.empty());
 }
 
 // A slave clock whose database cannot be reached does not start; the reason names no password.
