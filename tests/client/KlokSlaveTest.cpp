@@ -12,6 +12,8 @@
 #include "support/KeypadReceiverDouble.h"
 
 #include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 
 namespace clienttest {
 namespace {
@@ -152,6 +154,15 @@ TEST_F(KlokSlaveTest, TheSlaveClockIgnoresClockZero)
     LogInAndWait([&] { return !gateway.Admitted.empty() && Screen().GetClockId() == 1; });
     const Lines changes = server.Messages("KW");
     ASSERT_EQ(changes.size(), 2u);
+    // A login asked for again would show the start-up dialog: it is cancelled and counted.
+    int dialogs = 0;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (!startup->isVisible()) return;
+        ++dialogs;
+        startup->cmdStop->click();
+    });
+    cancel.start(5);
 
     for (const char* zero : {"GTZ;1;", "GTZ;-1;"}) {
         SCOPED_TRACE(zero);
@@ -159,12 +170,11 @@ TEST_F(KlokSlaveTest, TheSlaveClockIgnoresClockZero)
         server.Send(zero, "BUYER7");
         server.Send(ClockAnnouncement(1), "BUYER7"); // a mark: the clock zero came before it
         ASSERT_TRUE(ProcessEventsUntil([&] { return names.size() > announced; })) << Errors();
-        EXPECT_EQ(Screen().GetClockId(), 1);
+        EXPECT_EQ(server.Messages("KW"), changes);
+        EXPECT_TRUE(server.Messages("LU").empty());
         EXPECT_NE(Connection(2), nullptr);
-        EXPECT_TRUE(module->LoggedIn);
     }
-    EXPECT_EQ(server.Messages("KW"), changes);
-    EXPECT_EQ(server.Messages("LU").size(), 0u);
+    EXPECT_EQ(dialogs, 0);
 }
 
 // A parameter that only contains the word: no buy key and the database, but an ordinary client.
