@@ -21,7 +21,9 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -127,6 +129,17 @@ protected:
         ASSERT_TRUE(LogIn()) << Errors();
         ASSERT_TRUE(ProcessEventsUntil(Arrived)) << Errors();
     }
+    // From now on every start-up dialog is cancelled as soon as it shows; CancelledDialogs
+    // counts them.
+    void CancelStartupDialogs()
+    {
+        QObject::connect(&cancelDialogs_, &QTimer::timeout, [this] {
+            if (!startup->isVisible()) return;
+            ++CancelledDialogs;
+            startup->cmdStop->click();
+        });
+        cancelDialogs_.start(5);
+    }
     std::string Errors() const
     {
         std::string all;
@@ -151,6 +164,10 @@ protected:
     std::vector<std::string> errors;
     std::vector<std::string> names;
     int ended = 0;
+    int CancelledDialogs = 0;
+
+private:
+    QTimer cancelDialogs_;
 };
 
 } // namespace clienttest

@@ -12,8 +12,6 @@
 #include "support/KeypadReceiverDouble.h"
 
 #include <QListWidget>
-#include <QPushButton>
-#include <QTimer>
 
 namespace clienttest {
 namespace {
@@ -154,15 +152,8 @@ TEST_F(KlokSlaveTest, TheSlaveClockIgnoresClockZero)
     LogInAndWait([&] { return !gateway.Admitted.empty() && Screen().GetClockId() == 1; });
     const Lines changes = server.Messages("KW");
     ASSERT_EQ(changes.size(), 2u);
-    // A login asked for again would show the start-up dialog: it is cancelled and counted.
-    int dialogs = 0;
-    QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout, [&] {
-        if (!startup->isVisible()) return;
-        ++dialogs;
-        startup->cmdStop->click();
-    });
-    cancel.start(5);
+    // A login asked for again would show the start-up dialog.
+    CancelStartupDialogs();
 
     for (const char* zero : {"GTZ;1;", "GTZ;-1;"}) {
         SCOPED_TRACE(zero);
@@ -174,7 +165,7 @@ TEST_F(KlokSlaveTest, TheSlaveClockIgnoresClockZero)
         EXPECT_TRUE(server.Messages("LU").empty());
         EXPECT_NE(Connection(2), nullptr);
     }
-    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(CancelledDialogs, 0);
 }
 
 // A parameter that only contains the word: no buy key and the database, but an ordinary client.
