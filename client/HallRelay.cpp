@@ -117,7 +117,8 @@ void THallRelay::NextLots(const std::string& NextLotData)
 
 void THallRelay::GeneralMessage(const std::string& Text, int32_t MsgType, int32_t MsgId)
 {
-    if (const auto target = Target()) hall_.SendClockmessage(OwnId, target->first, target->second, MsgType, MsgId, Text);
+    if (const auto target = Target())
+        hall_.SendClockmessage(OwnId, target->first, target->second, MsgType, MsgId, Text);
 }
 
 void THallRelay::CreditLimit(const std::string& BuyerId, bool Locked, int32_t Limit)

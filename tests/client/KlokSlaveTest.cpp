@@ -52,7 +52,8 @@ private:
 // between two good ones.
 class AuctionDatabase : protected SlaveStart {
 protected:
-    explicit AuctionDatabase(const std::string& Parameter) : SlaveStart("Provider=SQLite;Data Source=auction.db", Parameter)
+    explicit AuctionDatabase(const std::string& Parameter)
+        : SlaveStart("Provider=SQLite;Data Source=auction.db", Parameter)
     {
         fill_ = QSqlDatabase::addDatabase("QSQLITE", "slave-fill");
         fill_.setDatabaseName(Folder() + "/auction.db");
