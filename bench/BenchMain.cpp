@@ -1,8 +1,8 @@
 // Runs the benchmarks on the Qt event loop of a core application, as the program runs, and prints
 // the figures after the library's own report.
 
-#include "Benchmarks.h"
-#include "Figures.h"
+#include "bench/Benchmarks.h"
+#include "bench/Figures.h"
 
 #include <benchmark/benchmark.h>
 

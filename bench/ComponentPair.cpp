@@ -1,4 +1,4 @@
-#include "ComponentPair.h"
+#include "bench/ComponentPair.h"
 
 #include "messaging/ZMTTransport.h"
 #include "platform/EventLoop.h"

@@ -1,4 +1,4 @@
-#include "Figures.h"
+#include "bench/Figures.h"
 
 #include <cmath>
 #include <iomanip>
@@ -8,6 +8,13 @@ namespace bench {
 namespace {
 
 constexpr double kRoundTripLimit = 1.5;
+// Against plain blocking sockets: the median and the 99th percentile.
+constexpr double kPlainP50Limit = 1.25;
+constexpr double kPlainP99Limit = 1.6;
+// Reading a frame of LA through to its typed event.
+constexpr double kParseInstructionsLimit = 7500;
+// Reading it with 1 000 definitions or peers more, against reading it without.
+constexpr double kLoadLimit = 1.1;
 constexpr double kParseLimit = 1.0;
 const std::string kParse = "codec.parse.";
 const std::string kSend = "loopback.send.";
@@ -47,6 +54,35 @@ void PrintRoundTrip(const Measured& measured, std::ostream& out)
     out << "figure rtt.ratio p50=" << Format(*stack50 / *raw50) << " p99=" << Format(*stack99 / *raw99) << '\n';
     PrintTarget(out, "rtt.p50", *stack50 / *raw50, kRoundTripLimit);
     PrintTarget(out, "rtt.p99", *stack99 / *raw99, kRoundTripLimit);
+    const double* plain50 = Find(measured, "rtt", "plain_p50_us");
+    const double* plain99 = Find(measured, "rtt", "plain_p99_us");
+    if (!plain50 || !plain99 || *plain50 <= 0 || *plain99 <= 0) return;
+    out << "figure rtt.plain p50_us=" << Format(*plain50) << " p99_us=" << Format(*plain99) << '\n';
+    out << "figure rtt.ratio_plain p50=" << Format(*stack50 / *plain50) << " p99=" << Format(*stack99 / *plain99)
+        << '\n';
+    PrintTarget(out, "rtt_plain.p50", *stack50 / *plain50, kPlainP50Limit);
+    PrintTarget(out, "rtt_plain.p99", *stack99 / *plain99, kPlainP99Limit);
+    if (const double* allocations = Find(measured, "rtt", "stack_allocs_per_msg")) {
+        out << "figure rtt.allocations per_msg=" << Format(*allocations) << '\n';
+        PrintTarget(out, "rtt.allocs_per_msg", *allocations, 1.0);
+    }
+}
+
+// The instructions of reading LA, where the processor's counter could be read; and what reading
+// it costs with 1 000 definitions or registered peers more, in instructions where they were
+// counted, else in time.
+void PrintParseInstructions(const Measured& measured, std::ostream& out)
+{
+    if (const double* instructions = Find(measured, kParse + "LA", "instr_per_msg"))
+        PrintTarget(out, "parse_instructions.LA", *instructions / kParseInstructionsLimit, 1.0);
+    for (const std::string load : {"defs1000", "peers1000"}) {
+        const char* unit = Find(measured, "codec.load.LA", load + "_instr") ? "_instr" : "_ns";
+        const double* loaded = Find(measured, "codec.load.LA", load + unit);
+        const double* plain = Find(measured, "codec.load.LA", std::string("plain") + unit);
+        if (!loaded || !plain || *plain <= 0) continue;
+        out << "figure parse_" << load << ".LA " << (unit + 1) << "_ratio=" << Format(*loaded / *plain) << '\n';
+        PrintTarget(out, "parse_" + load + ".LA", *loaded / *plain, kLoadLimit);
+    }
 }
 
 // Per trigger that was both read and sent: what reading costs against the kernel's send.
@@ -85,6 +121,7 @@ void PrintFigures(const Measured& measured, std::ostream& out)
     }
     PrintRoundTrip(measured, out);
     PrintParseAgainstSend(measured, out);
+    PrintParseInstructions(measured, out);
 }
 
 } // namespace bench

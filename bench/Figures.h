@@ -27,8 +27,10 @@ private:
 };
 
 // The figures of every benchmark that ran, then the round-trip figures and the targets that the
-// run can judge: the stack's round trip within 1.5 times the raw socket's, and reading a frame
-// through to its typed event cheaper than the kernel's loopback send of it.
+// run can judge: the stack's round trip within 1.5 times the Qt socket ping-pong's, within 1.25
+// (median) and 1.6 (99th percentile) times the plain sockets'; reading a frame through to its
+// typed event cheaper than the kernel's loopback send of it, LA in at most 7 500 instructions
+// where they can be counted, and within 1.1 times as much with 1 000 definitions or peers more.
 void PrintFigures(const Measured& measured, std::ostream& out);
 
 } // namespace bench

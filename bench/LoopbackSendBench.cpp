@@ -2,11 +2,11 @@
 // through to its typed event. Only the send() calls are timed, in batches; the other end is
 // drained between batches, outside the time.
 
-#include "Benchmarks.h"
-#include "ComponentPair.h"
-#include "LoopbackSockets.h"
-#include "PerMessage.h"
-#include "Samples.h"
+#include "bench/Benchmarks.h"
+#include "bench/ComponentPair.h"
+#include "bench/LoopbackSockets.h"
+#include "bench/PerMessage.h"
+#include "bench/Samples.h"
 
 #include <benchmark/benchmark.h>
 

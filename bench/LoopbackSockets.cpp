@@ -1,4 +1,4 @@
-#include "LoopbackSockets.h"
+#include "bench/LoopbackSockets.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,7 +1,8 @@
 #pragma once
 // The per-message counters every benchmark reports: time, allocations and rate on one core.
 
-#include "AllocationCounter.h"
+#include "bench/AllocationCounter.h"
+#include "bench/InstructionCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +20,9 @@ inline void SetPerMessage(benchmark::State& state, double nanoseconds, double me
     if (allocations >= 0) state.counters["allocs_per_msg"] = allocations / messages;
 }
 
-// Time and allocations from its creation, which comes right before a benchmark's loop, to Report,
-// right after it; one message per iteration.
+// Time, allocations and, where the processor's counter can be read, instructions from its
+// creation, which comes right before a benchmark's loop, to Report, right after it; one message
+// per iteration.
 class LoopMeasure {
 public:
     LoopMeasure() : allocations_(AllocationCount()), start_(std::chrono::steady_clock::now()) {}
@@ -31,9 +33,13 @@ public:
         const uint64_t allocations = AllocationCount() - allocations_;
         SetPerMessage(state, static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()),
                       static_cast<double>(state.iterations()), static_cast<double>(allocations));
+        if (const std::optional<uint64_t> instructions = instructions_.Read(); instructions && state.iterations() > 0)
+            state.counters["instr_per_msg"] =
+                static_cast<double>(*instructions) / static_cast<double>(state.iterations());
     }
 
 private:
+    InstructionCounter instructions_;
     uint64_t allocations_;
     std::chrono::steady_clock::time_point start_;
 };

@@ -1,4 +1,4 @@
-#include "RawPingPong.h"
+#include "bench/RawPingPong.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,11 +1,14 @@
 // The round trip of "CheckAlive" from the buyer's component to the server's and of the
-// "CheckAliveAnswer" that the server's typed event sends back, against a plain socket ping-pong of
-// the same frame bytes between two ends of the same event loop. The two take turns, so that both
-// see the same machine at the same time; the figures are the median and the 99th percentile.
+// "CheckAliveAnswer" that the server's typed event sends back, against two ping-pongs of the same
+// frame bytes: Qt sockets between two ends of the same event loop, and plain blocking sockets
+// between two threads on one CPU. The three take turns in rotation, so that all see the same
+// machine at the same time; the figures are the median and the 99th percentile.
 
-#include "Benchmarks.h"
-#include "ComponentPair.h"
-#include "RawPingPong.h"
+#include "bench/AllocationCounter.h"
+#include "bench/Benchmarks.h"
+#include "bench/ComponentPair.h"
+#include "bench/PlainPingPong.h"
+#include "bench/RawPingPong.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,22 +109,41 @@ private:
 };
 
 struct Turns {
+    // Allocations during the stack's round trips, both sides, from port to port.
+    uint64_t stackAllocations = 0;
     std::vector<double> stack;
     std::vector<double> raw;
+    std::vector<double> plain;
 };
 
-// One round trip of each, the first one alternating; false when an answer was lost.
-bool TakeTurn(StackRoundTrip& stack, RawPingPong& raw, bool rawFirst, Turns* record)
+double TimePlain(PlainPingPong& plain)
 {
-    const auto timeStack = [&stack] { return TimeRoundTrip([&] { stack.Start(); }, [&] { return stack.Answered(); }); };
-    const auto timeRaw = [&raw] { return TimeRoundTrip([&] { raw.Ping(); }, [&] { return raw.Answered(); }); };
-    double rawTime = rawFirst ? timeRaw() : 0;
-    const double stackTime = timeStack();
-    if (!rawFirst) rawTime = timeRaw();
-    if (stackTime < 0 || rawTime < 0) return false;
+    const auto begin = std::chrono::steady_clock::now();
+    if (!plain.RoundTrip()) return -1;
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// One round trip of each, the order rotating with the turn; false when an answer was lost.
+bool TakeTurn(StackRoundTrip& stack, RawPingPong& raw, PlainPingPong& plain, int turn, Turns* record)
+{
+    double times[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        switch ((turn + i) % 3) {
+        case 0: {
+            const uint64_t before = AllocationCount();
+            times[0] = TimeRoundTrip([&] { stack.Start(); }, [&] { return stack.Answered(); });
+            if (record) record->stackAllocations += AllocationCount() - before;
+            break;
+        }
+        case 1: times[1] = TimeRoundTrip([&] { raw.Ping(); }, [&] { return raw.Answered(); }); break;
+        case 2: times[2] = TimePlain(plain); break;
+        }
+    }
+    if (times[0] < 0 || times[1] < 0 || times[2] < 0) return false;
     if (record) {
-        record->stack.push_back(stackTime);
-        record->raw.push_back(rawTime);
+        record->stack.push_back(times[0]);
+        record->raw.push_back(times[1]);
+        record->plain.push_back(times[2]);
     }
     return true;
 }
@@ -133,28 +155,35 @@ void RoundTrip(benchmark::State& state)
         StackRoundTrip stack(pair);
         const auto [request, answer] = stack.CaptureWireBytes();
         RawPingPong raw(request, answer);
+        PlainPingPong plain(request, answer);
         QTimer wake;
         wake.start(kWakeMs);
         for (int i = 0; i < kWarmUpRoundTrips; ++i)
-            if (!TakeTurn(stack, raw, i % 2 == 1, nullptr)) {
+            if (!TakeTurn(stack, raw, plain, i, nullptr)) {
                 state.SkipWithError("an answer did not come back");
                 return;
             }
         Turns turns;
         turns.stack.reserve(static_cast<std::size_t>(state.max_iterations));
         turns.raw.reserve(static_cast<std::size_t>(state.max_iterations));
-        bool rawFirst = false;
+        turns.plain.reserve(static_cast<std::size_t>(state.max_iterations));
+        int turn = 0;
         for (auto _ : state) {
-            if (!TakeTurn(stack, raw, rawFirst, &turns)) {
+            if (!TakeTurn(stack, raw, plain, turn++, &turns)) {
                 state.SkipWithError("an answer did not come back");
                 break;
             }
-            rawFirst = !rawFirst;
         }
         state.counters["stack_p50_us"] = Percentile(turns.stack, 0.50);
         state.counters["stack_p99_us"] = Percentile(turns.stack, 0.99);
         state.counters["raw_p50_us"] = Percentile(turns.raw, 0.50);
         state.counters["raw_p99_us"] = Percentile(turns.raw, 0.99);
+        // Two messages a round trip, one on each side.
+        if (!turns.stack.empty())
+            state.counters["stack_allocs_per_msg"] =
+                static_cast<double>(turns.stackAllocations) / static_cast<double>(2 * turns.stack.size());
+        state.counters["plain_p50_us"] = Percentile(turns.plain, 0.50);
+        state.counters["plain_p99_us"] = Percentile(turns.plain, 0.99);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }

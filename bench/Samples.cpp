@@ -1,4 +1,4 @@
-#include "Samples.h"
+#include "bench/Samples.h"
 
 #include "platform/EventLoop.h"
 
@@ -69,9 +69,8 @@ SentFrame SendOnce(ComponentPair& pair, const Sample& sample, int64_t& events)
     platform::ProcessEventsWhile([&events] { return events == 0; }, kArrivalWaitMs);
     if (events != 1 || sent.frame.empty())
         throw std::runtime_error(std::string("the sample ") + sample.trigger + " did not arrive once");
-    // The port takes the line end out of the stream and hands the data over line by line.
-    platform::LineSplitter lines;
-    sent.pieces = lines.Feed(sent.frame + '\r');
+    // The link hands the bytes over as they come: the frame and its line end in one piece.
+    sent.pieces = {{sent.frame + '\r', false}};
     return sent;
 }
 

@@ -2,7 +2,7 @@
 // The representative messages that the benchmarks measure, each with values as the clock system
 // sends them, and the frame that one of them becomes on the TCP link.
 
-#include "ComponentPair.h"
+#include "bench/ComponentPair.h"
 
 #include "platform/LineSplitter.h"
 
@@ -32,7 +32,7 @@ struct SentFrame {
     zmt::TZMTMessageStruc message;
     // The frame without the line end that follows it on the link.
     std::string frame;
-    // The bytes on the wire as the receiving port hands them over, line by line.
+    // The bytes on the wire as the receiving port hands them over.
     std::vector<platform::LineSplitter::Piece> pieces;
 };
 

@@ -181,8 +181,9 @@ const ClockBuyer& TfrmGUI::SelectedBuyer() const { return values_.ClockBuyers[TC
 void TfrmGUI::SetPrice(int32_t NewPrice)
 {
     if (values_.StepValue == 0) values_.StepValue = 1;
-    const int32_t step = values_.StepValue;
-    Price = NewPrice / step * step;
+    // In 64 bits: the lowest price in steps of -1 overflows 32; the whole steps never exceed the price.
+    const int64_t step = values_.StepValue;
+    Price = static_cast<int32_t>(NewPrice / step * step);
     LotDisplay->SetPrice(Price / 100.0);
 }
 

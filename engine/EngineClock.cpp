@@ -87,17 +87,21 @@ bool TOmhoogDraaiEngine::RaiseStatusChanges()
 
 void TOmhoogDraaiEngine::ReceiveStatus(TZMTMessagePartsCollection& Parts)
 {
+    if (!FromLoggedInClock(PartText(Parts, "SenderID"), "ODS")) return;
     ReadAuctionParameters(Parts);
     if (!RaiseStatusChanges()) return;
-    // The gateway runs its own phases on a status from the clock; they come with that role.
-    if (role_ != TEngineRole::erGateway) {
+    if (role_ == TEngineRole::erGateway) {
+        const auto self = self_;
+        GatewayStatus();
+        if (!*self) return;
+    } else {
         switch (params_.Mode) {
         case ksStopped: StopKlok(true); break;
         case ksRunning:
             if (role_ == TEngineRole::erRemoteBuyer)
                 StartKlok(params_.TimeStamp);
             else
-                stepTimer_.SetEnabled(true);
+                StartHallClock();
             break;
         // A status without a lot, or of a mode the engine does not know, stops a running local
         // clock: it would otherwise go on stepping a lot that is gone.
@@ -178,7 +182,7 @@ void TOmhoogDraaiEngine::KlokStap()
         if (params_.SnapProtection > 0) --params_.SnapProtection;
         const bool wasSnapActive = SnapActive;
         SnapActive = params_.SnapProtection > 0;
-        if (params_.SalesType == "D" && wasSnapActive && !SnapActive) koperLijst_.SalesTypeD = true;
+        if (params_.SalesType == "D" && wasSnapActive && !SnapActive) koperLijst_->SalesTypeD = true;
         if (params_.Price <= params_.MinPrice) params_.Price = params_.MinPrice;
     } else if (params_.Direction == sdUp) {
         if (denderTimer_.Enabled()) {
@@ -193,6 +197,7 @@ void TOmhoogDraaiEngine::KlokStap()
     }
     lastStepTick_ = platform::MonotonicMilliseconds();
     params_.MsgIdentification = MakeMsgIdentification();
+    if (role_ == TEngineRole::erGateway) return GatewayStep();
     if (params_.Price <= params_.MinPrice) params_.Price = params_.MinPrice;
     if (!suppressStepEvents_ && Raise(OnInternalKlokStap, *this)) FirePriceChange();
 }
@@ -229,8 +234,18 @@ int32_t TOmhoogDraaiEngine::SmallestStep() const
     return banded ? std::min(*banded, params_.StepSize) : params_.StepSize;
 }
 
-void TOmhoogDraaiEngine::StopKlok(bool)
+void TOmhoogDraaiEngine::StopKlok(bool Flag)
 {
+    if (role_ != TEngineRole::erRemoteBuyer) {
+        if (role_ == TEngineRole::erGateway) koperLijst_->NoDelay = false;
+        stepTimer_.SetEnabled(false);
+        waitTimer_.SetEnabled(false);
+        params_.Mode = ksStopped;
+        if (role_ == TEngineRole::erClock) params_.MinimumIndication = 0;
+        // The flag keeps the hall clock quiet when the gateway's own status stopped it.
+        if (role_ == TEngineRole::erGateway || !Flag) BroadcastStatus();
+        return;
+    }
     if (!params_.BuyerNo.empty()) {
         drukStatus_ = afnameAantal_ == -1 ? dsReleasedAll : dsReleased;
         denderTimer_.Stop();
@@ -241,6 +256,13 @@ void TOmhoogDraaiEngine::StopKlok(bool)
 
 void TOmhoogDraaiEngine::RequestLot()
 {
+    if (role_ == TEngineRole::erClock) {
+        if (LotData == lastLotDataSent_) return;
+        lastLotDataSent_ = LotData;
+        SendLot(GatewayClusterID, params_.Auction, params_.LotNumber, LotData);
+        return;
+    }
+    if (role_ == TEngineRole::erGateway) return;
     compensation_.ResetCompensation();
     SendLot(GatewayClusterID, params_.Auction, "-1", "");
 }

@@ -4,15 +4,31 @@
 
 namespace engine {
 
-TOmhoogDraaiEngine::TOmhoogDraaiEngine(TTimerClock& Clock) : stepTimer_(Clock)
+TOmhoogDraaiEngine::TOmhoogDraaiEngine(TTimerClock& Clock) : stepTimer_(Clock), waitTimer_(Clock), minPriceWait_(Clock)
 {
-    koperLijst_.AddKoper(std::string(ZaalKoperID), true);
+    koperLijst_->OnFirstPress = [this](TkoperInfo& Koper) { OnFirstPress(Koper); };
+    koperLijst_->OnStepDecided = [this](int Index, int32_t Prijs) { OnStepDecided(Index, Prijs); };
+    koperLijst_->OnBadPress = [this](const std::string& KoperID, bool Value) { OnBadPress(KoperID, Value); };
+    koperLijst_->AddKoper(std::string(ZaalKoperID), true);
     stepTimer_.SetTimerPriority(tpHighest);
     stepTimer_.SetResolution(1);
     stepTimer_.SetDelay(200);
-    stepTimer_.OnTimer = [this](TCairnTimer&) { KlokStap(); };
+    stepTimer_.OnTimer = [this](TCairnTimer&) {
+        const auto lijst = koperLijst_;
+        KlokStap();
+    };
     denderTimer_.SetInterval(denderTijd_);
     denderTimer_.OnTimer = [this] { DenderTimerElapsed(); };
+    waitTimer_.SetDelay(600);
+    waitTimer_.OnTimer = [this](TCairnTimer&) {
+        const auto lijst = koperLijst_;
+        WaitForPressTimer();
+    };
+    minPriceWait_.OnTimer = [this](TCairnTimer&) {
+        const auto lijst = koperLijst_;
+        minPriceWait_.SetEnabled(false);
+        MinPriceWaitEnded();
+    };
 }
 
 TOmhoogDraaiEngine::~TOmhoogDraaiEngine()
@@ -24,6 +40,13 @@ TOmhoogDraaiEngine::~TOmhoogDraaiEngine()
     stepTimer_.OnTimer = nullptr;
     denderTimer_.Stop();
     denderTimer_.OnTimer = nullptr;
+    for (TCairnTimer* timer : {&waitTimer_, &minPriceWait_}) {
+        timer->SetEnabled(false);
+        timer->OnTimer = nullptr;
+    }
+    koperLijst_->OnFirstPress = nullptr;
+    koperLijst_->OnStepDecided = nullptr;
+    koperLijst_->OnBadPress = nullptr;
 }
 
 void TOmhoogDraaiEngine::InitWith(TManagerSource MessageManager, TEngineRole Role, const std::string& Auction)
@@ -44,7 +67,7 @@ void TOmhoogDraaiEngine::InitWith(TManagerSource MessageManager, TEngineRole Rol
 void TOmhoogDraaiEngine::SetAuction(const std::string& Value)
 {
     auction_ = Value;
-    koperLijst_.Auction = Value;
+    koperLijst_->Auction = Value;
 }
 
 void TOmhoogDraaiEngine::SetDenderTijd(int32_t Value)
@@ -64,6 +87,18 @@ void TOmhoogDraaiEngine::SetBadDrukStatus(bool Value)
     if (Value == badDrukStatus_) return;
     badDrukStatus_ = Value;
     Raise(OnBadDrukStatus, *this);
+}
+
+void TOmhoogDraaiEngine::SetClockClusterId(const std::string& Value)
+{
+    clockClusterId_ = Value;
+    KlokLoggedIn = !Value.empty();
+}
+
+void TOmhoogDraaiEngine::SetOmhoogDraaiBuyerCount(int32_t Value)
+{
+    buyerCount_ = Value;
+    if (role_ == TEngineRole::erGateway && KlokLoggedIn) SendBuyerCount(clockClusterId_, params_.Auction, Value);
 }
 
 void TOmhoogDraaiEngine::ErrorLine(const std::string& Text, const std::string& Procedure)

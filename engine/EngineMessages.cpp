@@ -81,7 +81,9 @@ void TOmhoogDraaiEngine::MessageTriggered(int32_t, const std::string& SenderNetw
                              "TOmhoogDraaiEngine.MessageTriggered");
         return;
     }
+    const auto lijst = koperLijst_;
     try {
+        if (!BuyerMaySend(TriggerName, Parts)) return;
         (this->*kHandlers[index - 1])(Parts);
     } catch (const std::exception&) {
     }

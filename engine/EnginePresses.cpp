@@ -78,7 +78,7 @@ void TOmhoogDraaiEngine::DenderTimerElapsed()
 
 void TOmhoogDraaiEngine::SendDrukStatus()
 {
-    // The hall clock reports its hall buyers here; that comes with the clock role.
+    if (role_ == TEngineRole::erClock) return SendHallReport();
     if (role_ != TEngineRole::erRemoteBuyer) return;
     int32_t state = drukStatus_;
     if (denderTimer_.Enabled()) state = afnameAantal_ == -1 ? dspressedAll : dsPressed;

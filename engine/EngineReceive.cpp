@@ -1,5 +1,6 @@
 // The handlers of the messages that every role, or the remote buyer, acts on by storing values
-// and raising an event.
+// and raising an event; the gateway and the hall clock relay some of them (their relays are in
+// EngineRelays.cpp).
 
 #include "EngineParts.h"
 #include "UnOmhoogDraaiEngine.h"
@@ -10,6 +11,11 @@ using zmt::TZMTMessagePartsCollection;
 
 void TOmhoogDraaiEngine::ReceiveWinnaar(TZMTMessagePartsCollection& Parts)
 {
+    if (role_ == TEngineRole::erGateway) {
+        const auto self = self_;
+        RelayWinnaar(Parts);
+        if (!*self) return;
+    }
     if (OnOmhoogdraaiWinnaar)
         OnOmhoogdraaiWinnaar(PartText(Parts, "SenderID"), PartText(Parts, "Auction"), PartText(Parts, "LotNumber"),
                              PartText(Parts, "Clusterid"), PartText(Parts, "Buyer"), PartInteger(Parts, "Prijs"),
@@ -18,6 +24,7 @@ void TOmhoogDraaiEngine::ReceiveWinnaar(TZMTMessagePartsCollection& Parts)
 
 void TOmhoogDraaiEngine::ReceiveLot(TZMTMessagePartsCollection& Parts)
 {
+    if (role_ == TEngineRole::erGateway) return RelayLot(Parts);
     const std::string sender = PartText(Parts, "SenderID", kShortText);
     const std::string auction = PartText(Parts, "Auction", kShortText);
     const std::string lotNumber = PartText(Parts, "LotNumber", kShortText);
@@ -31,12 +38,32 @@ void TOmhoogDraaiEngine::ReceiveLot(TZMTMessagePartsCollection& Parts)
 void TOmhoogDraaiEngine::ReceiveTransactie(TZMTMessagePartsCollection& Parts)
 {
     const std::string lotNumber = PartText(Parts, "LotNumber", kShortText);
+    const std::string auction = PartText(Parts, "Auction");
+    const std::string transData = PartText(Parts, "TransData");
+    if (role_ == TEngineRole::erClock) return SendTransactie(GatewayClusterID, auction, lotNumber, transData);
+    if (role_ == TEngineRole::erGateway) {
+        ToEveryBuyer([&](const std::string& Buyer) { SendTransactie(Buyer, auction, lotNumber, transData); });
+        return;
+    }
     if (OnOmhoogDraaiTransactie)
-        OnOmhoogDraaiTransactie(PartText(Parts, "SenderID"), params_.Auction, lotNumber, PartText(Parts, "TransData"));
+        OnOmhoogDraaiTransactie(PartText(Parts, "SenderID"), params_.Auction, lotNumber, transData);
 }
 
 void TOmhoogDraaiEngine::ReceiveClockStatus(TZMTMessagePartsCollection& Parts)
 {
+    const std::string auction = PartText(Parts, "Auction");
+    const bool status = PartBoolean(Parts, "Status");
+    // A clock that closes forgets its lot, so that the same lot data goes out again next time.
+    if (role_ != TEngineRole::erRemoteBuyer && !status) lastLotDataSent_.clear();
+    if (role_ == TEngineRole::erClock) return SendClockStatus(GatewayClusterID, auction, status);
+    if (role_ == TEngineRole::erGateway) {
+        if (!status) {
+            LotData.clear();
+            NextLotData.clear();
+        }
+        ToEveryBuyer([&](const std::string& Buyer) { SendClockStatus(Buyer, auction, status); });
+        return;
+    }
     if (OnOmhoogDraaiClockStatus)
         OnOmhoogDraaiClockStatus(PartText(Parts, "Auction", kShortText), PartBoolean(Parts, "Status"));
 }
@@ -46,11 +73,16 @@ void TOmhoogDraaiEngine::ReceiveNextLots(TZMTMessagePartsCollection& Parts)
     const std::string sender = PartText(Parts, "SenderID", kShortText);
     params_.Auction = PartText(Parts, "Auction");
     NextLotData = PartText(Parts, "NextLotData");
+    if (role_ == TEngineRole::erGateway) {
+        ToEveryBuyer([&](const std::string& Buyer) { SendNextLots(Buyer, params_.Auction, NextLotData); });
+        return;
+    }
     if (OnOmhoogDraaiNextLots) OnOmhoogDraaiNextLots(sender, params_.Auction, NextLotData);
 }
 
 void TOmhoogDraaiEngine::ReceiveBlockStatus(TZMTMessagePartsCollection& Parts)
 {
+    if (role_ != TEngineRole::erRemoteBuyer) return RelayBlockStatus(Parts);
     const int32_t blockMode = PartInteger(Parts, "BlockMode");
     blockedByAuction_ = blockMode == 1;
     blockedForLot_ = blockMode == 3;
@@ -76,9 +108,12 @@ void TOmhoogDraaiEngine::ReceiveRealTimeStatus(TZMTMessagePartsCollection& Parts
 
 void TOmhoogDraaiEngine::ReceiveFourchettes(TZMTMessagePartsCollection& Parts)
 {
-    SetFourchettesDesPrixData(PartText(Parts, "Fourchettes"));
-    if (OnOmhoogDraaiFourchettes)
-        OnOmhoogDraaiFourchettes(PartText(Parts, "SenderID"), PartText(Parts, "Auction"), FourchettesDesPrixData());
+    const std::string fourchettes = PartText(Parts, "Fourchettes");
+    const std::string auction = PartText(Parts, "Auction");
+    SetFourchettesDesPrixData(fourchettes);
+    if (!Raise(OnOmhoogDraaiFourchettes, PartText(Parts, "SenderID"), auction, FourchettesDesPrixData())) return;
+    if (role_ == TEngineRole::erGateway)
+        ToEveryBuyer([&](const std::string& Buyer) { SendFourchettes(Buyer, auction, fourchettes); });
 }
 
 void TOmhoogDraaiEngine::ReceiveDrukkendeKopers(TZMTMessagePartsCollection& Parts)
@@ -96,6 +131,7 @@ void TOmhoogDraaiEngine::ReceiveGeneralMessage(TZMTMessagePartsCollection& Parts
     generalText_ = PartText(Parts, "Text", kShortText);
     generalType_ = PartInteger(Parts, "MsgType");
     generalId_ = PartInteger(Parts, "MsgId");
+    if (role_ == TEngineRole::erGateway) return RelayGeneralMessage(Parts);
     if (OnOmhoogDraaiGeneralMessage)
         OnOmhoogDraaiGeneralMessage(sender, params_.Auction, generalText_, generalType_, generalId_);
 }

@@ -1,18 +1,137 @@
-// The handlers that only the hall clock and the gateway engine act on. The remote buyer, the one
-// role this program runs, receives none of these.
+// The press reports that reach the buyer list in every role ("ODB" from a buyer, "ODZ" from the
+// hall clock), the answer to a buyer refused for lateness, the buyer count and the line check.
 
+#include "EngineParts.h"
 #include "UnOmhoogDraaiEngine.h"
 
 namespace engine {
 
 using zmt::TZMTMessagePartsCollection;
 
-void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection&) {}
+// A report of another lot, or of a step the ring no longer holds, is stale: it may neither add
+// a buyer nor mark one late, and least of all start or decide anything.
+bool TOmhoogDraaiEngine::OfThisLot(const std::string& MsgIdentification) const
+{
+    const std::string& lot = params_.LotNumber;
+    return MsgIdentification.size() >= 1 + lot.size() + 8 && MsgIdentification.compare(1, lot.size(), lot) == 0;
+}
 
-void TOmhoogDraaiEngine::ReceiveBevestigingZaal(TZMTMessagePartsCollection&) {}
+bool TOmhoogDraaiEngine::FromLoggedInClock(const std::string& SenderID, const std::string& Trigger)
+{
+    if (role_ != TEngineRole::erGateway || !KlokLoggedIn || SenderID == clockClusterId_) return true;
+    ErrorLine("Message " + Trigger + " from " + SenderID + ", not from the logged-in clock " + clockClusterId_ +
+                  ", is dropped",
+              "TOmhoogDraaiEngine.FromLoggedInClock");
+    return false;
+}
 
-void TOmhoogDraaiEngine::ReceiveBuyerCount(TZMTMessagePartsCollection&) {}
+bool TOmhoogDraaiEngine::BuyerMaySend(const std::string& Trigger, const TZMTMessagePartsCollection& Parts)
+{
+    const std::string sender = PartText(Parts, "SenderID");
+    const TkoperInfo* koper = role_ == TEngineRole::erGateway ? koperLijst_->FindKoper(sender) : nullptr;
+    if (koper == nullptr || koper->IsZaal) return true;
+    const int32_t msgId = Trigger == "OGM" ? PartInteger(Parts, "MsgId") : 0;
+    if (Trigger == "ODB" || Trigger == "OLC" || Trigger == "OLCA" || msgId == 1230 || msgId == 1234 ||
+        (Trigger == "ODL" && PartText(Parts, "LotNumber") == "-1"))
+        return true;
+    ErrorLine("Message " + Trigger + " from the buyer " + sender + " is dropped: a buyer does not send it",
+              "TOmhoogDraaiEngine.BuyerMaySend");
+    return false;
+}
 
-void TOmhoogDraaiEngine::ReceiveBuyerLineCheck(TZMTMessagePartsCollection&) {}
+void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection& Parts)
+{
+    const TAuctionParameters& p = params_;
+    if (p.Mode == ksStopped) return;
+    const std::string sender = PartText(Parts, "SenderID");
+    const std::string auction = PartText(Parts, "Auction");
+    const TBuyerID buyer = SplitBuyerID(PartText(Parts, "BuyerID"));
+    std::string key = PartText(Parts, "MsgIdentification");
+    int32_t prijs = PartInteger(Parts, "Prijs");
+    const int32_t button = PartInteger(Parts, "ButtonPress");
+    const int32_t release = PartInteger(Parts, "ReleaseTime");
+    bool initial = PartBoolean(Parts, "InitieleKoop");
+    const int32_t total = PartInteger(Parts, "TotalBuyers");
+    if (!OfThisLot(key)) return;
+    const bool waiting = p.Mode == ksWaitForPress;
+    // While the gateway waits for a press, every report speaks of the step that waits.
+    if (waiting) {
+        prijs = p.Price;
+        key = savedStepKey_;
+    }
+    if (koperLijst_->StapIndex(key) < 0) return;
+    const auto self = self_;
+    RealTimeRecord(sender, key, button, release, initial, "");
+    if (!*self) return;
+    if (waiting && waitByPress_) initial = false;
+    if (TkoperInfo* koper = koperLijst_->FindKoper(sender)) {
+        // A report without a press names no buyer: the buyer keeps the code it pressed with,
+        // which a win in its name announces.
+        if (!buyer.KoperCode.empty() || !buyer.KoperExtra.empty()) {
+            koper->KoperCode = buyer.KoperCode;
+            koper->KoperExtra = buyer.KoperExtra;
+        }
+    } else {
+        koperLijst_->AddKoper(sender, buyer.KoperCode, buyer.KoperExtra, false);
+        if (!*self) return;
+    }
+    koperLijst_->UpdateStapStatus(sender, key, prijs, button, release, initial, total, "");
+    if (*self) Raise(OnOmhoogDraaiBevestiging, sender, auction, buyer.KoperExtra, button, release, key);
+}
+
+void TOmhoogDraaiEngine::ReceiveBevestigingZaal(TZMTMessagePartsCollection& Parts)
+{
+    const TAuctionParameters& p = params_;
+    if (p.Mode == ksStopped) return;
+    const std::string sender = PartText(Parts, "SenderID", kShortText);
+    const std::string auction = PartText(Parts, "Auction", kShortText);
+    std::string key = PartText(Parts, "MsgIdentification", kShortText);
+    int32_t prijs = PartInteger(Parts, "Prijs");
+    const int32_t total = PartInteger(Parts, "TotalBuyers");
+    const int32_t release = PartInteger(Parts, "ReleaseTime");
+    const std::string active = PartText(Parts, "ActieveKoper", kShortText);
+    if (!FromLoggedInClock(sender, "ODZ")) return;
+    if (!OfThisLot(key)) return;
+    const bool waiting = p.Mode == ksWaitForPress;
+    if (waiting) {
+        prijs = p.Price;
+        // Only a press speaks of the step that waits; "nobody" names the gateway's own step.
+        key = total > 0 ? savedStepKey_ : p.MsgIdentification;
+    }
+    if (koperLijst_->StapIndex(key) < 0) return;
+    const auto self = self_;
+    RealTimeRecord("#", key, total, release, false, active);
+    if (!*self) return;
+    const bool initial = total > 0 && (p.Direction == sdDown || (waiting && !waitByPress_));
+    koperLijst_->UpdateStapStatus(std::string(ZaalKoperID), key, prijs, total > 0 ? dsPressed : dsReleased, release,
+                                 initial, total, active);
+    if (*self) Raise(OnOmhoogDraaiBevestigingZaal, sender, auction, prijs, total, release, key);
+}
+
+void TOmhoogDraaiEngine::OnBadPress(const std::string& KoperID, bool Value)
+{
+    const auto self = self_;
+    SendBlockStatus(KoperID, params_.Auction, Value ? 3 : 0, "");
+    if (*self) RealTimeRecord("*", KoperID, 1, 0, false, "");
+}
+
+void TOmhoogDraaiEngine::ReceiveBuyerCount(TZMTMessagePartsCollection& Parts)
+{
+    if (role_ != TEngineRole::erClock) return;
+    params_.Auction = PartText(Parts, "Auction");
+    Raise(OnOmhoogDraaiBuyerCount, PartText(Parts, "SenderID"), params_.Auction, PartInteger(Parts, "BuyerCount"));
+}
+
+void TOmhoogDraaiEngine::ReceiveBuyerLineCheck(TZMTMessagePartsCollection& Parts)
+{
+    if (role_ != TEngineRole::erGateway) return;
+    const std::string clusterId = PartText(Parts, "ClusterID");
+    const std::string buyerId = PartText(Parts, "BuyerID");
+    const int32_t lastTime = PartInteger(Parts, "LastTime");
+    const std::string request = PartText(Parts, "TimeStampRequest");
+    const auto self = self_;
+    SendBuyerLineCheckAnswer(clusterId, clusterId, buyerId, lastTime, request);
+    if (*self) Raise(OnOmhoogDraaiBuyerLineCheck, clusterId, buyerId, lastTime, request);
+}
 
 } // namespace engine

@@ -156,6 +156,8 @@ public:
     // ---- Seams: the local time that cells are stamped with, and the draw among equals ----
     std::function<TTijd()> Now = [] { return std::chrono::system_clock::now(); };
     std::function<int(int Count)> Draw = TimeOfDayDraw;
+    // An index among Count candidates from Draw, kept inside 0 .. Count - 1 whatever it answers.
+    int DrawIndex(int Count) const;
 
 private:
     // The hall's number of pressers and its active buyer at a step; a buyer that the hall counts
@@ -188,7 +190,6 @@ private:
     // Winner choice
     TkoperInfo* LongestReleaseWinner(int Index, const TKandidaten& Candidates) const;
     TkoperInfo* UndecidedWinner(int Index, TKandidaten& Candidates);
-    int DrawIndex(int Count) const;
     void SetResult(const TkoperInfo& Winner, int Index, TKoperStapStatus& Result) const;
 
     std::vector<std::unique_ptr<TkoperInfo>> kopers_;

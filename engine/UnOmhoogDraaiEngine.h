@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -82,6 +83,16 @@ using TOnWaitForPress = std::function<void(const std::string& Auction, const std
                                            int32_t Price)>;
 using TOnBolIndicatie = std::function<void(TBolIdentificatie Indicatie)>;
 using TOnDrukKnopStatus = std::function<void(TDrukKnopState DrukKnopState, int32_t Prijs, int32_t ReleaseTime)>;
+using TOnOmhoogDraaiBevestiging =
+    std::function<void(const std::string& SenderID, const std::string& Auction, const std::string& BuyerID,
+                       int32_t ButtonPress, int32_t ReleaseTime, const std::string& MsgIdentification)>;
+using TOnOmhoogDraaiBevestigingZaal =
+    std::function<void(const std::string& SenderID, const std::string& Auction, int32_t Prijs, int32_t TotalBuyers,
+                       int32_t ReleaseTime, const std::string& MsgIdentification)>;
+using TOnOmhoogDraaiBuyerCount =
+    std::function<void(const std::string& SenderID, const std::string& Auction, int32_t BuyerCount)>;
+using TOnOmhoogDraaiBuyerLineCheck = std::function<void(const std::string& ClusterID, const std::string& BuyerID,
+                                                        int32_t LastTime, const std::string& TimeStamp)>;
 class TOmhoogDraaiEngine;
 using TEngineNotifyEvent = std::function<void(TOmhoogDraaiEngine& Sender)>;
 
@@ -90,7 +101,7 @@ public:
     // Where the engine finds its message manager at the time of use: the caller's variable.
     using TManagerSource = std::function<protocols::TProtocolComponent*()>;
 
-    // The step timer runs on Clock; tests give one that they drive.
+    // The step timer and the wait timers run on Clock; tests give one that they drive.
     explicit TOmhoogDraaiEngine(TTimerClock& Clock = SteadyTimerClock());
     // The buy key's filter goes first, so that no key reaches an engine being destroyed.
     ~TOmhoogDraaiEngine();
@@ -134,8 +145,8 @@ public:
     void SetFourchettesDesPrixData(const std::string& Value) { bands_.Parse(Value); }
     bool UseFourchetteDesPrix = true;
     // Largest accepted press delay in ms; also the buyer list's limit.
-    int32_t BadQualityTime() const { return koperLijst_.BadQualityTime; }
-    void SetBadQualityTime(int32_t Value) { koperLijst_.BadQualityTime = Value; }
+    int32_t BadQualityTime() const { return koperLijst_->BadQualityTime; }
+    void SetBadQualityTime(int32_t Value) { koperLijst_->BadQualityTime = Value; }
     // Press reports are being refused; a change raises OnBadDrukStatus.
     bool BadDrukStatus() const { return badDrukStatus_; }
     void SetBadDrukStatus(bool Value);
@@ -148,10 +159,29 @@ public:
     // Snap protection is still running.
     bool SnapActive = false;
 
+    // ---- Properties of the hall clock and the gateway ----
+    // The logged-in clock (gateway): writing it also sets KlokLoggedIn, to whether it names one.
+    const std::string& ClockClusterId() const { return clockClusterId_; }
+    void SetClockClusterId(const std::string& Value);
+    bool KlokLoggedIn = false;
+    // Stored only.
+    bool SpeciesBlocked = false;
+    // The number of hall buyers pressing (clock): a change is reported to the gateway at once.
+    int32_t DrukStatusZaalKopers() const { return drukStatusZaalKopers_; }
+    void SetDrukStatusZaalKopers(int32_t Value);
+    // The buyer code of the active hall buyer (clock).
+    std::string KoperIDZaal;
+    // Send real-time records to LoggingCluster.
+    bool LoggingMode = false;
+    std::string LoggingCluster;
+    // The buyer count (gateway): a write is told to the logged-in clock.
+    int32_t OmhoogDraaiBuyerCount() const { return buyerCount_; }
+    void SetOmhoogDraaiBuyerCount(int32_t Value);
+
     // ---- Public state ----
     const TAuctionParameters& AuctionParameters() const { return params_; }
     const TAuctionParameters& PreviousAuctionParameters() const { return previous_; }
-    TKoperLijst& KoperLijst() { return koperLijst_; }
+    TKoperLijst& KoperLijst() { return *koperLijst_; }
     TDelayCompensation& Compensation() { return compensation_; }
     bool BlockedByAuction() const { return blockedByAuction_; }
     bool BlockedForLot() const { return blockedForLot_; }
@@ -163,6 +193,12 @@ public:
     int32_t GetStepSize(int32_t Price) const;
     // The last general message received.
     const std::string& GeneralMessageText() const { return generalText_; }
+    // Gateway: Auction + "-" + buyer id of every buyer the auction blocked; clock: the list as
+    // the gateway sent it.
+    const std::vector<std::string>& BlockedBuyers() const { return blockedBuyers_; }
+    // The pressing counts last worked out (gateway).
+    int32_t HallPressing() const { return hallPressing_; }
+    int32_t HomePressing() const { return homePressing_; }
 
     // ---- Operations of the owner ----
     // Forgets the clock offset and asks the gateway for the current lot.
@@ -176,6 +212,14 @@ public:
     void SetAantalGedrukt(int32_t Count);
     // The press handler: the buy key's new state.
     void DrukKnopChanged(uint16_t Key, TDrukKnopState State);
+    // Clock: the lot's running status to the gateway; gateway: the status to the logged-in clock
+    // and to every buyer of the list.
+    void BroadcastStatus();
+    // Clock: starts a lot. Its data goes to the gateway when it changed, then the lot's status,
+    // running down from its price with no buyer; the gateway's status starts the local clock.
+    // The result comes back as the gateway's status: OnKlokStop, and OnWinnaar with the buyer
+    // (or "MINPRICE").
+    void StartLot(const TAuctionParameters& Lot, const std::string& LotText);
 
     // ---- Published events, each raised only when set ----
     TOnOmhoogDraaiLot OnOmhoogDraaiLot;
@@ -207,6 +251,12 @@ public:
     TOnWaitForPress OnWaitForPress;
     TOnBolIndicatie OnBolIndicatie;
     TOnDrukKnopStatus OnDrukKnopStatus;
+    // A buyer's or the hall's press report taken into the buyer list.
+    TOnOmhoogDraaiBevestiging OnOmhoogDraaiBevestiging;
+    TOnOmhoogDraaiBevestigingZaal OnOmhoogDraaiBevestigingZaal;
+    TOnOmhoogDraaiBuyerCount OnOmhoogDraaiBuyerCount;
+    // A buyer's line check that the gateway answered.
+    TOnOmhoogDraaiBuyerLineCheck OnOmhoogDraaiBuyerLineCheck;
     // Every local step, unless a press suppresses the step events.
     TEngineNotifyEvent OnInternalKlokStap;
     TEngineNotifyEvent OnBadDrukStatus;
@@ -321,6 +371,63 @@ private:
 
     void ReadAuctionParameters(zmt::TZMTMessagePartsCollection& Parts);
 
+    // ---- The gateway's lot: its phases and decisions ----
+    void GatewayStatus();
+    void GatewayClockStart();
+    // The gateway's part of a local step, after the new step key.
+    void GatewayStep();
+    void MinPriceWaitEnded();
+    // The step events and the checks of a gateway step that goes on.
+    void FinishGatewayStep();
+    void EnterWaitForPress();
+    void WaitForPressTimer();
+    void StartUpwardRun();
+    void OnFirstPress(TkoperInfo& Koper);
+    void OnStepDecided(int Index, int32_t Prijs);
+    void DecideAtStep(int Index);
+    void UpwardCheck();
+    void DownwardCheck();
+    void DetermineWinner();
+    void ReportPressingCounts(int Step, int Total);
+    // Back from From to the latest complete step with pressers; -1 when the walk meets a step
+    // that is gone or comes round to From.
+    int LatestDecidedStep(int From);
+    // The lot's buyer from a winner choice: cluster, buyer number and quantity.
+    void TakeBuyer(const TKoperStapStatus& Result);
+    // The lot goes to the winner at its price: the stop (or, when stopped already, the status)
+    // goes out with the buyer, and the list starts afresh.
+    void SellTo(const TKoperStapStatus& Result, bool Stop);
+    // The lot is decided or gone: no further decision is taken for it.
+    void CloseLot();
+    void OnBadPress(const std::string& KoperID, bool Value);
+    void RealTimeRecord(const std::string& ClusterID, const std::string& MsgID, int32_t DrukStatus,
+                        int32_t ReleaseTime, bool InitieleKoop, const std::string& KoperID);
+    // Calls Send once per buyer of the list but the hall, in list order; false when a send freed
+    // the engine.
+    bool ToEveryBuyer(const std::function<void(const std::string& KoperID)>& Send);
+    // The gateway takes the clock's status and the hall's reports from its logged-in clock
+    // alone; anything else is dropped with an error line.
+    bool FromLoggedInClock(const std::string& SenderID, const std::string& Trigger);
+    // The gateway relays to every buyer, and keeps blocks, only from the clock and the auction:
+    // from a buyer of its list it takes a buyer's own messages alone (press reports, the lot
+    // request, the line check, the catch-up report and the buyer's flag).
+    bool BuyerMaySend(const std::string& Trigger, const zmt::TZMTMessagePartsCollection& Parts);
+    // Whether a reported step key names a step of the current lot.
+    bool OfThisLot(const std::string& MsgIdentification) const;
+    void AnswerLotRequest(const std::string& Requester);
+
+    // ---- The hall clock ----
+    // A running status from the gateway: the local clock steps from its price.
+    void StartHallClock();
+    // The hall's per-step press report.
+    void SendHallReport();
+
+    // ---- Relays of the gateway and the hall clock ----
+    void RelayLot(zmt::TZMTMessagePartsCollection& Parts);
+    void RelayBlockStatus(zmt::TZMTMessagePartsCollection& Parts);
+    void RelayGeneralMessage(zmt::TZMTMessagePartsCollection& Parts);
+    void RelayWinnaar(zmt::TZMTMessagePartsCollection& Parts);
+
     // ---- Handlers, in dispatch order ----
     void ReceiveBevestiging(zmt::TZMTMessagePartsCollection& Parts);
     void ReceiveBevestigingZaal(zmt::TZMTMessagePartsCollection& Parts);
@@ -345,10 +452,17 @@ private:
     std::string auction_;
     TAuctionParameters params_;
     TAuctionParameters previous_;
-    TKoperLijst koperLijst_;
+    // Shared with the calls that may run into the list's notifications: an owner that frees the
+    // engine inside an event leaves the list alive under the list's own frames, which then find
+    // its notifications cleared.
+    std::shared_ptr<TKoperLijst> koperLijst_ = std::make_shared<TKoperLijst>();
     TDelayCompensation compensation_;
     TCairnTimer stepTimer_;
     platform::ZMTTimer denderTimer_;
+    // The gateway's wait for a press, one ball per tick.
+    TCairnTimer waitTimer_;
+    // The gateway's wait for late reports at the minimum price: one tick, then it is stopped.
+    TCairnTimer minPriceWait_;
     TPriceBands bands_;
     TBuyKeyFlags keyFlags_;
     std::unique_ptr<TBuyKeyFilter> keyFilter_;
@@ -370,6 +484,24 @@ private:
     std::string generalText_;
     int32_t generalType_ = 0;
     int32_t generalId_ = 0;
+
+    // The hall clock and the gateway
+    std::string clockClusterId_;
+    int32_t buyerCount_ = 0;
+    std::vector<std::string> blockedBuyers_;
+    // The step key when the current wait phase began, and whether a press opened it.
+    std::string savedStepKey_;
+    bool waitByPress_ = false;
+    int32_t hallPressing_ = 0;
+    int32_t homePressing_ = 0;
+    int32_t sentHallPressing_ = 0;
+    int32_t sentHomePressing_ = 0;
+    bool pressingSent_ = false;
+    // A lot runs at the gateway that is not decided yet.
+    bool lotOpen_ = false;
+    int32_t drukStatusZaalKopers_ = 0;
+    int32_t hallReleaseTime_ = 0;
+    std::string lastLotDataSent_;
     // The definitions in the manager call through this: it is cleared when the engine goes.
     std::shared_ptr<TOmhoogDraaiEngine*> self_ = std::make_shared<TOmhoogDraaiEngine*>(this);
 };

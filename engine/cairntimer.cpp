@@ -60,6 +60,7 @@ TCairnTimer::~TCairnTimer()
     {
         const std::lock_guard lock(mutex_);
         quit_ = true;
+        if (run_.Running) clock_.RunChanged(wake_, false);
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
@@ -76,6 +77,7 @@ void TCairnTimer::SetEnabled(bool Value)
     const bool ticks = Value && delay_ > 0;
     {
         const std::lock_guard lock(mutex_);
+        if (run_.Running != ticks) clock_.RunChanged(wake_, ticks);
         run_.Generation = generation_;
         run_.Running = ticks;
         run_.Start = clock_.Now();

@@ -1,4 +1,4 @@
-#include "FuzzManager.h"
+#include "fuzz/FuzzManager.h"
 
 namespace fuzzing {
 

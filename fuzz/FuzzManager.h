@@ -3,7 +3,7 @@
 // registered peer, TCP and unicast UDP connections that never reach beyond this machine, and a
 // definition "AB" whose second part is secret.
 
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMT_Messagemanager.h"
 
 #include "platform/RegistryStore.h"
 

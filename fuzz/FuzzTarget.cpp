@@ -1,10 +1,15 @@
-#include "FuzzTarget.h"
+#include "fuzz/FuzzTarget.h"
 
-#include "NetworkSandbox.h"
+#include "fuzz/NetworkSandbox.h"
 #include "platform/MessageBox.h"
 
-#include <QCoreApplication>
 #include <QNetworkProxy>
+
+#ifdef RB_FUZZ_WIDGETS
+#include <QApplication>
+#else
+#include <QCoreApplication>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +32,15 @@ void StartTarget(int* argc, char*** argv)
 {
     ForbidNetworkSockets();
     // Both live as long as the process.
+#ifdef RB_FUZZ_WIDGETS
+    // The readers behind the screens need widgets; no display is there to show them on. Never
+    // freed: a widget application taken down among the exit handlers crashes in its devices.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* application = new QApplication(*argc, *argv);
+    (void)application;
+#else
     static QCoreApplication application(*argc, *argv);
+#endif
     // Without a proxy of its own Qt asks the system's proxy library at every socket, which is slow
     // and would look up hosts itself.
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
@@ -54,6 +67,12 @@ std::string InputReader::Bytes(std::size_t length)
 }
 
 } // namespace fuzzing
+
+#ifdef RB_FUZZ_WIDGETS
+// The font library keeps what it looks up for the first text in each new script for the rest of
+// the process; the leak check would take that for a leak of the input that drew it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
 
 // libFuzzer calls this once, before the first input.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)

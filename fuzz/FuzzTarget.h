@@ -9,8 +9,8 @@
 namespace fuzzing {
 
 // Every target starts the same way: LLVMFuzzerInitialize, defined once with these helpers, sets
-// up the Qt application that timers and sockets need, message boxes that answer themselves, and
-// no network (NetworkSandbox.h).
+// up the Qt application that timers and sockets need (a widget application for the targets built
+// with RB_FUZZ_WIDGETS), message boxes that answer themselves, and no network (NetworkSandbox.h).
 
 // Frees what the code under test handed to the event loop for freeing; no event loop runs here.
 void FreeDeferredObjects();

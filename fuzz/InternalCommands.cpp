@@ -8,8 +8,8 @@
 // 4-5 destination, 6-7 source address; bit 7 also answers a connection problem with "try again"),
 // a length byte and that many bytes of data.
 
-#include "FuzzManager.h"
-#include "FuzzTarget.h"
+#include "fuzz/FuzzManager.h"
+#include "fuzz/FuzzTarget.h"
 
 #include <array>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "NetworkSandbox.h"
+#include "fuzz/NetworkSandbox.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -5,8 +5,8 @@
 // Input: one choice byte (bits 0-1 connection, 2-3 source address, 4 compression, 5 encryption),
 // then the frame.
 
-#include "FuzzManager.h"
-#include "FuzzTarget.h"
+#include "fuzz/FuzzManager.h"
+#include "fuzz/FuzzTarget.h"
 
 #include <exception>
 

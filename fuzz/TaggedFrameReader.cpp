@@ -5,8 +5,8 @@
 // bits 4-5 connection, 6-7 source address), the three control characters (header, start of text,
 // end of text), then the frame.
 
-#include "FuzzManager.h"
-#include "FuzzTarget.h"
+#include "fuzz/FuzzManager.h"
+#include "fuzz/FuzzTarget.h"
 
 #include <exception>
 

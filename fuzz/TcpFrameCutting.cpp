@@ -1,110 +1,81 @@
-// Fuzzes the cutting of a TCP byte stream into frames by the TCP client's and the TCP server's
-// data-in handlers, with the unfinished rest held between events. The frames, the line ends
-// between them and the rest held back must make up the stream, byte for byte; however the stream
-// is cut into events, the handlers must hand on the same frames and hold back the same rest as
-// when it arrives in one piece; and they never hold more than their bound.
+// Fuzzes a stream's decoder as the TCP links and the serial line use it: bytes fed in pieces,
+// whole frames out, the unfinished rest held inside. The frames, the line ends skipped between
+// them and the rest held make up the stream, byte for byte; each frame ends where a fresh search
+// over the bytes from its start finds its end; however the stream is cut into pieces, the decoder
+// hands out the same frames and holds the same rest as when it arrives in one piece; and a rest
+// past the bound is what the connections drop.
 //
-// Input: a settings byte (bit 0 the server's handler, bit 1 the tagged layout), a piece count
-// byte (1 to 16 pieces), a length byte for each piece but the last, then the stream. Each piece
-// reaches the handler as the TCP port hands it over: line by line, without the "\r".
+// Input: a settings byte (bit 0 the serial line's way: no line ends skipped; bit 1 the tagged end
+// mark), a piece count byte (1 to 16 pieces), a length byte for each piece but the last, then the
+// stream.
 
-#include "FuzzManager.h"
-#include "FuzzTarget.h"
+#include "fuzz/FuzzTarget.h"
 
-#include "ZMTTransport.h"
+#include "messaging/ZMTStreamRest.h"
+#include "messaging/frame/ControlBytes.h"
+#include "messaging/frame/StreamDecoder.h"
 
 #include <algorithm>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 using namespace fuzzing;
-using zmt::TZMTConnectionInfo;
+using zmt::frame::EndMark;
+using zmt::frame::StreamDecoder;
 
 namespace {
 
-constexpr int ServerSocket = 5;
-
-struct Delivery {
-    bool server;
-    zmt::TZMTProtocolstructure layout;
+struct Settings {
+    bool lineEnds;
+    EndMark mark;
 };
 
 struct Outcome {
     std::vector<std::string> frames;
     std::string held;
-    bool cuttingFailed = false;
+    // The rest outgrew the bound and was dropped, as the connections do.
+    bool dropped = false;
 };
 
-void HandOver(TZMTConnectionInfo& connection, const Delivery& delivery, const std::string& text, bool lineEnd)
+// A fresh search over the bytes from the frame's start (all fed so far) ends it where the
+// decoder, which saw them in pieces, did.
+void CheckEnd(const Settings& settings, std::string_view frame, std::string_view fromFrame)
 {
-    if (delivery.server)
-        connection.TCPServerDataIn(ServerSocket, text, lineEnd);
-    else
-        connection.TCPClientDataIn(text, lineEnd);
+    if (zmt::frame::FrameLength(fromFrame, settings.mark, zmt::frame::Medium::Stream) != frame.size())
+        Fail("a frame ends where a fresh search from its start ends it");
 }
 
-// Each piece as the port hands it on: one event per "\r"-ended line, the line end taken out.
-void Deliver(TZMTConnectionInfo& connection, const Delivery& delivery, std::string_view piece)
-{
-    for (auto end = piece.find('\r'); end != std::string_view::npos; end = piece.find('\r')) {
-        HandOver(connection, delivery, std::string(piece.substr(0, end)), true);
-        piece.remove_prefix(end + 1);
-    }
-    if (!piece.empty()) HandOver(connection, delivery, std::string(piece), false);
-}
-
-std::string Held(TZMTConnectionInfo& connection, const Delivery& delivery)
-{
-    if (!delivery.server) return connection.Leftover;
-    const auto found = connection.SocketLeftovers.find(ServerSocket);
-    return found == connection.SocketLeftovers.end() ? std::string() : found->second;
-}
-
-// Whether a handler reported a failure that cost it the rest of its text (or its held bytes);
-// the other reports, of replies that cannot go out on a closed link, leave the cutting alone.
-bool CuttingFailed(const std::vector<std::string>& errors)
-{
-    return std::any_of(errors.begin(), errors.end(),
-                       [](const std::string& text) {
-                           return text.find("TCPClientDataIn") != std::string::npos ||
-                                  text.find("TCPServerDataIn") != std::string::npos;
-                       });
-}
-
-Outcome Receive(const Delivery& delivery, const std::vector<std::string_view>& pieces, bool asLines)
+Outcome Receive(const Settings& settings, const std::vector<std::string_view>& pieces, std::string_view stream)
 {
     Outcome outcome;
-    FuzzManager fuzz(delivery.layout);
-    fuzz.Manager().OnRawdataLog = [&outcome](zmt::TZMTDataDirection, const std::string&, int32_t,
-                                             const std::string& frame) { outcome.frames.push_back(frame); };
-    // The frames are compared with the stream byte for byte, so the raw log must show them unmasked.
-    fuzz.Manager().SecretParts.clear();
-    TZMTConnectionInfo& connection = fuzz.Connection(delivery.server ? TcpServerId : TcpClientId);
-    if (!delivery.server) {
-        connection.SetTransport(std::make_unique<zmt::TZMTTransport>(zmt::TZMTConnectiontype::ctTCPClient));
-        connection.Transport()->TcpClient()->RemoteHost = PeerAddress;
-    }
+    StreamDecoder decoder(settings.mark, settings.lineEnds, zmt::TZMTStreamRest::Bound);
+    std::size_t fed = 0;
     for (std::string_view piece : pieces) {
-        if (asLines)
-            Deliver(connection, delivery, piece);
-        else
-            HandOver(connection, delivery, std::string(piece), false);
-        if (Held(connection, delivery).size() > TZMTConnectionInfo::MaxLeftover)
-            Fail("the bytes held back between events stay within their bound");
+        decoder.Feed(piece);
+        fed += piece.size();
+        while (const auto frame = decoder.Next()) {
+            // Held() still starts with the frame being handed out.
+            const std::size_t at = fed - decoder.Held().size();
+            CheckEnd(settings, *frame, stream.substr(at, fed - at));
+            outcome.frames.emplace_back(*frame);
+        }
+        if (decoder.OverBound()) {
+            decoder.Clear();
+            outcome.dropped = true;
+        }
+        if (decoder.Held().size() > zmt::TZMTStreamRest::Bound) Fail("the held rest stays within its bound");
     }
-    outcome.held = Held(connection, delivery);
-    outcome.cuttingFailed = CuttingFailed(fuzz.Errors());
+    outcome.held = std::string(decoder.Held());
     return outcome;
 }
 
 // Checks that the frames, the line ends skipped between them and the rest are the stream's own
 // bytes, in order.
-void CheckMadeOfTheStream(std::string_view stream, const Outcome& outcome)
+void CheckMadeOfTheStream(const Settings& settings, std::string_view stream, const Outcome& outcome)
 {
     std::size_t at = 0;
     const auto skipLineEnds = [&] {
-        while (at < stream.size() && stream[at] == '\r') ++at;
+        while (settings.lineEnds && at < stream.size() && stream[at] == zmt::frame::LineEnd) ++at;
     };
     for (const std::string& frame : outcome.frames) {
         skipLineEnds();
@@ -135,31 +106,23 @@ std::vector<std::string_view> Pieces(std::string_view stream, const std::vector<
     return pieces;
 }
 
-void Check(const Delivery& delivery, std::string_view stream, const std::vector<std::string_view>& pieces)
-{
-    const Outcome whole = Receive(delivery, {stream}, false);
-    const Outcome cut = Receive(delivery, pieces, true);
-    // A failure costs the rest of its event's text, so what is lost depends on the events.
-    if (whole.cuttingFailed || cut.cuttingFailed) return;
-    CheckMadeOfTheStream(stream, whole);
-    CheckMadeOfTheStream(stream, cut);
-    if (whole.frames != cut.frames || whole.held != cut.held)
-        Fail("a stream gives the same frames however it is cut into events");
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     InputReader input(data, size);
-    const uint8_t settings = input.Byte();
-    const Delivery delivery{(settings & 1u) != 0, (settings & 2u) != 0 ? zmt::TZMTProtocolstructure::psKRTNormal
-                                                                         : zmt::TZMTProtocolstructure::psOvuce};
+    const uint8_t choice = input.Byte();
+    const Settings settings{(choice & 1u) == 0, (choice & 2u) != 0 ? EndMark::Tagged : EndMark::Compact};
     const std::vector<std::size_t> lengths = PieceLengths(input);
     const std::string stream = input.Rest();
-    const std::vector<std::string_view> pieces = Pieces(stream, lengths);
 
-    Check(delivery, stream, pieces);
-    FreeDeferredObjects();
+    const Outcome whole = Receive(settings, {stream}, stream);
+    const Outcome cut = Receive(settings, Pieces(stream, lengths), stream);
+    // A dropped rest depends on where the pieces ended.
+    if (whole.dropped || cut.dropped) return 0;
+    CheckMadeOfTheStream(settings, stream, whole);
+    CheckMadeOfTheStream(settings, stream, cut);
+    if (whole.frames != cut.frames || whole.held != cut.held)
+        Fail("a stream gives the same frames however it is cut into pieces");
     return 0;
 }

@@ -5,8 +5,8 @@
 // Input: a choice byte (bit 0 decimal comma, bits 1-2 delimiter, bit 3 user-level log), then the
 // message text.
 
-#include "FuzzManager.h"
-#include "FuzzTarget.h"
+#include "fuzz/FuzzManager.h"
+#include "fuzz/FuzzTarget.h"
 
 #include "platform/Locale.h"
 

@@ -136,7 +136,7 @@ def cutting_seeds():
         "split_in_frames": bytes([0, 2, len(first), len(second)]) + stream,
         "split_everywhere": bytes([0, 7, 1, 2, 3, 5, 7, 11, 13]) + stream,
         "after_end_byte": bytes([0, 1, len(first) - 1]) + stream,
-        "server_split": bytes([1, 3, 9, 9, 9]) + stream,
+        "no_line_ends_split": bytes([1, 3, 9, 9, 9]) + stream,
         "tagged_whole": b"\x02\x00" + tagged_stream,
         "tagged_split": bytes([3, 2, 20, 40]) + tagged_stream,
         "half_frame": bytes([0, 1, 10]) + first[:20],
@@ -179,6 +179,11 @@ def main():
         "tcp_frame_cutting": cutting_seeds(),
         "internal_commands": internal_seeds(),
     }
+    write(targets)
+
+
+def write(targets):
+    """Replaces each target's corpus folder with its seeds, a dict of file names to bytes."""
     for target, seeds in targets.items():
         folder = CORPUS / target
         shutil.rmtree(folder, ignore_errors=True)

@@ -1,7 +1,9 @@
 // A connection's announcements to its peers ("_UCI", "_UCO") and its check-alive ticks ("_CA").
 
-#include "ZMT_Messagemanager.h"
-#include "ZMTProtocolSteps.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/ZMTProtocolSteps.h"
+#include "messaging/ZMTUtil.h"
+#include "platform/AddressText.h"
 #include "platform/ZMTTimer.h"
 
 #include <exception>
@@ -77,6 +79,7 @@ void TZMTConnectionInfo::SendUCI(const std::string& NetworkId)
     SendAnnouncement(*this, *manager, "_UCI", peer);
     if (!scope.Alive()) return;
     MarkAnnounced(*this, peer);
+    announced_ = true;
     retryTimer_->SetInterval(ConnectionTimeout);
     retryTimer_->Start();
 }
@@ -90,7 +93,14 @@ void TZMTConnectionInfo::SendUCIOnConnect(const std::string& NetworkId)
     retryTimer_->Stop();
     internal::ResetPeerSerials(*manager, peer);
     SendAnnouncement(*this, *manager, "_UCI", peer);
-    if (scope.Alive()) MarkAnnounced(*this, peer);
+    if (!scope.Alive()) return;
+    MarkAnnounced(*this, peer);
+    announced_ = true;
+}
+
+bool TZMTConnectionInfo::AnnouncedToAddress(const std::string& Address) const
+{
+    return announced_ && !NetworkAddress.empty() && SameText(platform::NormalisedAddress(NetworkAddress), Address);
 }
 
 void TZMTConnectionInfo::SendUCO(const std::string& NetworkId)

@@ -1,6 +1,6 @@
-#include "ZMTMessageQueue.h"
-#include "ZMTSendOutput.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTMessageQueue.h"
+#include "messaging/ZMTSendOutput.h"
+#include "messaging/ZMT_Messagemanager.h"
 
 #include <algorithm>
 #include <optional>

@@ -30,6 +30,7 @@ public:
         // only whole items.
         std::unique_ptr<Item> doomed = std::move(items_[Index]);
         items_.erase(items_.begin() + Index);
+        Changed();
     }
     void Remove(const Item* item) { Delete(IndexOf(item)); }
     void Clear()
@@ -44,10 +45,13 @@ public:
 protected:
     // Runs while the item is still in the collection, just before it is taken out and freed.
     virtual void BeforeDelete(Item& item) { (void)item; }
+    // Runs after an item came or went.
+    virtual void Changed() {}
 
     Item* Append(std::unique_ptr<Item> item)
     {
         items_.push_back(std::move(item));
+        Changed();
         return items_.back().get();
     }
     bool ValidIndex(int Index) const { return Index >= 0 && Index < Count(); }

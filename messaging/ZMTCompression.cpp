@@ -1,6 +1,6 @@
-#include "ZMTCompression.h"
+#include "messaging/ZMTCompression.h"
 
-#include "ZMTTypes.h"
+#include "messaging/ZMTTypes.h"
 
 #include <zlib.h>
 

@@ -1,8 +1,8 @@
 // Opening and closing a connection's transport, and the TCP server's bookkeeping of its sockets.
 
-#include "ZMT_Messagemanager.h"
-#include "ZMTSocketErrors.h"
-#include "ZMTTransport.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/ZMTSocketErrors.h"
+#include "messaging/ZMTTransport.h"
 #include "platform/ZMTTimer.h"
 
 #include <exception>
@@ -29,7 +29,7 @@ void Require(const platform::SocketResult& result)
 
 // A bind that fails is the open's own failure, not one to show the user: the error handler is
 // kept out of the activation.
-platform::SocketResult Activate(platform::DatagramPort& port)
+platform::SocketResult Activate(platform::DatagramLink& port)
 {
     auto onError = std::exchange(port.OnError, nullptr);
     platform::SocketResult result = port.SetActive(true);
@@ -61,7 +61,7 @@ void ActiveLog(TZMTMessageManager& manager, const TZMTConnectionInfo& connection
 
 void OpenMulticast(TZMTMessageManager& manager, TZMTConnectionInfo& connection, TZMTTransport& transport)
 {
-    platform::McastPort& port = Need(transport.Multicast());
+    platform::McastLink& port = Need(transport.Multicast());
     if (!connection.NetworkInterface.empty()) {
         Require(port.SetSendInterface(connection.NetworkInterface));
         Require(port.SetReceiveInterface(connection.NetworkInterface));
@@ -88,7 +88,7 @@ void OpenMulticast(TZMTMessageManager& manager, TZMTConnectionInfo& connection, 
 
 void OpenTcpServer(TZMTConnectionInfo& connection, TZMTTransport& transport)
 {
-    platform::TcpServerPort& port = Need(transport.TcpServer());
+    platform::TcpServerLink& port = Need(transport.TcpServer());
     if (!port.OnDataIn) {
         port.OutBufferSize = kBufferBytes;
         port.InBufferSize = kBufferBytes;
@@ -108,7 +108,7 @@ void OpenTcpServer(TZMTConnectionInfo& connection, TZMTTransport& transport)
 
 // Waits for the link; a failure while connecting is the attempt's own error, for the error log
 // rather than the user's socket-error box. False when a handler freed the connection meanwhile.
-bool WaitForLink(TZMTMessageManager& manager, platform::TcpClientPort& port, const Scope& scope, bool& connected)
+bool WaitForLink(TZMTMessageManager& manager, platform::TcpClientLink& port, const Scope& scope, bool& connected)
 {
     std::string failure;
     port.OnError = [&failure](int, const std::string& description) { failure = description; };
@@ -120,7 +120,7 @@ bool WaitForLink(TZMTMessageManager& manager, platform::TcpClientPort& port, con
 }
 
 // False when a handler freed the connection while the link was being made.
-bool ConnectTcpClient(TZMTMessageManager& manager, TZMTConnectionInfo& connection, platform::TcpClientPort& port,
+bool ConnectTcpClient(TZMTMessageManager& manager, TZMTConnectionInfo& connection, platform::TcpClientLink& port,
                       const Scope& scope)
 {
     if (port.SocketHandle() > 0 || port.RemoteHost.empty()) return true;
@@ -153,9 +153,11 @@ bool ConnectTcpClient(TZMTMessageManager& manager, TZMTConnectionInfo& connectio
 bool OpenTcpClient(TZMTMessageManager& manager, TZMTConnectionInfo& connection, TZMTTransport& transport,
                    const Scope& scope)
 {
-    platform::TcpClientPort& port = Need(transport.TcpClient());
+    platform::TcpClientLink& port = Need(transport.TcpClient());
     if (!port.OnDataIn) {
-        port.SetLineEnd("\r");
+        // Bytes are handed over as they come: the stream's decoder skips the carriage return
+        // after each frame itself, so a "\r" inside a frame needs no mending.
+        port.SetLineEnd("");
         port.SetOutBufferSize(kBufferBytes);
         port.SetInBufferSize(kBufferBytes);
         port.OnDataIn = [&connection](const std::string& text, bool lineEnd) {
@@ -181,7 +183,7 @@ const TZMTConnectionServerSettingsInfo* OwnUdpSettings(TZMTMessageManager& manag
 
 // The end test looks at the port tried last, so the last port tried is maxlocalport + 1; no port
 // found leaves the connection inactive without a report.
-void SearchLocalPort(platform::UdpPort& port, int32_t MinLocalport, int32_t maxlocalport)
+void SearchLocalPort(platform::DatagramLink& port, int32_t MinLocalport, int32_t maxlocalport)
 {
     for (int32_t candidate = MinLocalport; port.LocalPort() <= maxlocalport; ++candidate) {
         if (candidate < 0 || candidate > kHighestPort) return;
@@ -192,7 +194,7 @@ void SearchLocalPort(platform::UdpPort& port, int32_t MinLocalport, int32_t maxl
 
 void OpenUdp(TZMTMessageManager& manager, TZMTConnectionInfo& connection, TZMTTransport& transport)
 {
-    platform::UdpPort& port = Need(transport.Udp());
+    platform::DatagramLink& port = Need(transport.Udp());
     if (port.OnDataIn) {
         if (!port.Active()) Require(Activate(port));
         return;
@@ -218,7 +220,7 @@ void OpenUdp(TZMTMessageManager& manager, TZMTConnectionInfo& connection, TZMTTr
 
 void OpenSerial(TZMTConnectionInfo& connection, TZMTTransport& transport)
 {
-    platform::SerialPort& port = Need(transport.Serial());
+    platform::SerialLink& port = Need(transport.Serial());
     if (!port.OnTriggerAvail) {
         port.PortNumber = connection.Comport;
         port.Baud = connection.Baud;
@@ -233,7 +235,10 @@ void OpenSerial(TZMTConnectionInfo& connection, TZMTTransport& transport)
 // False when a handler freed the connection while it was being opened.
 bool OpenTransport(TZMTMessageManager& manager, TZMTConnectionInfo& connection, const Scope& scope)
 {
-    if (!connection.Transport()) connection.SetTransport(std::make_unique<TZMTTransport>(connection.ConnectionType));
+    if (!connection.Transport()) {
+        std::unique_ptr<TZMTTransport> made = manager.TransportFactory ? manager.TransportFactory(connection) : nullptr;
+        connection.SetTransport(made ? std::move(made) : std::make_unique<TZMTTransport>(connection.ConnectionType));
+    }
     TZMTTransport& transport = *connection.Transport();
     switch (connection.ConnectionType) {
     case TZMTConnectiontype::ctMultiCast: OpenMulticast(manager, connection, transport); break;
@@ -266,29 +271,29 @@ void CloseTransport(TZMTMessageManager& manager, TZMTConnectionInfo& connection,
     if (!transport) return;
     switch (connection.ConnectionType) {
     case TZMTConnectiontype::ctMultiCast:
-        if (platform::McastPort* port = transport->Multicast()) {
+        if (platform::McastLink* port = transport->Multicast()) {
             port->SetActive(false);
             manager.InternLog(connection.Name + " -> Active = false");
         }
         break;
     case TZMTConnectiontype::ctTCPServer:
-        if (platform::TcpServerPort* port = transport->TcpServer()) {
+        if (platform::TcpServerLink* port = transport->TcpServer()) {
             port->SetListening(false);
             // The accepted sockets go too: a closed server would otherwise keep its peers.
             port->DisconnectAll();
         }
         break;
     case TZMTConnectiontype::ctTCPClient:
-        if (platform::TcpClientPort* port = transport->TcpClient()) port->Disconnect();
+        if (platform::TcpClientLink* port = transport->TcpClient()) port->Disconnect();
         break;
     case TZMTConnectiontype::ctUDPUnicast:
-        if (platform::UdpPort* port = transport->Udp()) {
+        if (platform::DatagramLink* port = transport->Udp()) {
             LeaveJoinedHosts(connection, scope);
             if (scope.Alive()) port->SetActive(false);
         }
         break;
     case TZMTConnectiontype::ctSerial:
-        if (platform::SerialPort* port = transport->Serial()) port->Close();
+        if (platform::SerialLink* port = transport->Serial()) port->Close();
         break;
     }
 }
@@ -325,6 +330,7 @@ bool TZMTMessageManager::CloseConnection(int32_t ConnectionId)
         // Closing can hand a TCP link's last bytes to the handlers, which may free the connection.
         if (!scope.Alive()) return false;
         connection->RemoteHosts.Clear();
+        connection->ForgetAnnouncement();
         connection->ClientConnections.Clear();
         connection->TcpClients.Clear();
         connection->Leftover.clear();
@@ -339,9 +345,10 @@ bool TZMTMessageManager::CloseConnection(int32_t ConnectionId)
 
 void TZMTConnectionInfo::TCPServerConnected(int ConnectionId)
 {
-    platform::TcpServerPort* port = Transport() ? Transport()->TcpServer() : nullptr;
+    platform::TcpServerLink* port = Transport() ? Transport()->TcpServer() : nullptr;
     if (!port) return;
-    port->SetLineEnd(ConnectionId, "\r");
+    // As the client link: bytes as they come, cut by the socket's decoder.
+    port->SetLineEnd(ConnectionId, "");
     port->SetNoDelay(ConnectionId, true);
     TZMTClientConnectionInfo* client = TcpClients.Add();
     client->ClientConnectionID = ConnectionId;
@@ -354,7 +361,7 @@ void TZMTConnectionInfo::TCPServerDisconnected(int ConnectionId)
 {
     SocketLeftovers.erase(ConnectionId);
     if (TZMTClientConnectionInfo* client = TcpClients.ClientByConnectionId(ConnectionId)) TcpClients.Remove(client);
-    platform::TcpServerPort* port = Transport() ? Transport()->TcpServer() : nullptr;
+    platform::TcpServerLink* port = Transport() ? Transport()->TcpServer() : nullptr;
     if (!port) return;
     try {
         if (const TZMTRemoteHostInfo* host =

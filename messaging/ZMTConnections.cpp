@@ -1,9 +1,9 @@
-#include "ZMTConnections.h"
+#include "messaging/ZMTConnections.h"
 
-#include "ZMT_Messagemanager.h"
-#include "ZMTTopology.h"
-#include "ZMTTransport.h"
-#include "ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/ZMTTopology.h"
+#include "messaging/ZMTTransport.h"
+#include "messaging/ZMTUtil.h"
 #include "platform/ZMTTimer.h"
 
 #include <chrono>

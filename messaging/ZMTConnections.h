@@ -1,8 +1,10 @@
 #pragma once
 // Connections of a message manager and the bookkeeping each keeps about its peers.
 
-#include "ZMTCollection.h"
-#include "ZMTTypes.h"
+#include "messaging/ZMTCollection.h"
+#include "messaging/ZMTStreamRest.h"
+#include "messaging/ZMTTypes.h"
+#include "messaging/frame/TaggedLayout.h"
 #include "platform/CallbackGuard.h"
 
 #include <cstddef>
@@ -22,17 +24,6 @@ class TZMTMessageManager;
 class TZMTConnectionInfo;
 class TZMTConnectionServerSettingsCollection;
 class TZMTTransport;
-
-// Frame control characters of one connection (tagged layouts only).
-struct TZMTControlChars {
-    char StartOfHeader = 0x01;
-    char StartOfText = 0x02;
-    char EndOfText = 0x03;
-    bool UseStartofHeader = true;
-    bool UseStartOfText = true;
-    bool UseEndOfText = true;
-    bool UseCheckSum = true;
-};
 
 class TZMTRemoteHostCollection;
 
@@ -159,12 +150,13 @@ public:
     void SetDisplayName(const std::string& Value);
     std::string GetDisplayName() const { return Name; }
 
-    std::string Leftover;
-    // TCP server: the bytes held back per accepted socket, so that one peer's unfinished frame
-    // never runs into another's.
-    std::map<int, std::string> SocketLeftovers;
+    // The unfinished rest of a TCP client's link or a serial line.
+    TZMTStreamRest Leftover;
+    // TCP server: the unfinished rest per accepted socket, so that one peer's unfinished frame
+    // never runs into another's; a socket without one has no entry.
+    std::map<int, TZMTStreamRest> SocketLeftovers;
     // More held bytes than this are dropped: a peer that never ends a frame cannot fill the memory.
-    static constexpr std::size_t MaxLeftover = 65536;
+    static constexpr std::size_t MaxLeftover = TZMTStreamRest::Bound;
     TZMTClientConnectionCollection ClientConnections;
     TZMTClientConnectionCollection TcpClients;
     TZMTRemoteHostCollection RemoteHosts;
@@ -189,6 +181,11 @@ public:
     void SendUCI(const std::string& NetworkId);
     void SendUCIOnConnect(const std::string& NetworkId);
     void SendUCO(const std::string& NetworkId);
+    // True when this connection announced the node ("_UCI") since it was last closed and Address
+    // is the connection's own remote address: the peer this node chose to announce itself to.
+    bool AnnouncedToAddress(const std::string& Address) const;
+    // Closing forgets the announcement: a later link announces again.
+    void ForgetAnnouncement() { announced_ = false; }
 
     // Receive path: one frame, and the frame-end search.
     void ProcessData(std::string_view Frame, const std::string& SourceAddress, uint16_t SourcePort);
@@ -223,6 +220,16 @@ private:
     std::unique_ptr<platform::ZMTTimer> retryTimer_;
     std::unique_ptr<platform::ZMTTimer> checkAliveTimer_;
     std::unique_ptr<TZMTTransport> transport_;
+    bool announced_ = false;
+    // The TCP server's spare decoder for a socket that holds no rest (see TCPServerDataIn).
+    TZMTStreamRest serverScratch_;
+    bool serverScratchBusy_ = false;
+    // The record ProcessData reads frames into (see there).
+    TZMTMessageStruc spareRecord_;
+    bool spareBusy_ = false;
+    // TCP client: the server's address as the port names it, and as its data-in handler gives it.
+    std::string linkHost_;
+    std::string linkAddress_;
     // A tick's event handler may free the connection.
     platform::CallbackGuard guard_;
 };

@@ -1,12 +1,12 @@
 // The data-in handlers of the transports: what arrives is cut into frames, each handed to
 // ProcessData with the source that the transport names.
 
-#include "ZMT_Messagemanager.h"
-#include "ZMTTransport.h"
-#include "ZMTUtil.h"
+#include "messaging/ZMTTransport.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/frame/ControlBytes.h"
+#include "messaging/frame/FrameEnd.h"
 #include "platform/AddressText.h"
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -16,96 +16,24 @@ namespace zmt {
 namespace {
 
 using Scope = platform::CallbackGuard::Scope;
+using frame::EndMark;
 
-constexpr char STX = 0x02;
-constexpr char ETX = 0x03;
-constexpr char DLE = 0x10;
-constexpr std::string_view kTaggedEnd{"\x10\xC6", 2};
-
-// How one transport's bytes are cut.
-struct Cutting {
-    // A stream holds the bytes that finish no frame for its next event; a datagram drops them.
-    bool stream;
-    // The serial line always uses the tagged end mark, whatever the manager's layout.
-    bool taggedMark;
-    // TCP: the port takes out every "\r" as a line end. It is put back, so that a "\r" inside a
-    // frame (or as its check byte) survives, and the "\r" that follows each frame is skipped.
-    bool lineEnds;
-    const char* procedure;
-};
-
-constexpr Cutting kMulticast{false, false, false, "TZMTConnectionInfo.MulticastDataIn"};
-constexpr Cutting kUdp{false, false, false, "TZMTConnectionInfo.UDPDataIn"};
-constexpr Cutting kTcpClient{true, false, true, "TZMTConnectionInfo.TCPClientDataIn"};
-constexpr Cutting kTcpServer{true, false, true, "TZMTConenctionInfo.TCPServerDataIn"};
-constexpr Cutting kSerial{true, true, false, "TZMTConnectionInfo.TriggerAvail"};
+constexpr const char* kMulticast = "TZMTConnectionInfo.MulticastDataIn";
+constexpr const char* kUdp = "TZMTConnectionInfo.UDPDataIn";
+constexpr const char* kTcpClient = "TZMTConnectionInfo.TCPClientDataIn";
+constexpr const char* kTcpServer = "TZMTConenctionInfo.TCPServerDataIn";
+constexpr const char* kSerial = "TZMTConnectionInfo.TriggerAvail";
 
 struct Source {
     std::string address;
     uint16_t port = 0;
 };
 
-// A stream's frame ends at the first end byte that stands on its own: before the start of text
-// one that no 0x10 precedes, after it one that the escapes leave standing. The datagrams' rule
-// (UnescapedPosition) would fall back to an escaped end byte when no other has come yet, while
-// on a stream the rest of that frame is still on its way; so the cut depends only on the bytes
-// up to the end, wherever the transport's pieces end. 0 while the end has not arrived.
-std::size_t StreamEndPosition(std::string_view Text)
-{
-    // Before the start of text: short, read byte by byte.
-    std::size_t i = 0;
-    for (; i < Text.size() && Text[i] != STX; ++i)
-        if (Text[i] == ETX && (i == 0 || Text[i - 1] != DLE)) return i + 1;
-    if (i == Text.size()) return 0;
-    // In the text each 0x10 escapes the byte after it, so an end byte stands when an even number
-    // of 0x10 runs up to it.
-    const std::size_t textStart = i + 1;
-    for (auto p = Text.find(ETX, textStart); p != std::string_view::npos; p = Text.find(ETX, p + 1)) {
-        std::size_t escapes = 0;
-        while (p - escapes > textStart && Text[p - escapes - 1] == DLE) ++escapes;
-        if (escapes % 2 == 0) return p + 1;
-    }
-    return 0;
-}
-
-bool TaggedLayout(const TZMTConnectionInfo& connection)
+EndMark LayoutMark(const TZMTConnectionInfo& connection)
 {
     const TZMTMessageManager* manager = connection.Manager();
-    return manager && manager->Protocolstructure() != TZMTProtocolstructure::psOvuce;
-}
-
-// Length of the frame at the front of Text, through the check byte after its end mark; 0 when
-// Text holds no whole frame. A datagram's frame may end at its mark; a stream's check byte may
-// still be on its way.
-std::size_t FrameLength(const TZMTConnectionInfo& connection, const Cutting& cutting, std::string_view Text)
-{
-    std::size_t markEnd = 0;
-    if (cutting.taggedMark || TaggedLayout(connection)) {
-        const auto at = Text.find(kTaggedEnd);
-        if (at == std::string_view::npos) return 0;
-        markEnd = at + kTaggedEnd.size();
-    } else {
-        markEnd = cutting.stream ? StreamEndPosition(Text) : UnescapedPosition(ETX, Text);
-        if (markEnd == 0) return 0;
-    }
-    if (markEnd < Text.size()) return markEnd + 1;
-    return cutting.stream ? 0 : markEnd;
-}
-
-// Hands every whole frame of Text to ProcessData and returns the length of what follows the last
-// one; stops, returning 0, once a handler has freed the connection.
-std::size_t CutFrames(TZMTConnectionInfo& connection, const Cutting& cutting, std::string_view Text,
-                      const Source& source, const Scope& scope)
-{
-    for (;;) {
-        if (cutting.lineEnds) Text.remove_prefix(std::min(Text.find_first_not_of('\r'), Text.size()));
-        const std::size_t length = FrameLength(connection, cutting, Text);
-        if (length == 0) return Text.size();
-        const std::string_view frame = Text.substr(0, length);
-        Text.remove_prefix(length);
-        connection.ProcessData(frame, source.address, source.port);
-        if (!scope.Alive()) return 0;
-    }
+    return manager && manager->Protocolstructure() != TZMTProtocolstructure::psOvuce ? EndMark::Tagged
+                                                                                       : EndMark::Compact;
 }
 
 void Report(const TZMTConnectionInfo& connection, const std::string& message, const char* procedure)
@@ -114,99 +42,134 @@ void Report(const TZMTConnectionInfo& connection, const std::string& message, co
 }
 
 // A datagram is complete in itself: whatever of it ends no frame is dropped.
-void ReceiveDatagram(TZMTConnectionInfo& connection, const Cutting& cutting, const std::string& Datagram,
-                     const Source& source)
+void ReceiveDatagram(TZMTConnectionInfo& connection, std::string_view Datagram, const Source& source,
+                     const char* procedure)
 {
     const Scope scope = connection.EnterCallback();
     try {
-        CutFrames(connection, cutting, Datagram, source, scope);
+        const EndMark mark = LayoutMark(connection);
+        while (const std::size_t length = frame::FrameLength(Datagram, mark, frame::Medium::Datagram)) {
+            const std::string_view piece = Datagram.substr(0, length);
+            Datagram.remove_prefix(length);
+            connection.ProcessData(piece, source.address, source.port);
+            if (!scope.Alive()) return;
+        }
     } catch (const std::exception& e) {
-        if (scope.Alive()) Report(connection, e.what(), cutting.procedure);
+        if (scope.Alive()) Report(connection, e.what(), procedure);
     }
 }
 
-// The text to hold for the stream's next event: the unfinished rest, unless it has outgrown the
-// bound. An error costs the rest of the text. The rest stays in the text's own room, so that the
-// next event needs no fresh one.
-std::string ReceiveStream(TZMTConnectionInfo& connection, const Cutting& cutting, std::string Text,
-                          const Source& source, const Scope& scope)
+// Hands every whole frame the stream's decoder holds to ProcessData. A rest past the bound is
+// dropped, and an error costs the rest. False once a handler has freed the connection.
+bool DrainStream(TZMTConnectionInfo& connection, frame::StreamDecoder& decoder, const Source& source,
+                 const char* procedure, const Scope& scope)
 {
     try {
-        const std::size_t rest = CutFrames(connection, cutting, Text, source, scope);
-        if (!scope.Alive()) return {};
-        Text.erase(0, Text.size() - rest);
-        if (rest <= TZMTConnectionInfo::MaxLeftover) return Text;
-        Report(connection, "Unfinished frame of " + std::to_string(rest) + " bytes dropped", cutting.procedure);
+        while (const std::optional<std::string_view> piece = decoder.Next()) {
+            connection.ProcessData(*piece, source.address, source.port);
+            if (!scope.Alive()) return false;
+        }
+        if (!decoder.OverBound()) return true;
+        const std::size_t held = decoder.Held().size();
+        decoder.Clear();
+        Report(connection, "Unfinished frame of " + std::to_string(held) + " bytes dropped", procedure);
     } catch (const std::exception& e) {
-        if (scope.Alive()) Report(connection, e.what(), cutting.procedure);
+        if (!scope.Alive()) return false;
+        decoder.Clear();
+        Report(connection, e.what(), procedure);
     }
-    return {};
+    return scope.Alive();
 }
 
-// The held bytes and the new ones after them, with the line end that the port took out put back.
-std::string Joined(std::string Held, const std::string& Text, bool EOL = false)
+// The bytes of one event; a line end that the port took out is put back, so that a "\r" inside
+// a frame (or as its check byte) survives.
+void Feed(frame::StreamDecoder& decoder, std::string_view Text, bool EOL)
 {
-    Held.reserve(Held.size() + Text.size() + 1);
-    Held += Text;
-    if (EOL) Held += '\r';
-    return Held;
+    decoder.Feed(Text);
+    if (EOL) decoder.Feed(std::string_view(&frame::LineEnd, 1));
 }
 
 } // namespace
 
 int TZMTConnectionInfo::FindFrameEnd(char Character, const std::string& Text) const
 {
-    return static_cast<int>(UnescapedPosition(Character, Text));
+    return static_cast<int>(frame::UnescapedPosition(Character, Text));
 }
 
 void TZMTConnectionInfo::MulticastDataIn(const std::string& Datagram, const std::string& SourceAddress,
                                          uint16_t SourcePort)
 {
-    ReceiveDatagram(*this, kMulticast, Datagram, {SourceAddress, SourcePort});
+    ReceiveDatagram(*this, Datagram, {SourceAddress, SourcePort}, kMulticast);
 }
 
 void TZMTConnectionInfo::UDPDataIn(const std::string& Datagram, const std::string& SourceAddress, uint16_t SourcePort)
 {
-    ReceiveDatagram(*this, kUdp, Datagram, {SourceAddress, SourcePort});
+    ReceiveDatagram(*this, Datagram, {SourceAddress, SourcePort}, kUdp);
 }
 
 void TZMTConnectionInfo::TCPClientDataIn(const std::string& Text, bool EOL)
 {
     const Scope scope = guard_.Enter();
-    const platform::TcpClientPort* port = Transport() ? Transport()->TcpClient() : nullptr;
-    const Source source = port ? Source{platform::NormalisedAddress(port->RemoteHost), port->RemotePort} : Source{};
-    std::string rest = ReceiveStream(*this, kTcpClient, Joined(std::exchange(Leftover, {}), Text, EOL), source, scope);
-    if (scope.Alive()) Leftover = std::move(rest);
+    frame::StreamDecoder& decoder = Leftover.Decoder();
+    decoder.SetEndMark(LayoutMark(*this));
+    decoder.SetLineEnds(true);
+    Feed(decoder, Text, EOL);
+    // A handler further up the stack is taking this stream's frames: these wait behind them.
+    if (decoder.Busy()) return;
+    const platform::TcpClientLink* port = Transport() ? Transport()->TcpClient() : nullptr;
+    Source source;
+    if (port) {
+        // The text of the server's address, kept until the address changes.
+        if (port->RemoteHost != linkHost_) {
+            linkHost_ = port->RemoteHost;
+            linkAddress_ = platform::NormalisedAddress(linkHost_);
+        }
+        source = {linkAddress_, port->RemotePort};
+    }
+    DrainStream(*this, decoder, source, kTcpClient, scope);
 }
 
 void TZMTConnectionInfo::TCPServerDataIn(int ConnectionId, const std::string& Text, bool EOL)
 {
     const Scope scope = guard_.Enter();
-    const platform::TcpServerPort* port = Transport() ? Transport()->TcpServer() : nullptr;
+    const platform::TcpServerLink* port = Transport() ? Transport()->TcpServer() : nullptr;
     const Source source = port ? Source{port->RemoteAddress(ConnectionId), port->RemotePort(ConnectionId)} : Source{};
-    std::string held;
+    // The socket's rest is taken out while its frames are handled: a handler may end the socket.
+    // A spare decoder keeps its room from one event to the next, unless a handler's events use it.
+    TZMTStreamRest local;
+    TZMTStreamRest& rest = serverScratchBusy_ ? local : serverScratch_;
+    const bool usesScratch = &rest == &serverScratch_;
+    serverScratchBusy_ = true;
     if (const auto found = SocketLeftovers.find(ConnectionId); found != SocketLeftovers.end()) {
-        held = std::move(found->second);
+        std::swap(rest, found->second);
         SocketLeftovers.erase(found);
     }
-    std::string rest = ReceiveStream(*this, kTcpServer, Joined(std::move(held), Text, EOL), source, scope);
-    if (scope.Alive() && !rest.empty()) SocketLeftovers[ConnectionId] = std::move(rest);
+    frame::StreamDecoder& decoder = rest.Decoder();
+    decoder.SetEndMark(LayoutMark(*this));
+    decoder.SetLineEnds(true);
+    Feed(decoder, Text, EOL);
+    if (!DrainStream(*this, decoder, source, kTcpServer, scope)) return;
+    if (usesScratch) serverScratchBusy_ = false;
+    if (!rest.empty()) SocketLeftovers.emplace(ConnectionId, std::move(rest));
+    rest.clear();
 }
 
 void TZMTConnectionInfo::TriggerAvail(std::size_t Count)
 {
     const Scope scope = guard_.Enter();
-    platform::SerialPort* port = Transport() ? Transport()->Serial() : nullptr;
+    platform::SerialLink* port = Transport() ? Transport()->Serial() : nullptr;
     if (!port) return;
-    std::string received;
+    frame::StreamDecoder& decoder = Leftover.Decoder();
+    // The serial line always uses the tagged end mark, whatever the manager's layout.
+    decoder.SetEndMark(EndMark::Tagged);
+    decoder.SetLineEnds(false);
     for (std::size_t i = 0; i < Count; ++i) {
         const std::optional<char> c = port->ReadChar();
         if (!c) break;
-        received += *c;
+        decoder.Feed(std::string_view(&*c, 1));
     }
-    std::string rest = ReceiveStream(*this, kSerial, Joined(std::exchange(Leftover, {}), received),
-                                     {"SERIAL", static_cast<uint16_t>(Comport)}, scope);
-    if (scope.Alive()) Leftover = std::move(rest);
+    if (decoder.Busy()) return;
+    DrainStream(*this, decoder, {"SERIAL", static_cast<uint16_t>(Comport)}, kSerial, scope);
 }
 
 } // namespace zmt

@@ -1,7 +1,7 @@
-#include "ZMTFrameWriter.h"
+#include "messaging/ZMTFrameWriter.h"
 
-#include "ZMTSendOutput.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTSendOutput.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/EventLoop.h"
 #include "platform/SocketErrorCodes.h"
 

@@ -5,7 +5,7 @@
 // a pass on the same socket waits behind the frame being written, so frames never interleave on
 // the wire.
 
-#include "ZMTTypes.h"
+#include "messaging/ZMTTypes.h"
 #include "platform/SocketResult.h"
 
 #include <cstdint>

@@ -1,8 +1,12 @@
 // Frame layouts: building a frame from a message record and reading one back.
 
-#include "ZMT_Messagemanager.h"
-#include "ZMTCompression.h"
-#include "ZMTUtil.h"
+#include "messaging/ZMTCompression.h"
+#include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/frame/ControlBytes.h"
+#include "messaging/frame/Escaping.h"
+#include "messaging/frame/OvuceLayout.h"
+#include "messaging/frame/TaggedLayout.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,109 +15,11 @@
 namespace zmt {
 namespace {
 
-constexpr char SOH = 0x01;
-constexpr char STX = 0x02;
-constexpr char ETX = 0x03;
-constexpr char DLE = 0x10;
-
-// Tag bytes of the tagged layouts, each sent after a DLE.
-constexpr char FlagsTag = '\xBD';
-constexpr char RemoteConnectionTag = '\xBE';
-constexpr char SenderTag = '\xBF';
-constexpr char ClientTag = '\xC0';
-constexpr char GlobalSerialTag = '\xC1';
-constexpr char PriorityTag = '\xC2';
-constexpr char MessageSerialTag = '\xC3';
-constexpr char BodyTag = '\xC5';
-constexpr char CheckTag = '\xC6';
-constexpr char AddressTag = '\xC7';
-constexpr char PortTag = '\xC8';
-
-constexpr uint8_t CompressedFlag = 0x01;
-constexpr uint8_t EncryptedFlag = 0x02;
-
-std::string Tag(char tagByte) { return std::string{DLE, tagByte}; }
+using frame::CompressedFlag;
+using frame::EncryptedFlag;
+using frame::OvuceTextWriter;
 
 bool IsInternalCommand(std::string_view Name) { return !Name.empty() && Name.front() == '_'; }
-
-bool IsControlByte(char c) { return c == SOH || c == STX || c == ETX || c == DLE; }
-
-// Text with a DLE before every control byte.
-std::string EscapeDLE(const std::string& Text)
-{
-    std::string result;
-    result.reserve(Text.size() + Text.size() / 8);
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        if (!IsControlByte(Text[i])) continue;
-        result.append(Text, from, i - from);
-        result += DLE;
-        from = i;
-    }
-    result.append(Text, from);
-    return result;
-}
-
-// Writers into a buffer sized for the worst case; Sum takes in every byte of the escaped body.
-class BodyWriter {
-public:
-    explicit BodyWriter(char* At) : at_(At) {}
-    void Escaped(std::string_view Text)
-    {
-        for (char c : Text) {
-            if (IsControlByte(c)) Byte(DLE);
-            Byte(c);
-        }
-    }
-    // Digits and a sign never need escaping.
-    void Number(int32_t Value)
-    {
-        const auto [end, ec] = std::to_chars(at_, at_ + kMaxDigits, Value);
-        for (char* c = at_; c != end; ++c) sum_ = static_cast<uint8_t>(sum_ ^ static_cast<uint8_t>(*c));
-        at_ = end;
-    }
-    // The end byte and the check byte after it; the end of what was written.
-    char* Close()
-    {
-        Byte(ETX);
-        *at_++ = static_cast<char>(sum_);
-        return at_;
-    }
-    static constexpr std::size_t kMaxDigits = 11;
-    // Room for Text escaped: counted for a long text, so that a large frame does not take twice its size.
-    static std::size_t Room(std::string_view Text)
-    {
-        if (Text.size() <= 64) return 2 * Text.size();
-        return Text.size() + static_cast<std::size_t>(std::count_if(Text.begin(), Text.end(), IsControlByte));
-    }
-
-private:
-    void Byte(char c)
-    {
-        *at_++ = c;
-        sum_ = static_cast<uint8_t>(sum_ ^ static_cast<uint8_t>(c));
-    }
-    char* at_;
-    uint8_t sum_ = 0xFF;
-};
-
-// SOH, Name, STX, then the body that Write puts through a BodyWriter, the end byte and the check
-// byte of the body with it: the layout AddControlChars gives a text cut at its first delimiter.
-// Room is the most bytes the body can take; one byte more is left for a carriage return.
-template <class Write>
-std::string ControlFrame(std::string_view Name, std::size_t Room, Write write)
-{
-    std::string frame(1 + Name.size() + 1 + Room + 2 + 1, '\0');
-    char* const begin = frame.data();
-    char* at = begin;
-    *at++ = SOH;
-    at = std::copy(Name.begin(), Name.end(), at);
-    *at++ = STX;
-    BodyWriter body(at);
-    write(body);
-    frame.resize(static_cast<std::size_t>(body.Close() - begin));
-    return frame;
-}
 
 // A decimal number and nothing else; anything else is a conversion failure.
 int32_t StrictNumber(std::string_view Field)
@@ -124,21 +30,6 @@ int32_t StrictNumber(std::string_view Field)
     if (ec != std::errc() || ptr != end)
         throw EZMTException("'" + std::string(Field) + "' is not a valid integer value");
     return value;
-}
-
-uint8_t StrictByte(const std::string& Field)
-{
-    const int32_t value = StrictNumber(Field);
-    if (value < 0 || value > 255) throw EZMTException("'" + Field + "' is not a valid byte value");
-    return static_cast<uint8_t>(value);
-}
-
-// The text up to the two-byte tag; Rest keeps what follows it. A missing tag takes the whole rest.
-std::string CutField(std::string& Rest, char tagByte)
-{
-    std::string field;
-    CutFirstToken(Rest, Tag(tagByte), field);
-    return field;
 }
 
 // Takes the fields between the name and Rest out of Text, in place: the name and its delimiter stay.
@@ -226,11 +117,11 @@ std::string BuildOvuceFrame(TZMTMessageManager& Manager, const TZMTMessageStruc&
     // The frame of OvuceText's text, written at once: the text is cut at the delimiter after the name.
     if (name.empty()) throw EZMTException("A message without a name cannot be framed");
     const std::string& data = Message.Data;
-    if (IsInternalCommand(name))
-        return ControlFrame(name, BodyWriter::Room(data), [&](BodyWriter& body) { body.Escaped(data); });
+    if (IsInternalCommand(name)) return frame::WriteOvuce(name, data);
     const bool unicast = connection.ConnectionType == TZMTConnectiontype::ctUDPUnicast;
-    const std::size_t room = 3 * (BodyWriter::kMaxDigits + BodyWriter::Room(d)) + BodyWriter::Room(data);
-    return ControlFrame(name, room, [&](BodyWriter& body) {
+    const std::size_t room =
+        3 * (OvuceTextWriter::MaxDigits + frame::EscapedRoom(d)) + frame::EscapedRoom(data);
+    return frame::WriteOvuce(name, room, [&](OvuceTextWriter& body) {
         if (unicast) {
             body.Number(connection.OwnClientConnectionId);
             body.Escaped(d);
@@ -268,17 +159,20 @@ void RecordAnnouncer(TZMTMessageManager& Manager, const std::string& SourceAddre
     Message.SenderNetworkId = Message.Data;
     TZMTNetworkInfo* own = Manager.NetworkInfo().NetworkInfoById(Manager.MasterNetworkId);
     if (!own || own->ApplicationData.ApplicationDataByIp(SourceAddress)) return;
-    if (TZMTApplicationDataInfo* unnamed = own->ApplicationData.ApplicationDataByIpWithoutId(SourceAddress))
+    if (TZMTApplicationDataInfo* unnamed = own->ApplicationData.ApplicationDataByIpWithoutId(SourceAddress)) {
         unnamed->NetworkID = Message.SenderNetworkId;
+        own->ApplicationData.IdsChanged();
+    }
 }
 
-void ReadOvuceFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection, std::string_view Frame,
+void ReadOvuceFrame(TZMTMessageManager& Manager, const TZMTConnectionInfo& Connection, std::string_view Frame,
                     const std::string& SourceAddress, int32_t SourcePort, TZMTMessageStruc& Message)
 {
     // The frame runs to its end byte and the check byte after it; anything later is not read.
-    const std::size_t length = UnescapedPosition(ETX, Frame) + 1;
+    // An empty data text lends its room to the reading.
     std::string text;
-    Manager.DeleteControlChars(Frame.substr(0, std::min(length, Frame.size())), text);
+    if (Message.Data.empty()) text.swap(Message.Data);
+    Manager.DeleteControlChars(Frame.substr(0, frame::OvuceFrameLength(Frame)), text);
     if (text.empty()) {
         Message.MessageName.clear();
         return;
@@ -300,11 +194,14 @@ void ReadOvuceFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection,
     text.erase(0, text.size() - rest.size());
     Message.Data = std::move(text);
     TakeSenderFromAddress(Manager, SourceAddress, Message);
-    if (Message.MessageName.find('_') == std::string::npos) return;
+}
 
+// An internal command of the compact layout: carried out, and then nothing is left to dispatch.
+void CarryOutOvuceCommand(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection,
+                          const std::string& SourceAddress, TZMTMessageStruc& Message)
+{
     if (Message.MessageName == "_UCI") RecordAnnouncer(Manager, SourceAddress, Message);
     Connection.ProcessInternalProtocol(Message);
-    // Carried out here: the receive path has nothing to dispatch.
     Message.MessageName.clear();
 }
 
@@ -318,68 +215,36 @@ std::string BuildTaggedFrame(TZMTMessageManager& Manager, const TZMTMessageStruc
     const auto flags = static_cast<uint8_t>((Message.Flags & ~(CompressedFlag | EncryptedFlag)) |
                                             (Manager.UseCompression ? CompressedFlag : 0) |
                                             (Manager.UseEncryption ? EncryptedFlag : 0));
-    std::string frame;
-    if (cc.UseStartofHeader) frame += Tag(cc.StartOfHeader);
-    frame += Tag(FlagsTag) + std::to_string(flags);
-    frame += Tag(RemoteConnectionTag) + std::to_string(Message.RemoteConnectionId);
-    frame += Tag(AddressTag) + Message.Address;
-    frame += Tag(PortTag) + std::to_string(Message.Port);
-    frame += Tag(SenderTag) + Message.SenderNetworkId;
-    frame += Tag(ClientTag) + Message.ClientNetworkId;
-    frame += Tag(GlobalSerialTag) + std::to_string(Message.GlobalSerialnumber);
-    frame += Tag(PriorityTag) + std::to_string(Message.Priority);
-    frame += Tag(MessageSerialTag) + std::to_string(Message.MessageSerialnumber);
-    if (cc.UseStartOfText) frame += Tag(cc.StartOfText);
-    frame += Tag(BodyTag) + body;
-    if (cc.UseEndOfText) frame += Tag(cc.EndOfText);
-    frame += Tag(CheckTag);
-    frame += static_cast<char>(TZMTMessageManager::Checksum(body));
-    return frame;
+    return frame::WriteTagged(Message, flags, body, cc);
 }
 
-void ReadTaggedHeader(std::string& Rest, TZMTMessageStruc& Message)
+void ReadTaggedFrame(TZMTMessageManager& Manager, const TZMTConnectionInfo& Connection, std::string_view Frame,
+                     TZMTMessageStruc& Message)
 {
-    // The optional start-of-header pair is skipped with everything else before the flags.
-    const auto flagsAt = Rest.find(FlagsTag);
-    Rest.erase(0, flagsAt == std::string::npos ? Rest.size() : flagsAt + 1);
-    Message.Flags = StrictByte(CutField(Rest, RemoteConnectionTag));
-    Message.RemoteConnectionId = StrictNumber(CutField(Rest, AddressTag));
-    Message.Address = CutField(Rest, PortTag);
-    Message.Port = StrictNumber(CutField(Rest, SenderTag));
-    Message.SenderNetworkId = CutField(Rest, ClientTag);
-    Message.ClientNetworkId = CutField(Rest, GlobalSerialTag);
-    Message.GlobalSerialnumber = StrictNumber(CutField(Rest, PriorityTag));
-    Message.Priority = StrictByte(CutField(Rest, MessageSerialTag));
-}
-
-void ReadTaggedFrame(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection, std::string_view Frame,
-                     const std::string& SourceAddress, int32_t SourcePort, TZMTMessageStruc& Message)
-{
-    const TZMTControlChars& cc = Connection.ControlChars;
-    std::string rest(Frame);
-    ReadTaggedHeader(rest, Message);
-    Message.MessageSerialnumber = StrictNumber(CutField(rest, cc.UseStartOfText ? cc.StartOfText : BodyTag));
-    if (cc.UseStartOfText) CutField(rest, BodyTag);
-    std::string body = CutField(rest, cc.UseEndOfText ? cc.EndOfText : CheckTag);
-    if (cc.UseEndOfText) CutField(rest, CheckTag);
-
-    if (cc.UseCheckSum) {
-        if (rest.empty()) throw EZMTProtocolException("The frame has no check byte");
-        if (static_cast<uint8_t>(rest.front()) != TZMTMessageManager::Checksum(body)) {
-            DropMessage(Message);
-            return;
-        }
+    frame::TaggedRead read = frame::ReadTagged(Frame, Connection.ControlChars, Message);
+    using Status = frame::TaggedRead::Status;
+    if (read.status == Status::Malformed) {
+        if (read.noCheck) throw EZMTProtocolException(read.error);
+        throw EZMTException(read.error);
     }
+    if (read.status == Status::BadCheck) {
+        DropMessage(Message);
+        return;
+    }
+    std::string& body = read.body;
     if (!Unpack(Manager, body, (Message.Flags & EncryptedFlag) != 0, (Message.Flags & CompressedFlag) != 0)) {
         DropMessage(Message);
         return;
     }
     CutFirstToken(body, Manager.MessageDelimiter(), Message.MessageName);
-    Message.Data = body;
-    if (Message.MessageName.find('_') == std::string::npos) return;
+    Message.Data = std::move(body);
+}
 
-    // Every internal command is judged by where it really came from, never by the address its
-    // sender wrote into the frame.
+// An internal command of a tagged layout: judged by where it really came from, never by the
+// address its sender wrote into the frame; the receive path goes on with it afterwards.
+void CarryOutTaggedCommand(TZMTConnectionInfo& Connection, const std::string& SourceAddress, int32_t SourcePort,
+                           TZMTMessageStruc& Message)
+{
     Message.Address = SourceAddress;
     Message.Port = SourcePort;
     Connection.ProcessInternalProtocol(Message);
@@ -417,23 +282,43 @@ void TZMTMessageManager::BuildSendString(const TZMTMessageStruc& MsgStruc, std::
     }
 }
 
-void TZMTMessageManager::ParseMessage(int32_t ConnectionId, std::string_view Frame,
-                                      const std::string& SourceAddress, int32_t SourcePort,
-                                      TZMTMessageStruc& MsgStruc)
+bool TZMTMessageManager::ReadMessage(int32_t ConnectionId, std::string_view Frame, const std::string& SourceAddress,
+                                     int32_t SourcePort, TZMTMessageStruc& MsgStruc)
 {
-    TZMTConnectionInfo* connection = Connections().ConnectionById(ConnectionId);
-    if (!connection) return;
+    const TZMTConnectionInfo* connection = Connections().ConnectionById(ConnectionId);
+    if (!connection) return false;
     MsgStruc.ConnectionId = ConnectionId;
     if (protocolstructure_ == TZMTProtocolstructure::psOvuce)
         ReadOvuceFrame(*this, *connection, Frame, SourceAddress, SourcePort, MsgStruc);
     else
-        ReadTaggedFrame(*this, *connection, Frame, SourceAddress, SourcePort, MsgStruc);
+        ReadTaggedFrame(*this, *connection, Frame, MsgStruc);
+    return MsgStruc.MessageName.find('_') != std::string::npos;
+}
+
+void TZMTMessageManager::CarryOutInternalCommand(TZMTConnectionInfo& Connection, const std::string& SourceAddress,
+                                                 int32_t SourcePort, TZMTMessageStruc& MsgStruc)
+{
+    if (protocolstructure_ == TZMTProtocolstructure::psOvuce)
+        CarryOutOvuceCommand(*this, Connection, SourceAddress, MsgStruc);
+    else
+        CarryOutTaggedCommand(Connection, SourceAddress, SourcePort, MsgStruc);
+}
+
+void TZMTMessageManager::ParseMessage(int32_t ConnectionId, std::string_view Frame,
+                                      const std::string& SourceAddress, int32_t SourcePort,
+                                      TZMTMessageStruc& MsgStruc)
+{
+    if (!ReadMessage(ConnectionId, Frame, SourceAddress, SourcePort, MsgStruc)) return;
+    if (TZMTConnectionInfo* connection = Connections().ConnectionById(ConnectionId))
+        CarryOutInternalCommand(*connection, SourceAddress, SourcePort, MsgStruc);
 }
 
 void TZMTMessageManager::AddDLE(const std::string& Text, std::string& Result)
 {
     try {
-        Result = EscapeDLE(Text);
+        Result.clear();
+        Result.reserve(frame::EscapedRoom(Text));
+        frame::AppendEscaped(Text, Result);
     } catch (const std::exception& e) {
         ErrorLog("ERROR : " + std::string(e.what()) + " Module : AddDLE");
         Result.clear();
@@ -449,9 +334,7 @@ void TZMTMessageManager::AddControlChars(const std::string& Text, std::string& R
         const std::string_view name = text.substr(0, cut);
         const std::string_view rest =
             cut == std::string_view::npos ? std::string_view() : text.substr(cut + messageDelimiter_.size());
-        std::string frame =
-            ControlFrame(name, BodyWriter::Room(rest), [rest](BodyWriter& body) { body.Escaped(rest); });
-        Result = std::move(frame);
+        Result = frame::WriteOvuce(name, rest);
     } catch (const std::exception& e) {
         ErrorLog("ERROR : " + std::string(e.what()) + " Module : AddControlChars");
         Result.clear();
@@ -462,16 +345,12 @@ void TZMTMessageManager::DeleteControlChars(std::string_view Frame, std::string&
 {
     try {
         Result.clear();
-        // The first byte is dropped unseen; the name runs to the start-of-text byte.
-        const std::string_view afterStart = Frame.empty() ? Frame : Frame.substr(1);
-        const auto stx = afterStart.find(STX);
-        if (stx == std::string_view::npos || stx + 1 == afterStart.size()) return;
-        const std::string_view text = afterStart.substr(stx + 1);
-        const std::size_t end = UnescapedPosition(ETX, text);
-        Result.reserve(stx + messageDelimiter_.size() + text.size());
-        Result.append(afterStart.substr(0, stx));
+        const frame::OvucePieces pieces = frame::SplitOvuce(Frame);
+        if (!pieces.valid) return;
+        Result.reserve(pieces.name.size() + messageDelimiter_.size() + pieces.escapedText.size());
+        Result.append(pieces.name);
         Result += messageDelimiter_;
-        if (end > 0) AppendWithoutDLE(text.substr(0, end - 1), Result);
+        frame::AppendUnescaped(pieces.escapedText, Result);
     } catch (const std::exception& e) {
         ErrorLog("ERROR : " + std::string(e.what()) +
                  " Module : KDVMessageManager!  //  Procedure : TKDVMessageManager.DeleteControlChars");
@@ -482,7 +361,7 @@ void TZMTMessageManager::DeleteControlChars(std::string_view Frame, std::string&
 int TZMTMessageManager::GetRealPos(char Character, const std::string& Text)
 {
     // An escaped 0x10 right before the byte still counts as an escape; the data-in cutting does the same.
-    return static_cast<int>(UnescapedPosition(Character, Text));
+    return static_cast<int>(frame::UnescapedPosition(Character, Text));
 }
 
 void TZMTMessageManager::CheckSerialNumbers(std::string& Text, TZMTMessageStruc& MsgStruc)
@@ -523,12 +402,7 @@ int32_t TZMTMessageManager::GetClientConenctionId(std::string& Text)
     }
 }
 
-uint8_t TZMTMessageManager::Checksum(const std::string& Text)
-{
-    uint8_t sum = 0xFF;
-    for (char c : Text) sum = static_cast<uint8_t>(sum ^ static_cast<uint8_t>(c));
-    return sum;
-}
+uint8_t TZMTMessageManager::Checksum(const std::string& Text) { return frame::Checksum(Text); }
 
 void TZMTMessageManager::Encrypt(const std::string& Text, uint16_t Key, std::string& Result)
 {

@@ -2,11 +2,11 @@
 // check-alives, acknowledgements, a controller's settings, joins through the gateway, and the
 // gateways' locations.
 
-#include "ZMT_Messagemanager.h"
-#include "ZMTMessageQueue.h"
-#include "ZMTMessageSettingsTable.h"
-#include "ZMTProtocolSteps.h"
-#include "ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/ZMTMessageQueue.h"
+#include "messaging/ZMTMessageSettingsTable.h"
+#include "messaging/ZMTProtocolSteps.h"
+#include "messaging/ZMTUtil.h"
 #include "platform/ZMTTimer.h"
 
 #include <algorithm>
@@ -109,6 +109,7 @@ private:
 
     bool AddressedHere() const;
     bool FromChosenPeer() const;
+    bool FromChosenServer() const;
     bool ClaimsRegisteredPeer() const;
     bool RoomForAnnouncer() const;
     bool RoomForReply() const;
@@ -182,12 +183,13 @@ bool InternalCommand::AddressedHere() const
            connection_.ClientConnections.ClientByNetworkId(destination);
 }
 
-// A peer this node chose: the server of a TCP client (nobody else can write on that link), a
-// peer the application registered, at its registered address, or a peer this node announced
-// itself to on this connection, at the address it was announced at.
+// A peer this node chose: a peer the application registered, at its registered address, or a
+// peer this node announced itself to on this connection, at the address it was announced at. A
+// TCP client's link counts only when its far end is such a peer: being the side that connected
+// says nothing about who answered.
 bool InternalCommand::FromChosenPeer() const
 {
-    if (connection_.ConnectionType == TZMTConnectiontype::ctTCPClient) return true;
+    if (connection_.ConnectionType == TZMTConnectiontype::ctTCPClient) return FromChosenServer();
     const std::string& sender = message_.SenderNetworkId;
     if (sender.empty()) return false;
     if (const TZMTApplicationDataInfo* registered = RegisteredPeer(manager_, sender))
@@ -195,6 +197,19 @@ bool InternalCommand::FromChosenPeer() const
     const TZMTRemoteHostInfo* host = connection_.RemoteHosts.RemoteHostByNetworkId(sender);
     return host && host->AnnouncedTo && !host->RemoteHostAddress.empty() &&
            SameText(host->RemoteHostAddress, message_.Address);
+}
+
+// The link's far end is the address of a peer the application registered, or the address this
+// connection announced the node to.
+bool InternalCommand::FromChosenServer() const
+{
+    const std::string& address = message_.Address;
+    if (address.empty()) return false;
+    const TZMTNetworkInfo* own = internal::OwnNode(manager_);
+    if (own)
+        for (const auto& peer : own->ApplicationData)
+            if (!peer->ApplicationType.empty() && peer->IpAddress == address) return true;
+    return connection_.AnnouncedToAddress(address);
 }
 
 void InternalCommand::Drop(const std::string& Why) const

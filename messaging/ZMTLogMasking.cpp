@@ -1,30 +1,31 @@
 // Secrets in logs: the values of secret parts are masked in every log text built from message data.
 
-#include "ZMT_Messagemanager.h"
-#include "ZMTUtil.h"
+#include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/frame/ControlBytes.h"
+#include "messaging/frame/Escaping.h"
+#include "messaging/frame/OvuceLayout.h"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
+#include <string_view>
 
 namespace zmt {
 namespace {
 
 const std::string kMasked = "*****";
-constexpr char SOH = 0x01;
-constexpr char STX = 0x02;
-constexpr char ETX = 0x03;
-constexpr char DLE = 0x10;
 
 // The pieces of Text between the delimiters; the piece after the last delimiter is the last one.
-std::vector<std::string> SplitFields(const std::string& Text, const std::string& Delimiter)
+std::vector<std::string> SplitFields(std::string_view Text, const std::string& Delimiter)
 {
     std::vector<std::string> fields;
     std::size_t start = 0;
-    for (auto at = Text.find(Delimiter); at != std::string::npos; at = Text.find(Delimiter, start)) {
-        fields.push_back(Text.substr(start, at - start));
+    for (auto at = Text.find(Delimiter); at != std::string_view::npos; at = Text.find(Delimiter, start)) {
+        fields.emplace_back(Text.substr(start, at - start));
         start = at + Delimiter.size();
     }
-    fields.push_back(Text.substr(start));
+    fields.emplace_back(Text.substr(start));
     return fields;
 }
 
@@ -38,29 +39,45 @@ std::string JoinFields(const std::vector<std::string>& Fields, const std::string
 // Masks the values at the secret positions, counted from each of the given first value fields.
 // An empty value stays empty: there is nothing to hide, and the field after the last delimiter
 // is no value at all.
-std::string MaskValues(const std::string& Values, const std::string& Delimiter, const std::vector<int>& Secret,
-                       const std::set<std::size_t>& FirstValueFields)
+void MaskAt(std::vector<std::string>& Fields, const std::vector<int>& Secret, const std::set<std::size_t>& FirstValueFields)
 {
-    std::vector<std::string> fields = SplitFields(Values, Delimiter);
     for (std::size_t first : FirstValueFields)
         for (int index : Secret) {
             const std::size_t at = first + static_cast<std::size_t>(index);
-            if (index >= 0 && at < fields.size() && !fields[at].empty()) fields[at] = kMasked;
+            if (index >= 0 && at < Fields.size() && !Fields[at].empty()) Fields[at] = kMasked;
         }
-    return JoinFields(fields, Delimiter);
 }
 
-// The end byte of a frame body by the frame code's rule: the first one that no 0x10 precedes,
-// or the last one tried.
-std::size_t FrameEnd(const std::string& Body)
+void MaskAll(std::vector<std::string>& Fields)
 {
-    auto at = Body.find(ETX);
-    while (at != std::string::npos && at > 0 && Body[at - 1] == DLE) {
-        const auto next = Body.find(ETX, at + 1);
-        if (next == std::string::npos) break;
-        at = next;
-    }
-    return at;
+    for (std::string& field : Fields)
+        if (!field.empty()) field = kMasked;
+}
+
+// A field the frame reader takes as a serial or a client id.
+bool IsNumber(const std::string& Field)
+{
+    int32_t value = 0;
+    const char* end = Field.data() + Field.size();
+    const auto [ptr, ec] = std::from_chars(Field.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+// Where the values of a frame's text start, for each way the reader may take it: after the two
+// serials, and after a client id and the two serials when the manager has a unicast UDP
+// connection (which one received the frame is not known here). Empty when a way finds fields
+// that are not numbers: the reader would then shift the values, so they cannot be placed.
+std::set<std::size_t> ValueStarts(const std::vector<std::string>& Fields, bool Unicast)
+{
+    const auto numbers = [&Fields](std::size_t count) {
+        if (Fields.size() <= count) return false;
+        for (std::size_t i = 0; i < count; ++i)
+            if (!IsNumber(Fields[i])) return false;
+        return true;
+    };
+    if (!numbers(2) || (Unicast && !numbers(3))) return {};
+    if (Unicast) return {2, 3};
+    return {2};
 }
 
 void ReplaceAll(std::string& Text, const std::string& Value)
@@ -80,27 +97,34 @@ std::string TZMTMessageManager::MaskForLog(const std::string& messageText) const
         return found == SecretParts.end() ? nullptr : &found->second;
     };
 
-    const auto stx = text.find(STX);
-    if (!d.empty() && !text.empty() && text.front() == SOH && stx != std::string::npos) {
+    if (!d.empty() && !text.empty() && text.front() == frame::SOH && text.find(frame::STX) != std::string::npos) {
         // A frame: the trigger between the start bytes, then the serial fields and the values.
-        // Unicast UDP frames carry one serial field more; without the connection at hand both
-        // positions are masked then.
-        if (const std::vector<int>* secret = secretOf(text.substr(1, stx - 1))) {
-            std::set<std::size_t> firstValue = {2};
+        const frame::OvucePieces pieces = frame::SplitOvuce(text);
+        const std::vector<int>* secret = pieces.valid ? secretOf(std::string(pieces.name)) : nullptr;
+        if (secret && pieces.ended) {
+            bool unicast = false;
             for (const auto& connection : *connections_)
-                if (connection->ConnectionType == TZMTConnectiontype::ctUDPUnicast) firstValue.insert(3);
-            const std::string body = text.substr(stx + 1);
-            const std::size_t end = FrameEnd(body);
-            if (end != std::string::npos) {
-                const std::string escaped = MaskValues(body.substr(0, end), d, *secret, firstValue) + ETX;
-                const std::string afterCheck = end + 2 <= body.size() ? body.substr(end + 2) : std::string();
-                text = text.substr(0, stx + 1) + escaped + static_cast<char>(Checksum(escaped)) + afterCheck;
-            }
+                if (connection->ConnectionType == TZMTConnectiontype::ctUDPUnicast) unicast = true;
+            std::vector<std::string> fields = SplitFields(pieces.escapedText, d);
+            const std::set<std::size_t> starts = ValueStarts(fields, unicast);
+            if (starts.empty())
+                MaskAll(fields);
+            else
+                MaskAt(fields, *secret, starts);
+            const std::string escaped = JoinFields(fields, d) + frame::ETX;
+            const std::size_t checkAt = pieces.escapedText.size() + 1;
+            const std::string_view afterCheck =
+                checkAt < pieces.afterName.size() ? pieces.afterName.substr(checkAt + 1) : std::string_view();
+            const std::size_t head = static_cast<std::size_t>(pieces.afterName.data() - text.data());
+            text = text.substr(0, head) + escaped + static_cast<char>(frame::Checksum(escaped)) + std::string(afterCheck);
         }
     } else if (!d.empty()) {
         const auto cut = text.find(d);
-        if (const std::vector<int>* secret = cut == std::string::npos ? nullptr : secretOf(text.substr(0, cut)))
-            text = text.substr(0, cut + d.size()) + MaskValues(text.substr(cut + d.size()), d, *secret, {0});
+        if (const std::vector<int>* secret = cut == std::string::npos ? nullptr : secretOf(text.substr(0, cut))) {
+            std::vector<std::string> fields = SplitFields(std::string_view(text).substr(cut + d.size()), d);
+            MaskAt(fields, *secret, {0});
+            text = text.substr(0, cut + d.size()) + JoinFields(fields, d);
+        }
     }
 
     // Free texts (user-level lines, reports) show values as they are: mask what the secret parts

@@ -1,8 +1,9 @@
-#include "ZMTMessageDefinitions.h"
+#include "messaging/ZMTMessageDefinitions.h"
 
-#include "ZMTMessageQueue.h"
-#include "ZMTUtil.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTMessageQueue.h"
+#include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/frame/ControlBytes.h"
 #include "platform/Locale.h"
 
 #include <charconv>
@@ -15,7 +16,7 @@ namespace zmt {
 namespace {
 
 // A delimiter byte inside a value travels as these two bytes.
-constexpr std::string_view kEscapedDelimiter{"\x10\xC9", 2};
+constexpr std::string_view kEscapedDelimiter = frame::EscapedDelimiter;
 constexpr int32_t kLastMessageSerial = 999999;
 
 // Whether an item other than Self already carries Name, ignoring case.
@@ -393,15 +394,13 @@ void TZMTMessageGroupInfo::SetDisplayName(const std::string& Value)
     if (MayRename(owner_, this, name_, Value, GroupName)) name_ = Value;
 }
 
-TZMTMessagesCollectionItem* TZMTMessageGroupInfo::MessageByTrigger(const std::string& Trigger) const
+TZMTMessagesCollectionItem* TZMTMessageGroupInfo::MessageByTrigger(std::string_view Trigger) const
 {
-    // Every received message is looked up here; triggers are short, and most differ in their
-    // first byte already.
-    for (const auto& item : Messages) {
-        const std::string& own = item->Trigger;
-        if (own.size() == Trigger.size() && (own.empty() || own[0] == Trigger[0]) && own == Trigger)
-            return item.get();
-    }
+    // The index names the definition that wins over all groups: this group's first one with the
+    // trigger when the group is the winner's.
+    if (const auto found = owner_.FindTrigger(Trigger); found.group == this) return found.item;
+    for (const auto& item : Messages)
+        if (item->Trigger == Trigger) return item.get();
     return nullptr;
 }
 
@@ -445,7 +444,7 @@ void TZMTMessageGroupInfo::DispatchMessage(int32_t ConnectionId, const std::stri
         const std::string& delimiter = manager ? manager->MessageDelimiter() : kNoDelimiter;
         std::string_view rest(Datagram);
         bool done = false;
-        TZMTMessagesCollectionItem* item = MessageByTrigger(std::string(CutToken(rest, delimiter, done)));
+        TZMTMessagesCollectionItem* item = MessageByTrigger(CutToken(rest, delimiter, done));
         if (!item) return;
         // Fields run out before the parts: the later parts keep what they held.
         for (const auto& part : item->messageparts) {
@@ -472,25 +471,63 @@ TZMTMessageGroupInfo* TZMTMessageGroupCollection::Add()
     }
 }
 
-TZMTMessageGroupInfo* TZMTMessageGroupCollection::GroupByName(const std::string& Name) const
+TZMTMessageGroupInfo* TZMTMessageGroupCollection::GroupByName(std::string_view Name) const
 {
     for (const auto& group : *this)
         if (SameText(group->Name(), Name)) return group.get();
     return nullptr;
 }
 
+namespace {
+// Bumped whenever a group or a definition comes or goes anywhere: the trigger indexes rebuild.
+uint64_t definitionsGeneration = 1;
+} // namespace
+
+void TZMTMessagesCollection::Changed() { ++definitionsGeneration; }
+void TZMTMessageGroupCollection::Changed() { ++definitionsGeneration; }
+
+void TZMTMessageGroupCollection::IndexTriggers() const
+{
+    triggers_.clear();
+    for (int i = Count() - 1; i >= 0; --i) {
+        TZMTMessageGroupInfo* group = GetItem(i);
+        for (const auto& item : group->Messages) triggers_.try_emplace(item->Trigger, TriggerEntry{group, item.get()});
+    }
+    indexedGeneration_ = definitionsGeneration;
+    last_ = {};
+}
+
+TZMTMessageGroupCollection::TriggerEntry TZMTMessageGroupCollection::ScanTrigger(std::string_view Trigger) const
+{
+    for (int i = Count() - 1; i >= 0; --i) {
+        TZMTMessageGroupInfo* group = GetItem(i);
+        for (const auto& item : group->Messages)
+            if (item->Trigger == Trigger) return {group, item.get()};
+    }
+    return {};
+}
+
+TZMTMessageGroupCollection::TriggerEntry TZMTMessageGroupCollection::FindTrigger(std::string_view Trigger) const
+{
+    if (indexedGeneration_ != definitionsGeneration) IndexTriggers();
+    // The receive path asks for one trigger several times in a row.
+    if (last_.item && last_.item->Trigger == Trigger) return last_;
+    if (const auto found = triggers_.find(Trigger); found != triggers_.end() && found->second.item->Trigger == Trigger)
+        return last_ = found->second;
+    const TriggerEntry scanned = ScanTrigger(Trigger);
+    if (scanned.item) IndexTriggers();
+    return scanned;
+}
+
 TZMTMessageGroupInfo* TZMTMessageGroupCollection::GroupByTrigger(const std::string& Trigger) const
 {
-    // The later group wins a trigger that two groups hold, so the search runs from the last.
-    for (int i = Count() - 1; i >= 0; --i)
-        if (GetItem(i)->MessageByTrigger(Trigger)) return GetItem(i);
-    return nullptr;
+    return FindTrigger(Trigger).group;
 }
 
 TZMTMessagesCollectionItem* TZMTMessageGroupCollection::MessageByTrigger(const std::string& Trigger) const
 {
-    const TZMTMessageGroupInfo* group = GroupByTrigger(Trigger);
-    return group ? group->MessageByTrigger(Trigger) : nullptr;
+    return FindTrigger(Trigger).item;
 }
+
 
 } // namespace zmt

@@ -1,12 +1,14 @@
 #pragma once
 // The message definition tree: groups of message definitions, each with named, typed parts.
 
-#include "ZMTCollection.h"
-#include "ZMTTypes.h"
+#include "messaging/ZMTCollection.h"
+#include "messaging/ZMTTypes.h"
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 
 namespace zmt {
@@ -167,6 +169,9 @@ public:
     std::string CollectionName;
     TZMTMessageManager* Manager() const { return manager_; }
 
+protected:
+    void Changed() override;
+
 private:
     TZMTMessageManager* manager_;
 };
@@ -184,7 +189,8 @@ public:
     TZMTLogEvent OnLog;
     TZMTDataInEvent OnDataIn;
 
-    TZMTMessagesCollectionItem* MessageByTrigger(const std::string& Trigger) const;
+    // A view: a received trigger is a piece of the message text.
+    TZMTMessagesCollectionItem* MessageByTrigger(std::string_view Trigger) const;
     void FillMessage(const std::string& Trigger, TZMTMessageStruc& MsgStruc) const;
     void ProcessMessage(int32_t ConnectionId, const std::string& SenderNetworkId, const std::string& ClientNetworkId,
                         const std::string& Datagram, const std::string& SourceAddress, uint16_t SourcePort);
@@ -207,14 +213,38 @@ public:
     explicit TZMTMessageGroupCollection(TZMTMessageManager* manager) : manager_(manager) {}
 
     TZMTMessageGroupInfo* Add();
-    TZMTMessageGroupInfo* GroupByName(const std::string& Name) const;
+    TZMTMessageGroupInfo* GroupByName(std::string_view Name) const;
     TZMTMessageGroupInfo* GroupByTrigger(const std::string& Trigger) const;
     TZMTMessagesCollectionItem* MessageByTrigger(const std::string& Trigger) const;
 
     TZMTMessageManager* Manager() const { return manager_; }
 
+    // Where a trigger is defined: the later group wins, and in a group the first definition.
+    struct TriggerEntry {
+        TZMTMessageGroupInfo* group = nullptr;
+        TZMTMessagesCollectionItem* item = nullptr;
+    };
+    // Found through an index built when groups or definitions came or went since the last
+    // look-up. A trigger set straight on a definition is caught on the hit, which checks the
+    // definition's trigger, and on the miss, which looks the slow way and rebuilds on a find.
+    TriggerEntry FindTrigger(std::string_view Trigger) const;
+
+protected:
+    void Changed() override;
+
 private:
+    TriggerEntry ScanTrigger(std::string_view Trigger) const;
+    void IndexTriggers() const;
+
     TZMTMessageManager* manager_;
+    // Looked up by views too: a received trigger is a piece of the message text.
+    struct ViewHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view Text) const { return std::hash<std::string_view>{}(Text); }
+    };
+    mutable std::unordered_map<std::string, TriggerEntry, ViewHash, std::equal_to<>> triggers_;
+    mutable uint64_t indexedGeneration_ = 0;
+    mutable TriggerEntry last_;
 };
 
 } // namespace zmt

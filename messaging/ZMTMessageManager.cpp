@@ -1,6 +1,6 @@
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMT_Messagemanager.h"
 
-#include "ZMTUtil.h"
+#include "messaging/ZMTUtil.h"
 #include "platform/RegistryStore.h"
 
 #include <exception>

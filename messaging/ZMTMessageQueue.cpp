@@ -1,8 +1,8 @@
-#include "ZMTMessageQueue.h"
+#include "messaging/ZMTMessageQueue.h"
 
-#include "ZMTMessageDefinitions.h"
-#include "ZMTSendOutput.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTMessageDefinitions.h"
+#include "messaging/ZMTSendOutput.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/MonotonicClock.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // The resend queue of one message definition: the sent messages that wait for an acknowledgement
 // or a resend, in the order in which they were first queued.
 
-#include "ZMTCollection.h"
-#include "ZMTTypes.h"
+#include "messaging/ZMTCollection.h"
+#include "messaging/ZMTTypes.h"
 #include "platform/CallbackGuard.h"
 #include "platform/ZMTTimer.h"
 

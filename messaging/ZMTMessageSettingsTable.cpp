@@ -1,7 +1,7 @@
-#include "ZMTMessageSettingsTable.h"
+#include "messaging/ZMTMessageSettingsTable.h"
 
-#include "ZMTProtocolSteps.h"
-#include "ZMTUtil.h"
+#include "messaging/ZMTProtocolSteps.h"
+#include "messaging/ZMTUtil.h"
 
 #include <algorithm>
 

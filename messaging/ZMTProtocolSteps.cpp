@@ -1,6 +1,6 @@
-#include "ZMTProtocolSteps.h"
+#include "messaging/ZMTProtocolSteps.h"
 
-#include "ZMTUtil.h"
+#include "messaging/ZMTUtil.h"
 
 #include <charconv>
 #include <limits>

@@ -2,7 +2,7 @@
 // Steps shared by the internal node protocol's commands and by the operations built on them:
 // reading and writing command fields, counting the joins of peers, sending a command.
 
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMT_Messagemanager.h"
 
 #include <cstdint>
 #include <initializer_list>

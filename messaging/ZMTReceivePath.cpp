@@ -1,8 +1,8 @@
 // The receive path of one frame: log, unpack, acknowledge, relay, filter by destination, learn the
 // sender, drop duplicates and hand the message to the connection and its group.
 
-#include "ZMT_Messagemanager.h"
-#include "ZMTTransport.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/ZMTTransport.h"
 #include "platform/LocalAddress.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ constexpr int32_t kHighestPriority = 255;
 
 // Sends one datagram to the given destination; the port's own destination stays as it was, so
 // that replies and relays never redirect the connection's later sends.
-void SendDatagramTo(platform::DatagramPort& port, const std::string& Host, uint16_t Port, const std::string& Frame)
+void SendDatagramTo(platform::DatagramLink& port, const std::string& Host, uint16_t Port, const std::string& Frame)
 {
     const std::string host = std::exchange(port.RemoteHost, Host);
     const uint16_t remotePort = std::exchange(port.RemotePort, Port);
@@ -44,7 +44,7 @@ void Acknowledge(TZMTConnectionInfo& connection, TZMTMessageManager& manager, co
                Decimal(Message.MessageSerialnumber);
     std::string frame;
     manager.BuildSendString(ack, frame);
-    platform::UdpPort* port = connection.Transport() ? connection.Transport()->Udp() : nullptr;
+    platform::DatagramLink* port = connection.Transport() ? connection.Transport()->Udp() : nullptr;
     if (!port) throw EZMTException("The connection has no UDP port to acknowledge on");
     SendDatagramTo(*port, SourceAddress, SourcePort, frame);
 }
@@ -128,6 +128,17 @@ bool IsDuplicate(TZMTConnectionInfo& connection, TZMTMessageManager& manager, TZ
 
 // The message's text, as MessageText has it, built in the room of its data: the receive path reads
 // the data on its own no more once it has the text.
+// Empties the record's fields; its texts keep their room.
+void ClearKeepingRoom(TZMTMessageStruc& Message)
+{
+    for (std::string* text : {&Message.SenderNetworkId, &Message.ClientNetworkId, &Message.MessageName, &Message.Data,
+                              &Message.ServedNetworkIds, &Message.Address})
+        text->clear();
+    Message.ConnectionId = Message.RemoteConnectionId = Message.GlobalSerialnumber = Message.MessageSerialnumber = 0;
+    Message.Port = 0;
+    Message.Flags = Message.Priority = 0;
+}
+
 std::string TakeMessageText(TZMTMessageStruc& Message, const std::string& Delimiter)
 {
     std::string text = std::move(Message.Data);
@@ -166,7 +177,7 @@ void RelayBehindGateway(TZMTMessageManager& manager, TZMTConnectionInfo& gateway
     for (int i = 0; i < gateway.ClientConnections.Count(); ++i) {
         const TZMTClientConnectionInfo& client = *gateway.ClientConnections.GetItem(i);
         if (!RelaysTo(manager, client, Message, served)) continue;
-        platform::UdpPort* port = gateway.Transport() ? gateway.Transport()->Udp() : nullptr;
+        platform::DatagramLink* port = gateway.Transport() ? gateway.Transport()->Udp() : nullptr;
         if (!port) return;
         if (frame.empty()) manager.BuildSendString(Message, frame);
         SendDatagramTo(*port, client.Networkaddress, port->RemotePort, frame);
@@ -194,7 +205,7 @@ void TZMTConnectionInfo::ForwardToGateway(const TZMTMessageStruc& Message, const
     if (!target || SourceAddress == manager->NetworkInterface() ||
         target->ConnectionType != TZMTConnectiontype::ctMultiCast)
         return;
-    platform::McastPort* port = target->Transport() ? target->Transport()->Multicast() : nullptr;
+    platform::McastLink* port = target->Transport() ? target->Transport()->Multicast() : nullptr;
     if (!port) return;
     std::string frame;
     manager->BuildSendString(Message, frame);
@@ -212,9 +223,37 @@ void TZMTConnectionInfo::ProcessData(std::string_view Frame, const std::string& 
         manager->OnRawdataLog(TZMTDataDirection::ddIn, SourceAddress, SourcePort, manager->MaskForLog(std::string(Frame)));
         if (!scope.Alive()) return;
     }
+    // The connection's spare record, whose texts keep their room from one frame to the next,
+    // unless a frame further up the stack has it; given back when this frame is done.
+    const bool spare = !spareBusy_;
     TZMTMessageStruc message;
-    manager->ParseMessage(connectionId_, Frame, SourceAddress, SourcePort, message);
-    if (!scope.Alive() || message.MessageName.empty()) return;
+    std::string text;
+    if (spare) {
+        spareBusy_ = true;
+        message = std::move(spareRecord_);
+        ClearKeepingRoom(message);
+    }
+    struct GiveBack {
+        TZMTConnectionInfo& connection;
+        const Scope& scope;
+        bool spare;
+        TZMTMessageStruc& message;
+        std::string& text;
+        ~GiveBack()
+        {
+            if (!spare || !scope.Alive()) return;
+            if (text.capacity() > message.Data.capacity()) message.Data = std::move(text);
+            connection.spareRecord_ = std::move(message);
+            connection.spareBusy_ = false;
+        }
+    } giveBack{*this, scope, spare, message, text};
+
+    // Read first, then act: an internal command is carried out here, in the path's order.
+    if (manager->ReadMessage(connectionId_, Frame, SourceAddress, SourcePort, message)) {
+        manager->CarryOutInternalCommand(*this, SourceAddress, SourcePort, message);
+        if (!scope.Alive()) return;
+    }
+    if (message.MessageName.empty()) return;
 
     TriggerLookup lookup(manager->MessageGroups(), message.MessageName);
     if (ConnectionType == TZMTConnectiontype::ctUDPUnicast)
@@ -236,7 +275,7 @@ void TZMTConnectionInfo::ProcessData(std::string_view Frame, const std::string& 
     if (ViaGateway || !IsAddressedHere(*manager, message)) return;
     if (IsDuplicate(*this, *manager, message, SourceAddress, lookup) || !scope.Alive()) return;
 
-    const std::string text = TakeMessageText(message, manager->MessageDelimiter());
+    text = TakeMessageText(message, manager->MessageDelimiter());
     // Handlers get the connection's own port, whatever port the sender used.
     const auto ownPort = static_cast<uint16_t>(NetworkPort);
     bool handled = false;

@@ -1,10 +1,11 @@
 // Sending: destination, route and stamps of a message, its logs, the serial-gap report's way out,
 // and releasing a node from a connection.
 
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/frame/ControlBytes.h"
 
-#include "ZMTSendOutput.h"
-#include "ZMTTransport.h"
+#include "messaging/ZMTSendOutput.h"
+#include "messaging/ZMTTransport.h"
 
 #include <exception>
 #include <tuple>
@@ -18,8 +19,8 @@ const std::string kNoConnection =
     "ERROR : Connection = nil Module : ZMTMessageManager!  //  Procedure : "
     "TZMTMessageManager.Send(MemberId,ConnectionId,ClientConnectionId,Msg) , msg = ";
 
-constexpr uint8_t kCompressedFlag = 0x01;
-constexpr uint8_t kEncryptedFlag = 0x02;
+using frame::CompressedFlag;
+using frame::EncryptedFlag;
 
 // The connection that carries the message: the named one, or the gateway connection when the
 // named one is reached through the gateway. nullptr: the gateway is missing (reported).
@@ -46,8 +47,8 @@ TZMTConnectionInfo* Route(TZMTMessageManager& manager, TZMTConnectionInfo& conne
 void StampFirstSend(const TZMTMessageManager& manager, const TZMTConnectionInfo& connection,
                     TZMTConnectionInfo& carrier, const std::string& senderNetworkId, TZMTMessageStruc& message)
 {
-    message.Flags = static_cast<uint8_t>((manager.UseCompression ? kCompressedFlag : 0) |
-                                         (manager.UseEncryption ? kEncryptedFlag : 0));
+    message.Flags = static_cast<uint8_t>((manager.UseCompression ? CompressedFlag : 0) |
+                                         (manager.UseEncryption ? EncryptedFlag : 0));
     message.RemoteConnectionId = connection.ViaGateway ? connection.RemoteConnectionId : connection.ConnectionID();
     message.SenderNetworkId = senderNetworkId;
     TZMTRemoteHostInfo* destination = carrier.RemoteHosts.RemoteHostByNetworkId(message.ClientNetworkId);

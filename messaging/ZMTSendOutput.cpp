@@ -1,10 +1,10 @@
-#include "ZMTSendOutput.h"
+#include "messaging/ZMTSendOutput.h"
 
-#include "ZMTFrameWriter.h"
-#include "ZMTMessageDefinitions.h"
-#include "ZMTTransport.h"
-#include "ZMTUtil.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTFrameWriter.h"
+#include "messaging/ZMTMessageDefinitions.h"
+#include "messaging/ZMTTransport.h"
+#include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/AddressText.h"
 
 #include <algorithm>
@@ -167,7 +167,7 @@ bool TZMTSendOutput::Multicast()
 {
     SetGroupAddress();
     const std::string frame = Frame();
-    platform::McastPort& port = RequirePort(&TZMTTransport::Multicast);
+    platform::McastLink& port = RequirePort(&TZMTTransport::Multicast);
     port.RemoteHost = message_.Address;
     port.RemotePort = port.LocalPort();
     ThrowOnFailure(port.Send(frame));
@@ -211,7 +211,7 @@ void TZMTSendOutput::RelayToGateway(const std::string& Frame, uint16_t GroupPort
         if (!host || host->RemoteHostNetworkID == manager_.MasterNetworkId ||
             manager_.NetworkInfo().IndexOfNetworkId(host->RemoteHostNetworkID) >= 0)
             continue;
-        platform::UdpPort* udp = relay->Transport() ? relay->Transport()->Udp() : nullptr;
+        platform::DatagramLink* udp = relay->Transport() ? relay->Transport()->Udp() : nullptr;
         if (!udp) throw EZMTException("Connection " + relay->Name + " has not been opened");
         udp->RemoteHost = client->Networkaddress;
         ThrowOnFailure(udp->Send(Frame));
@@ -240,8 +240,8 @@ bool TZMTSendOutput::TcpServer()
     if (!socket) return false;
 
     const int socketId = socket->ClientConnectionID;
-    platform::TcpServerPort* port = &RequirePort(&TZMTTransport::TcpServer);
-    const auto write = [socketId](platform::TcpServerPort& server, const std::string& bytes) {
+    platform::TcpServerLink* port = &RequirePort(&TZMTTransport::TcpServer);
+    const auto write = [socketId](platform::TcpServerLink& server, const std::string& bytes) {
         return server.Send(socketId, bytes);
     };
     frame += '\r';
@@ -264,7 +264,7 @@ bool TZMTSendOutput::TcpClient()
             return false;
         }
     }
-    platform::TcpClientPort& link = RequirePort(&TZMTTransport::TcpClient);
+    platform::TcpClientLink& link = RequirePort(&TZMTTransport::TcpClient);
     const std::string& server = Connection().NetworkAddress;
     if (link.SocketHandle() < 1 && !server.empty()) {
         // Connects in the background: this send finds no link yet, a later one will.
@@ -273,9 +273,9 @@ bool TZMTSendOutput::TcpClient()
     }
     message_.Address = link.LocalHost();
     std::string frame = Frame();
-    platform::TcpClientPort* port = &RequirePort(&TZMTTransport::TcpClient);
+    platform::TcpClientLink* port = &RequirePort(&TZMTTransport::TcpClient);
     if (!port->Connected()) return false;
-    const auto write = [](platform::TcpClientPort& client, const std::string& bytes) { return client.Send(bytes); };
+    const auto write = [](platform::TcpClientLink& client, const std::string& bytes) { return client.Send(bytes); };
     frame += '\r';
     WriteTcpFrame(manager_, {port, 0}, SocketSend(manager_, transportId_, port, &TZMTTransport::TcpClient, write),
                   std::move(frame), message_, sendConnectionId_, true);
@@ -304,7 +304,7 @@ bool TZMTSendOutput::UdpToOne(const std::string& Frame)
     const TZMTApplicationDataInfo* peer = node ? node->ApplicationData.ApplicationDataById(lookupId) : nullptr;
     if (!peer) return false;
 
-    platform::UdpPort& udp = RequirePort(&TZMTTransport::Udp);
+    platform::DatagramLink& udp = RequirePort(&TZMTTransport::Udp);
     udp.RemoteHost = peer->IpAddress;
     udp.RemotePort = static_cast<uint16_t>(Connection().NetworkPort);
     const std::string remoteHost = udp.RemoteHost;
@@ -333,7 +333,7 @@ bool TZMTSendOutput::UdpToAll(const std::string& Frame)
         if (!Contains(served, host->RemoteHostNetworkID)) addresses.push_back(host->RemoteHostAddress);
 
     for (const std::string& address : addresses) {
-        platform::UdpPort& udp = RequirePort(&TZMTTransport::Udp);
+        platform::DatagramLink& udp = RequirePort(&TZMTTransport::Udp);
         udp.RemoteHost = address;
         ThrowOnFailure(udp.Send(Frame));
         if (!firstSend_) {
@@ -359,7 +359,7 @@ bool TZMTSendOutput::Serial()
     message_.Address = kSerialAddress;
     message_.Port = Connection().Comport;
     const std::string frame = Frame();
-    platform::SerialPort* serial = PortOrNull(&TZMTTransport::Serial);
+    platform::SerialLink* serial = PortOrNull(&TZMTTransport::Serial);
     if (!serial) return false;
     if (!serial->Write(frame)) throw EZMTException("Serial port " + std::to_string(message_.Port) + " is not open");
     return true;

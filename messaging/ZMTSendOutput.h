@@ -2,7 +2,7 @@
 // The output of one stamped message over its transport connection: the connection the send names,
 // or the gateway connection through which that one is reached.
 
-#include "ZMTTypes.h"
+#include "messaging/ZMTTypes.h"
 
 #include <cstdint>
 #include <string>

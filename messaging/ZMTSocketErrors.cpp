@@ -1,4 +1,4 @@
-#include "ZMTSocketErrors.h"
+#include "messaging/ZMTSocketErrors.h"
 
 #include "platform/MessageBox.h"
 

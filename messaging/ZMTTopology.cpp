@@ -1,9 +1,9 @@
-#include "ZMTTopology.h"
+#include "messaging/ZMTTopology.h"
 
-#include "ZMTConnections.h"
-#include "ZMTTransport.h"
-#include "ZMTUtil.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTConnections.h"
+#include "messaging/ZMTTransport.h"
+#include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/MonotonicClock.h"
 
 #include <algorithm>
@@ -99,10 +99,52 @@ void TZMTApplicationDataInfo::SetLastSerial(int32_t ConnectionId, int32_t Value)
 
 TZMTApplicationDataInfo* TZMTApplicationDataCollection::Add() { return Append(std::make_unique<TZMTApplicationDataInfo>()); }
 
+namespace {
+bool HasId(const TZMTApplicationDataInfo& d, const std::string& NetworkId) { return d.NetworkID == NetworkId; }
+bool HasNamedIp(const TZMTApplicationDataInfo& d, const std::string& Address)
+{
+    return d.IpAddress == Address && !d.NetworkID.empty();
+}
+} // namespace
+
+void TZMTApplicationDataCollection::BuildIndexes() const
+{
+    byId_.clear();
+    byIp_.clear();
+    indexed_ = true;
+    IndexFrom(0);
+}
+
+void TZMTApplicationDataCollection::IndexFrom(int First) const
+{
+    for (int i = First; i < Count(); ++i) {
+        TZMTApplicationDataInfo* entry = GetItem(i);
+        if (entry->NetworkID.empty()) continue;
+        byId_.try_emplace(entry->NetworkID, entry);
+        byIp_.try_emplace(entry->IpAddress, entry);
+    }
+    indexedCount_ = Count();
+}
+
+TZMTApplicationDataInfo* TZMTApplicationDataCollection::Find(const Index& index, const std::string& Key,
+                                                             bool (*Matches)(const TZMTApplicationDataInfo&,
+                                                                             const std::string&)) const
+{
+    if (!indexed_)
+        BuildIndexes();
+    else if (indexedCount_ < Count())
+        IndexFrom(indexedCount_);
+    if (const auto found = index.find(Key); found != index.end() && Matches(*found->second, Key))
+        return found->second;
+    TZMTApplicationDataInfo* scanned = FirstMatch(*this, [&](const TZMTApplicationDataInfo& d) { return Matches(d, Key); });
+    if (scanned) BuildIndexes();
+    return scanned;
+}
+
 TZMTApplicationDataInfo* TZMTApplicationDataCollection::ApplicationDataById(const std::string& NetworkId) const
 {
     if (NetworkId.empty()) return nullptr;
-    return FirstMatch(*this, [&](const TZMTApplicationDataInfo& d) { return d.NetworkID == NetworkId; });
+    return Find(byId_, NetworkId, HasId);
 }
 
 TZMTApplicationDataInfo* TZMTApplicationDataCollection::ApplicationDataByIdAndType(const std::string& NetworkId,
@@ -115,8 +157,7 @@ TZMTApplicationDataInfo* TZMTApplicationDataCollection::ApplicationDataByIdAndTy
 
 TZMTApplicationDataInfo* TZMTApplicationDataCollection::ApplicationDataByIp(const std::string& Address) const
 {
-    return FirstMatch(*this,
-                      [&](const TZMTApplicationDataInfo& d) { return d.IpAddress == Address && !d.NetworkID.empty(); });
+    return Find(byIp_, Address, HasNamedIp);
 }
 
 TZMTApplicationDataInfo* TZMTApplicationDataCollection::ApplicationDataByIpWithoutId(const std::string& Address) const
@@ -163,13 +204,15 @@ void TZMTNetworkInfoCollection::SetApplicationData(const std::string& OwnNetwork
     // names itself cannot add an entry with every message.
     TZMTApplicationDataInfo* entry =
         PeerNetworkId.empty() ? peers.ApplicationDataByIpWithoutId(IpAddress) : peers.ApplicationDataById(PeerNetworkId);
-    if (!entry) entry = peers.Add();
+    const bool added = !entry;
+    if (added) entry = peers.Add();
     entry->ID = ID;
     entry->NetworkID = PeerNetworkId;
     if (!ApplicationType.empty()) entry->ApplicationType = ApplicationType;
     entry->LocationId = LocationId;
     entry->IpAddress = IpAddress;
     entry->MultiCastAddress = MultiCastAddress;
+    if (!added) peers.IdsChanged();
 }
 
 // ---- Presence ----

@@ -2,11 +2,12 @@
 // The manager's picture of the clock system: application types and routes, own nodes and their
 // peers, locations behind gateways, gateway settings and unicast UDP server settings.
 
-#include "ZMTCollection.h"
-#include "ZMTTypes.h"
+#include "messaging/ZMTCollection.h"
+#include "messaging/ZMTTypes.h"
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -123,6 +124,32 @@ public:
                                                         const std::string& ApplicationType) const;
     TZMTApplicationDataInfo* ApplicationDataByIp(const std::string& Address) const;
     TZMTApplicationDataInfo* ApplicationDataByIpWithoutId(const std::string& Address) const;
+    // To be called after the NetworkID or IpAddress of an entry that was looked up before was
+    // set: an earlier entry that now matches wins over the one the indexes hold.
+    void IdsChanged() { indexed_ = false; }
+
+protected:
+    // An entry gone leaves the indexes to be built again; entries added are indexed on the next
+    // look-up, with the fields they have by then.
+    void Changed() override
+    {
+        if (Count() < indexedCount_) indexed_ = false;
+    }
+
+private:
+    // Every received message looks its sender up by id and by address: through indexes of the
+    // first entry of each. The fields are set straight on the entries, so a hit is checked and a
+    // miss looks the slow way, rebuilding the indexes when that finds an entry.
+    using Index = std::unordered_map<std::string, TZMTApplicationDataInfo*>;
+    TZMTApplicationDataInfo* Find(const Index& index, const std::string& Key,
+                                  bool (*Matches)(const TZMTApplicationDataInfo&, const std::string&)) const;
+    void BuildIndexes() const;
+    void IndexFrom(int First) const;
+
+    mutable Index byId_;
+    mutable Index byIp_;
+    mutable bool indexed_ = false;
+    mutable int indexedCount_ = 0;
 };
 
 struct TZMTAppTypeNetworkInfo {

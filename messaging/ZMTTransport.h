@@ -1,8 +1,10 @@
 #pragma once
 // The transport component behind a connection, created on its first open: it owns exactly one
 // platform port, chosen by the connection's type; the accessors of the other kinds give nullptr.
+// The ports are reached through their interfaces: a test may hand in links of its own (see
+// TZMTMessageManager::TransportFactory).
 
-#include "ZMTTypes.h"
+#include "messaging/ZMTTypes.h"
 #include "platform/McastPort.h"
 #include "platform/SerialPort.h"
 #include "platform/TcpClientPort.h"
@@ -20,21 +22,27 @@ public:
     // Without a port: a stand-in that only marks the connection as opened.
     TZMTTransport() = default;
     explicit TZMTTransport(TZMTConnectiontype Type) { Create(Type); }
+    explicit TZMTTransport(std::unique_ptr<platform::TcpClientLink> Link) : port_(std::move(Link)) {}
+    explicit TZMTTransport(std::unique_ptr<platform::TcpServerLink> Link) : port_(std::move(Link)) {}
+    explicit TZMTTransport(std::unique_ptr<platform::McastLink> Link) : port_(std::move(Link)) {}
+    // A unicast UDP socket.
+    explicit TZMTTransport(std::unique_ptr<platform::DatagramLink> Link) : port_(std::move(Link)) {}
+    explicit TZMTTransport(std::unique_ptr<platform::SerialLink> Link) : port_(std::move(Link)) {}
     virtual ~TZMTTransport() = default;
     TZMTTransport(const TZMTTransport&) = delete;
     TZMTTransport& operator=(const TZMTTransport&) = delete;
 
-    platform::McastPort* Multicast() const { return Port<platform::McastPort>(); }
-    platform::TcpServerPort* TcpServer() const { return Port<platform::TcpServerPort>(); }
-    platform::TcpClientPort* TcpClient() const { return Port<platform::TcpClientPort>(); }
-    platform::UdpPort* Udp() const { return Port<platform::UdpPort>(); }
-    platform::SerialPort* Serial() const { return Port<platform::SerialPort>(); }
+    platform::McastLink* Multicast() const { return Port<platform::McastLink>(); }
+    platform::TcpServerLink* TcpServer() const { return Port<platform::TcpServerLink>(); }
+    platform::TcpClientLink* TcpClient() const { return Port<platform::TcpClientLink>(); }
+    platform::DatagramLink* Udp() const { return Port<platform::DatagramLink>(); }
+    platform::SerialLink* Serial() const { return Port<platform::SerialLink>(); }
 
     // Multicast only: "+" followed by a group address joins it, "-" followed by it leaves it.
     // Throws EZMTException when the port refuses; other kinds of transport ignore the command.
     virtual void SetMulticastGroup(const std::string& GroupCommand)
     {
-        platform::McastPort* port = Multicast();
+        platform::McastLink* port = Multicast();
         if (!port) return;
         if (const platform::SocketResult result = port->SetMulticastGroup(GroupCommand); !result)
             throw EZMTException(result.errorText);
@@ -51,17 +59,17 @@ private:
     void Create(TZMTConnectiontype Type)
     {
         switch (Type) {
-        case TZMTConnectiontype::ctMultiCast: port_ = std::make_unique<platform::McastPort>(); break;
-        case TZMTConnectiontype::ctTCPServer: port_ = std::make_unique<platform::TcpServerPort>(); break;
-        case TZMTConnectiontype::ctTCPClient: port_ = std::make_unique<platform::TcpClientPort>(); break;
-        case TZMTConnectiontype::ctUDPUnicast: port_ = std::make_unique<platform::UdpPort>(); break;
-        case TZMTConnectiontype::ctSerial: port_ = std::make_unique<platform::SerialPort>(); break;
+        case TZMTConnectiontype::ctMultiCast: port_ = std::unique_ptr<platform::McastLink>(new platform::McastPort); break;
+        case TZMTConnectiontype::ctTCPServer: port_ = std::unique_ptr<platform::TcpServerLink>(new platform::TcpServerPort); break;
+        case TZMTConnectiontype::ctTCPClient: port_ = std::unique_ptr<platform::TcpClientLink>(new platform::TcpClientPort); break;
+        case TZMTConnectiontype::ctUDPUnicast: port_ = std::unique_ptr<platform::DatagramLink>(new platform::UdpPort); break;
+        case TZMTConnectiontype::ctSerial: port_ = std::unique_ptr<platform::SerialLink>(new platform::SerialPort); break;
         }
     }
 
-    std::variant<std::monostate, std::unique_ptr<platform::McastPort>, std::unique_ptr<platform::TcpServerPort>,
-                 std::unique_ptr<platform::TcpClientPort>, std::unique_ptr<platform::UdpPort>,
-                 std::unique_ptr<platform::SerialPort>>
+    std::variant<std::monostate, std::unique_ptr<platform::McastLink>, std::unique_ptr<platform::TcpServerLink>,
+                 std::unique_ptr<platform::TcpClientLink>, std::unique_ptr<platform::DatagramLink>,
+                 std::unique_ptr<platform::SerialLink>>
         port_;
 };
 

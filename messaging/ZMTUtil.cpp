@@ -1,4 +1,6 @@
-#include "ZMTUtil.h"
+#include "messaging/ZMTUtil.h"
+
+#include "messaging/frame/Escaping.h"
 
 #include "platform/CommandLine.h"
 #include "platform/MonotonicClock.h"
@@ -38,24 +40,6 @@ int ParamIndexOf(const std::string& Word)
     return 0;
 }
 
-std::string_view CutToken(std::string_view& Text, std::string_view Separator, bool& Done)
-{
-    // The delimiter is one byte nearly always: a plain byte search.
-    const auto p = Separator.size() == 1 ? Text.find(Separator.front())
-                   : Separator.empty()   ? std::string_view::npos
-                                         : Text.find(Separator);
-    if (p == std::string_view::npos) {
-        const std::string_view token = Text;
-        Text = {};
-        Done = true;
-        return token;
-    }
-    const std::string_view token = Text.substr(0, p);
-    Text.remove_prefix(p + Separator.size());
-    if (Text.empty()) Done = true;
-    return token;
-}
-
 void CutToken(std::string& Text, const std::string& Separator, bool& Done, std::string& Token)
 {
     std::string_view rest(Text);
@@ -82,44 +66,18 @@ std::string PrintableText(const std::string& Data)
     return result;
 }
 
-namespace {
-bool EscapedByDLE(unsigned char c) { return (c >= 0x01 && c <= 0x05) || c == 0x10 || c == '#'; }
-} // namespace
-
 std::size_t UnescapedPosition(char Character, std::string_view Text)
 {
-    auto p = Text.find(Character);
-    if (p == std::string_view::npos) return 0;
-    while (p > 0 && Text[p - 1] == '\x10') {
-        const auto next = Text.find(Character, p + 1);
-        if (next == std::string_view::npos) break;
-        p = next;
-    }
-    return p + 1;
+    return frame::UnescapedPosition(Character, Text);
 }
 
-void AppendWithoutDLE(std::string_view Data, std::string& Result)
-{
-    // Copied in runs between the escapes: most values hold none.
-    std::size_t from = 0;
-    for (auto at = Data.find('\x10'); at != std::string_view::npos && at + 1 < Data.size();
-         at = Data.find('\x10', at)) {
-        if (!EscapedByDLE(static_cast<unsigned char>(Data[at + 1]))) {
-            ++at;
-            continue;
-        }
-        Result.append(Data.substr(from, at - from));
-        Result += Data[at + 1];
-        from = at += 2;
-    }
-    Result.append(Data.substr(from));
-}
+void AppendWithoutDLE(std::string_view Data, std::string& Result) { frame::AppendUnescaped(Data, Result); }
 
 std::string RemoveDLE(const std::string& Data)
 {
     std::string result;
     result.reserve(Data.size());
-    AppendWithoutDLE(Data, result);
+    frame::AppendUnescaped(Data, result);
     return result;
 }
 

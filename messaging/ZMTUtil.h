@@ -33,8 +33,26 @@ int ParamIndexOf(const std::string& Word);
 
 // Cuts the first token up to Separator off Text; Done is only ever set, never cleared.
 void CutToken(std::string& Text, const std::string& Separator, bool& Done, std::string& Token);
-// The same cut on a view: Text moves past the token and its separator, nothing is copied.
-std::string_view CutToken(std::string_view& Text, std::string_view Separator, bool& Done);
+// The same cut on a view: Text moves past the token and its separator, nothing is copied. Inline:
+// reading a message cuts every field with it.
+inline std::string_view CutToken(std::string_view& Text, std::string_view Separator, bool& Done)
+{
+    // The delimiter is one byte nearly always: a plain byte search.
+    const auto p = Separator.size() == 1 ? Text.find(Separator.front())
+                   : Separator.empty()   ? std::string_view::npos
+                                         : Text.find(Separator);
+    if (p == std::string_view::npos) {
+        const std::string_view token = Text;
+        Text = {};
+        Done = true;
+        return token;
+    }
+    const std::string_view token = Text.substr(0, p);
+    Text.remove_prefix(p + Separator.size());
+    if (Text.empty()) Done = true;
+    return token;
+}
+
 void CutFirstToken(std::string& Text, const std::string& Separator, std::string& Token);
 
 // Bytes other than the blank and "0" to "z" as "#" and their decimal code.

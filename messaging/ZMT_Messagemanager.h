@@ -1,12 +1,13 @@
 #pragma once
 // The message manager: the component through which every message of the system travels.
 
-#include "ZMTConnections.h"
-#include "ZMTMessageDefinitions.h"
-#include "ZMTTopology.h"
-#include "ZMTTypes.h"
+#include "messaging/ZMTConnections.h"
+#include "messaging/ZMTMessageDefinitions.h"
+#include "messaging/ZMTTopology.h"
+#include "messaging/ZMTTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,6 +62,9 @@ public:
     int32_t LeaveWaitMs = 200;
     // How long opening a TCP client waits for the link to come up.
     int32_t ConnectWaitMs = 2000;
+    // Makes a connection's transport on its first open; unset, or giving nullptr: the platform's
+    // own ports for the connection's type. Tests hand in links in memory here.
+    std::function<std::unique_ptr<TZMTTransport>(const TZMTConnectionInfo& Connection)> TransportFactory;
 
     // ---- Published events ----
     TZMTLogEvent OnErrorlog;
@@ -102,8 +106,15 @@ public:
 
     // ---- Frames ----
     void BuildSendString(const TZMTMessageStruc& MsgStruc, std::string& Frame);
+    // Reads one frame into MsgStruc and carries out an internal command (see ReadMessage).
     void ParseMessage(int32_t ConnectionId, std::string_view Frame, const std::string& SourceAddress,
                       int32_t SourcePort, TZMTMessageStruc& MsgStruc);
+    // Only reads: the record of the frame, the sender found by the source address. True when it
+    // holds an internal command, which CarryOutInternalCommand then carries out on the connection.
+    bool ReadMessage(int32_t ConnectionId, std::string_view Frame, const std::string& SourceAddress,
+                     int32_t SourcePort, TZMTMessageStruc& MsgStruc);
+    void CarryOutInternalCommand(TZMTConnectionInfo& Connection, const std::string& SourceAddress, int32_t SourcePort,
+                                 TZMTMessageStruc& MsgStruc);
     void AddDLE(const std::string& Text, std::string& Result);
     void AddControlChars(const std::string& Text, std::string& Result);
     void DeleteControlChars(std::string_view Frame, std::string& Result);

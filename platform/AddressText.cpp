@@ -1,6 +1,6 @@
-#include "AddressText.h"
+#include "platform/AddressText.h"
 
-#include "Latin1.h"
+#include "platform/Latin1.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
-#include "DatagramPort.h"
+#include "platform/DatagramPort.h"
 
-#include "AddressText.h"
-#include "Latin1.h"
-#include "SocketErrorCodes.h"
+#include "platform/AddressText.h"
+#include "platform/Latin1.h"
+#include "platform/SocketErrorCodes.h"
 
 #include <QNetworkDatagram>
 #include <QVariant>

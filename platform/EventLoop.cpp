@@ -1,6 +1,6 @@
-#include "EventLoop.h"
+#include "platform/EventLoop.h"
 
-#include "MonotonicClock.h"
+#include "platform/MonotonicClock.h"
 
 #include <QCoreApplication>
 #include <QTimer>

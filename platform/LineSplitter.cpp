@@ -1,4 +1,4 @@
-#include "LineSplitter.h"
+#include "platform/LineSplitter.h"
 
 #include <algorithm>
 

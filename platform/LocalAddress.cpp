@@ -1,6 +1,6 @@
-#include "LocalAddress.h"
+#include "platform/LocalAddress.h"
 
-#include "AddressText.h"
+#include "platform/AddressText.h"
 
 #include <QNetworkInterface>
 

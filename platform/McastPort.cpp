@@ -1,7 +1,7 @@
-#include "McastPort.h"
+#include "platform/McastPort.h"
 
-#include "AddressText.h"
-#include "SocketErrorCodes.h"
+#include "platform/AddressText.h"
+#include "platform/SocketErrorCodes.h"
 
 #include <QNetworkInterface>
 #include <QVariant>
@@ -48,6 +48,12 @@ void McastPort::SetTimeToLive(int hops)
     if (Active()) Socket().setSocketOption(QAbstractSocket::MulticastTtlOption, timeToLive_);
 }
 
+void McastPort::SetLoopback(bool on)
+{
+    loopback_ = on;
+    if (Active()) Socket().setSocketOption(QAbstractSocket::MulticastLoopbackOption, loopback_ ? 1 : 0);
+}
+
 SocketResult McastPort::SetMulticastGroup(const std::string& command)
 {
     const char sign = command.empty() ? '\0' : command[0];
@@ -69,7 +75,7 @@ SocketResult McastPort::SetMulticastGroup(const std::string& command)
 SocketResult McastPort::Configure()
 {
     Socket().setSocketOption(QAbstractSocket::MulticastTtlOption, timeToLive_);
-    Socket().setSocketOption(QAbstractSocket::MulticastLoopbackOption, 1);
+    Socket().setSocketOption(QAbstractSocket::MulticastLoopbackOption, loopback_ ? 1 : 0);
     if (SocketResult applied = ApplySendInterface(); !applied) return applied;
     QNetworkInterface unused;
     return FindInterface(receiveInterface_, unused);

@@ -2,6 +2,9 @@
 // The one way every message box of the program is shown, so that a test can read and answer them.
 // Texts are the system's single-byte (Latin-1) texts; they become Qt text only on the screen.
 
+#include <QString>
+
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -26,6 +29,12 @@ MessageReply DefaultReply(MessageButtons buttons);
 // otherwise write the box to standard error and give DefaultReply.
 void SetMessageBoxes(MessageBoxes* boxes);
 MessageBoxes& CurrentMessageBoxes();
+
+// A modal dialog for the program's own boxes: the reply, or nullopt when no widget application
+// runs. The widgets layer (platform/widgets) sets it when it is linked into the program.
+using DialogShow = std::optional<MessageReply> (*)(const QString& text, const QString& title, MessageButtons buttons,
+                                                   MessageIcon icon);
+void SetDialogShow(DialogShow show);
 
 // Shows a box through the current boxes; an empty caption shows the application's name.
 MessageReply ShowMessage(const std::string& text, const std::string& caption = {},

@@ -1,6 +1,6 @@
-#include "RegistryStore.h"
+#include "platform/RegistryStore.h"
 
-#include "Latin1.h"
+#include "platform/Latin1.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace platform {
@@ -271,7 +273,11 @@ std::vector<RegistryStore::Key> RegistryStore::Parse(const QByteArray& content, 
             problem = "a key without path or values";
             return {};
         }
-        Key key{ToLatin1(keyObject.value("path").toString()), {}};
+        // A path written by hand may name its key in another spelling ("\\A\\" for "a"): it is read
+        // as the store names it and joins a key listed before, or its values could never be read.
+        const std::string path = NormalKey(ToLatin1(keyObject.value("path").toString()));
+        const auto same = std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return SameText(k.path, path); });
+        Key& key = same != keys.end() ? *same : keys.emplace_back(Key{path, {}});
         for (const QJsonValue& valueJson : keyObject.value("values").toArray()) {
             Value value;
             if (!ParseValue(valueJson.toObject(), value)) {
@@ -280,7 +286,6 @@ std::vector<RegistryStore::Key> RegistryStore::Parse(const QByteArray& content, 
             }
             key.values.push_back(std::move(value));
         }
-        keys.push_back(std::move(key));
     }
     return keys;
 }
@@ -299,8 +304,9 @@ bool RegistryStore::ParseValue(const QJsonObject& object, Value& value)
     }
     if (type != kIntegerType || !content.isDouble()) return false;
     const double number = content.toDouble();
-    if (number != static_cast<double>(static_cast<int64_t>(number)) ||
-        number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
+    // The range first: converting a number outside it to an integer is undefined.
+    if (!(number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max()) ||
+        number != std::trunc(number))
         return false;
     value.type = RegistryValueType::Integer;
     value.integer = static_cast<int32_t>(number);

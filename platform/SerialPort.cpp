@@ -1,6 +1,6 @@
-#include "SerialPort.h"
+#include "platform/SerialPort.h"
 
-#include "Latin1.h"
+#include "platform/Latin1.h"
 
 #include <map>
 

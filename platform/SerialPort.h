@@ -3,7 +3,8 @@
 // Received bytes wait in the port until taken; OnTriggerAvail tells how many are waiting.
 // Everything runs on the event loop's thread.
 
-#include "CallbackGuard.h"
+#include "platform/CallbackGuard.h"
+#include "platform/SerialLink.h"
 
 #include <QSerialPort>
 
@@ -19,34 +20,20 @@ namespace platform {
 void SetSerialDeviceForPort(int number, std::string path);
 std::string SerialDeviceForPort(int number);
 
-class SerialPort {
+class SerialPort : public SerialLink {
 public:
     SerialPort();
-    ~SerialPort();
+    ~SerialPort() override;
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
-    // Read when the port opens.
-    int PortNumber = 0;
-    // Bits per second; 0 leaves the line's speed as it is.
-    int32_t Baud = 0;
-    // Kept for the owner; opening is always the owner's call.
-    bool AutoOpen = false;
-
-    bool Open();
-    void Close();
-    bool IsOpen() const { return port_->isOpen(); }
-
-    // Queues the bytes for the line; false when the port is closed or refuses them.
-    bool Write(const std::string& bytes);
-
-    // Bytes waiting to be taken.
-    std::size_t CharsAvailable() const;
-    std::optional<char> ReadChar();
-    std::string ReadAll();
-
-    // New bytes arrived; count is how many are waiting in all.
-    std::function<void(std::size_t count)> OnTriggerAvail;
+    bool Open() override;
+    void Close() override;
+    bool IsOpen() const override { return port_->isOpen(); }
+    bool Write(const std::string& bytes) override;
+    std::size_t CharsAvailable() const override;
+    std::optional<char> ReadChar() override;
+    std::string ReadAll() override;
 
 private:
     QSerialPort* port_;

@@ -1,6 +1,6 @@
-#include "SocketErrorCodes.h"
+#include "platform/SocketErrorCodes.h"
 
-#include "Latin1.h"
+#include "platform/Latin1.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Socket errors as the system numbers them (the Winsock numbers), whatever the platform reports.
 
-#include "SocketResult.h"
+#include "platform/SocketResult.h"
 
 #include <QAbstractSocket>
 

@@ -1,14 +1,13 @@
-#include "TcpClientPort.h"
+#include "platform/TcpClientPort.h"
 
-#include "AddressText.h"
-#include "EventLoop.h"
-#include "Latin1.h"
-#include "SocketErrorCodes.h"
-#include "TcpStream.h"
+#include "platform/AddressText.h"
+#include "platform/EventLoop.h"
+#include "platform/SocketErrorCodes.h"
+#include "platform/TcpStream.h"
 
 namespace platform {
 
-TcpClientPort::TcpClientPort() : stream_(std::make_unique<TcpStream>(new QTcpSocket))
+TcpClientPort::TcpClientPort() : stream_(std::make_unique<TcpStream>())
 {
     stream_->OnConnected = [this] { stream_->SetNoDelay(noDelay_); };
     stream_->OnLine = [this](const std::string& text, bool lineEnd) {
@@ -23,7 +22,7 @@ TcpClientPort::~TcpClientPort() = default;
 
 void TcpClientPort::SetLineEnd(std::string lineEnd) { stream_->Lines().SetLineEnd(std::move(lineEnd)); }
 const std::string& TcpClientPort::LineEnd() const { return stream_->Lines().LineEnd(); }
-void TcpClientPort::SetInBufferSize(std::size_t bytes) { stream_->Lines().SetMaxHeld(bytes); }
+void TcpClientPort::SetInBufferSize(std::size_t bytes) { stream_->SetInBufferSize(bytes); }
 std::size_t TcpClientPort::InBufferSize() const { return stream_->Lines().MaxHeld(); }
 void TcpClientPort::SetOutBufferSize(std::size_t bytes) { stream_->OutBufferSize = bytes; }
 std::size_t TcpClientPort::OutBufferSize() const { return stream_->OutBufferSize; }
@@ -36,13 +35,10 @@ void TcpClientPort::SetNoDelay(bool on)
 
 SocketResult TcpClientPort::Connect()
 {
-    QTcpSocket& socket = stream_->Socket();
     if (RemoteHost.empty()) return Failure(winsock::DestinationRequired, "No remote host");
     if (Connected() || Connecting()) return {};
     // A link we are still closing ourselves gives way to the new one.
-    if (socket.state() != QAbstractSocket::UnconnectedState) socket.abort();
-    socket.connectToHost(FromLatin1(NormalisedAddress(RemoteHost)), RemotePort, QIODevice::ReadWrite,
-                         QAbstractSocket::IPv4Protocol);
+    stream_->Connect(NormalisedAddress(RemoteHost), RemotePort);
     return {};
 }
 
@@ -55,33 +51,15 @@ bool TcpClientPort::WaitConnected(int ms)
 
 bool TcpClientPort::Connected() const { return stream_->Connected(); }
 
-bool TcpClientPort::Connecting() const
-{
-    const auto state = stream_->Socket().state();
-    return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState;
-}
+bool TcpClientPort::Connecting() const { return stream_->Connecting(); }
 
-intptr_t TcpClientPort::SocketHandle() const
-{
-    const qintptr handle = stream_->Socket().socketDescriptor();
-    return handle > 0 ? static_cast<intptr_t>(handle) : 0;
-}
+intptr_t TcpClientPort::SocketHandle() const { return stream_->Handle(); }
 
-std::string TcpClientPort::LocalHost() const
-{
-    if (!Connected()) return std::string();
-    const QHostAddress address = stream_->Socket().localAddress();
-    if (!localKnown_ || address != localAddress_ || address.scopeId() != localAddress_.scopeId()) {
-        localText_ = AddressText(address);
-        localAddress_ = address;
-        localKnown_ = true;
-    }
-    return localText_;
-}
+std::string TcpClientPort::LocalHost() const { return Connected() ? stream_->LocalAddress() : std::string(); }
 
-uint16_t TcpClientPort::LocalPort() const { return Connected() ? stream_->Socket().localPort() : 0; }
+uint16_t TcpClientPort::LocalPort() const { return Connected() ? stream_->LocalPort() : 0; }
 
-void TcpClientPort::Disconnect() { stream_->Socket().disconnectFromHost(); }
+void TcpClientPort::Disconnect() { stream_->Disconnect(); }
 
 SendResult TcpClientPort::Send(const std::string& data) { return stream_->Send(data); }
 

@@ -1,19 +1,39 @@
-#include "TcpServerPort.h"
+#include "platform/TcpServerPort.h"
 
-#include "AddressText.h"
-#include "Latin1.h"
-#include "SocketErrorCodes.h"
-#include "TcpStream.h"
+#include "platform/AddressText.h"
+#include "platform/Latin1.h"
+#include "platform/SocketErrorCodes.h"
+#include "platform/TcpStream.h"
 
 #include <QNetworkProxy>
 #include <QTcpServer>
 
-namespace platform {
+#include <unistd.h>
 
-TcpServerPort::TcpServerPort() : server_(new QTcpServer)
+namespace platform {
+namespace {
+
+// Hands every accepted socket's descriptor on as it is, with no buffered socket around it.
+class DescriptorServer : public QTcpServer {
+public:
+    std::function<void(int)> OnAccepted;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (OnAccepted)
+            OnAccepted(static_cast<int>(descriptor));
+        else
+            ::close(static_cast<int>(descriptor));
+    }
+};
+
+} // namespace
+
+TcpServerPort::TcpServerPort() : server_(new DescriptorServer)
 {
     server_->setProxy(QNetworkProxy::NoProxy);
-    QObject::connect(server_, &QTcpServer::newConnection, [this] { Accept(); });
+    static_cast<DescriptorServer*>(server_)->OnAccepted = [this](int descriptor) { Adopt(descriptor); };
     QObject::connect(server_, &QTcpServer::acceptError, [this](QAbstractSocket::SocketError error) {
         const auto scope = guard_.Enter();
         if (OnError) OnError(WinsockErrorCode(error), ToLatin1(server_->errorString()));
@@ -47,7 +67,7 @@ SocketResult TcpServerPort::SetListening(bool on)
 void TcpServerPort::DisconnectAll()
 {
     for (const int id : ConnectionIds())
-        if (TcpStream* stream = Stream(id)) stream->Socket().disconnectFromHost();
+        if (TcpStream* stream = Stream(id)) stream->Disconnect();
 }
 
 std::vector<int> TcpServerPort::ConnectionIds() const
@@ -87,19 +107,12 @@ SendResult TcpServerPort::Send(int id, const std::string& data)
     return result;
 }
 
-void TcpServerPort::Accept()
+void TcpServerPort::Adopt(int descriptor)
 {
     const auto scope = guard_.Enter();
-    while (scope.Alive() && server_->hasPendingConnections()) Adopt(server_->nextPendingConnection());
-}
-
-void TcpServerPort::Adopt(QTcpSocket* socket)
-{
-    // The server must not free the socket: the stream owns it from here on.
-    socket->setParent(nullptr);
     const int id = ++lastId_;
-    auto stream = std::make_unique<TcpStream>(socket);
-    stream->Lines().SetMaxHeld(InBufferSize);
+    auto stream = std::make_unique<TcpStream>(descriptor);
+    stream->SetInBufferSize(InBufferSize);
     stream->OutBufferSize = OutBufferSize;
     stream->OnLine = [this, id](const std::string& text, bool lineEnd) {
         if (OnDataIn) OnDataIn(id, text, lineEnd);

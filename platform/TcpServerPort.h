@@ -5,8 +5,9 @@
 //
 // Closing never blocks: a socket closed by the server lets queued data leave in the background.
 
-#include "CallbackGuard.h"
-#include "SocketResult.h"
+#include "platform/CallbackGuard.h"
+#include "platform/SocketResult.h"
+#include "platform/TcpServerLink.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,56 +17,32 @@
 #include <vector>
 
 class QTcpServer;
-class QTcpSocket;
 
 namespace platform {
 
 class TcpStream;
 
-class TcpServerPort {
+class TcpServerPort : public TcpServerLink {
 public:
     TcpServerPort();
-    ~TcpServerPort();
+    ~TcpServerPort() override;
     TcpServerPort(const TcpServerPort&) = delete;
     TcpServerPort& operator=(const TcpServerPort&) = delete;
 
-    // The local address to listen on (empty: every IPv4 interface) and port (0: any); read when
-    // listening starts.
-    std::string LocalHost;
-    void SetLocalPort(uint16_t port) { localPort_ = port; }
-    // The port listened on while listening, else the one set.
-    uint16_t LocalPort() const;
-
-    // Sizes given to every socket accepted from now on (see TcpClientPort for their meaning).
-    std::size_t InBufferSize = 32768;
-    std::size_t OutBufferSize = 32768;
-
-    // Starts or stops accepting sockets; the sockets already accepted stay connected.
-    SocketResult SetListening(bool on);
-    bool Listening() const;
-    // Closes every accepted socket (each reports OnDisconnected).
-    void DisconnectAll();
-
-    // Per socket; an unknown id is passed over (getters give empty and 0).
-    std::vector<int> ConnectionIds() const;
-    // "\r" for a new socket; an empty line end hands data over as it comes.
-    void SetLineEnd(int id, std::string lineEnd);
-    void SetNoDelay(int id, bool on);
-    std::string RemoteAddress(int id) const;
-    uint16_t RemotePort(int id) const;
-    // As TcpClientPort::Send (all of the data or, at the output bound, none of it); an unknown id
-    // gives winsock::NotASocket.
-    SendResult Send(int id, const std::string& data);
-
-    std::function<void(int id)> OnConnected;
-    // The socket's last partial line has gone to OnDataIn before; its address is still readable.
-    std::function<void(int id)> OnDisconnected;
-    std::function<void(int id, const std::string& text, bool lineEnd)> OnDataIn;
-    std::function<void(int code, const std::string& description)> OnError;
+    void SetLocalPort(uint16_t port) override { localPort_ = port; }
+    uint16_t LocalPort() const override;
+    SocketResult SetListening(bool on) override;
+    bool Listening() const override;
+    void DisconnectAll() override;
+    std::vector<int> ConnectionIds() const override;
+    void SetLineEnd(int id, std::string lineEnd) override;
+    void SetNoDelay(int id, bool on) override;
+    std::string RemoteAddress(int id) const override;
+    uint16_t RemotePort(int id) const override;
+    SendResult Send(int id, const std::string& data) override;
 
 private:
-    void Accept();
-    void Adopt(QTcpSocket* socket);
+    void Adopt(int descriptor);
     void Closed(int id);
     TcpStream* Stream(int id) const;
 

@@ -1,40 +1,192 @@
-#include "TcpStream.h"
+#include "platform/TcpStream.h"
 
-#include "AddressText.h"
-#include "Latin1.h"
-#include "SocketErrorCodes.h"
+#include "platform/Latin1.h"
+#include "platform/SocketErrorCodes.h"
 
-#include <QNetworkProxy>
-#include <QVariant>
+#include <QHostInfo>
+#include <QObject>
+#include <QSocketNotifier>
 
-#include <algorithm>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace platform {
 namespace {
 
-constexpr qint64 kReadPiece = 65536;
-
-} // namespace
-
-TcpStream::TcpStream(QTcpSocket* socket) : socket_(socket)
+// The Winsock number of a system error, through the socket error it stands for.
+int WinsockCode(int error)
 {
-    socket_->setProxy(QNetworkProxy::NoProxy);
-    QObject::connect(socket_, &QTcpSocket::connected, [this] { LinkUp(); });
-    QObject::connect(socket_, &QTcpSocket::readyRead, [this] { Pump(); });
-    QObject::connect(socket_, &QTcpSocket::disconnected, [this] {
-        closePending_ = true;
-        Pump();
-    });
-    QObject::connect(socket_, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError e) { Failed(e); });
-    if (Connected()) {
-        peerAddress_ = AddressText(socket_->peerAddress());
-        peerPort_ = socket_->peerPort();
+    using E = QAbstractSocket::SocketError;
+    switch (error) {
+    case ECONNREFUSED: return WinsockErrorCode(E::ConnectionRefusedError);
+    case ETIMEDOUT: return WinsockErrorCode(E::SocketTimeoutError);
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENETDOWN: return WinsockErrorCode(E::NetworkError);
+    case EADDRINUSE: return WinsockErrorCode(E::AddressInUseError);
+    case EADDRNOTAVAIL: return WinsockErrorCode(E::SocketAddressNotAvailableError);
+    case EACCES:
+    case EPERM: return WinsockErrorCode(E::SocketAccessError);
+    case ENOBUFS:
+    case ENOMEM:
+    case EMFILE:
+    case ENFILE: return WinsockErrorCode(E::SocketResourceError);
+    default: return winsock::SystemCallFailure;
     }
 }
 
-TcpStream::~TcpStream() { DisposeQObject(socket_, guard_.Busy()); }
+// The peer's end of the link going away is no failure: the link just ends.
+bool PeerGone(int error) { return error == ECONNRESET || error == EPIPE; }
 
-void TcpStream::SetNoDelay(bool on) { socket_->setSocketOption(QAbstractSocket::LowDelayOption, on ? 1 : 0); }
+std::string Dotted(const sockaddr_in& address)
+{
+    char text[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+    return text;
+}
+
+} // namespace
+
+TcpStream::TcpStream() : context_(new QObject) { SetInBufferSize(lines_.MaxHeld()); }
+
+TcpStream::TcpStream(int descriptor) : TcpStream()
+{
+    Adopt(descriptor, State::Connected);
+    LearnEnds();
+}
+
+TcpStream::~TcpStream()
+{
+    if (lookupId_ >= 0) QHostInfo::abortHostLookup(lookupId_);
+    CloseDescriptor();
+    DisposeQObject(context_, guard_.Busy());
+}
+
+void TcpStream::SetInBufferSize(std::size_t bytes) { lines_.SetMaxHeld(bytes); }
+
+void TcpStream::SetNoDelay(bool on)
+{
+    noDelay_ = on;
+    if (descriptor_ < 0) return;
+    const int value = on ? 1 : 0;
+    setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value);
+}
+
+void TcpStream::Adopt(int descriptor, State state)
+{
+    descriptor_ = descriptor;
+    state_ = state;
+    fcntl(descriptor_, F_SETFL, fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
+    reader_ = new QSocketNotifier(descriptor_, QSocketNotifier::Read);
+    writer_ = new QSocketNotifier(descriptor_, QSocketNotifier::Write);
+    QObject::connect(reader_, &QSocketNotifier::activated, [this] { Pump(); });
+    QObject::connect(writer_, &QSocketNotifier::activated, [this] { Writable(); });
+    reader_->setEnabled(state == State::Connected);
+    writer_->setEnabled(state == State::Connecting);
+}
+
+void TcpStream::Connect(const std::string& host, uint16_t port)
+{
+    Abort();
+    in_addr address{};
+    if (inet_pton(AF_INET, host.c_str(), &address) == 1) {
+        StartConnect(address.s_addr, port);
+        return;
+    }
+    state_ = State::LookingUp;
+    lookupId_ = QHostInfo::lookupHost(FromLatin1(host), context_, [this, port](const QHostInfo& info) {
+        lookupId_ = -1;
+        if (state_ != State::LookingUp) return;
+        for (const QHostAddress& found : info.addresses())
+            if (found.protocol() == QAbstractSocket::IPv4Protocol) {
+                StartConnect(htonl(found.toIPv4Address()), port);
+                return;
+            }
+        state_ = State::Unconnected;
+        const auto scope = guard_.Enter();
+        if (OnFailure) OnFailure(winsock::HostNotFound, "Host not found");
+    });
+}
+
+void TcpStream::StartConnect(uint32_t address, uint16_t port)
+{
+    const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int error = descriptor < 0 ? errno : 0;
+    if (descriptor >= 0) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = address;
+        to.sin_port = htons(port);
+        if (connect(descriptor, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS)
+            error = errno;
+    }
+    if (error == 0) {
+        // Whether it is up already or still on its way, the outcome comes from the event loop.
+        Adopt(descriptor, State::Connecting);
+        return;
+    }
+    if (descriptor >= 0) close(descriptor);
+    state_ = State::Connecting;
+    // Reported later, as a failure on the way would be.
+    QMetaObject::invokeMethod(
+        context_,
+        [this, error] {
+            state_ = State::Unconnected;
+            const auto scope = guard_.Enter();
+            if (OnFailure) OnFailure(WinsockCode(error), std::strerror(error));
+        },
+        Qt::QueuedConnection);
+}
+
+void TcpStream::Writable()
+{
+    if (state_ == State::Connecting)
+        ConnectDone();
+    else
+        Flush();
+}
+
+void TcpStream::ConnectDone()
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;
+    const auto scope = guard_.Enter();
+    if (error != 0) {
+        CloseDescriptor();
+        state_ = State::Unconnected;
+        if (OnFailure) OnFailure(WinsockCode(error), std::strerror(error));
+        return;
+    }
+    state_ = State::Connected;
+    writer_->setEnabled(!output_.empty());
+    reader_->setEnabled(true);
+    SetNoDelay(noDelay_);
+    LearnEnds();
+    if (OnConnected) OnConnected();
+}
+
+void TcpStream::LearnEnds()
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (getpeername(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        peerAddress_ = Dotted(address);
+        peerPort_ = ntohs(address.sin_port);
+    }
+    length = sizeof address;
+    if (getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        localAddress_ = Dotted(address);
+        localPort_ = ntohs(address.sin_port);
+    }
+}
 
 SendResult TcpStream::Send(const std::string& data)
 {
@@ -45,60 +197,146 @@ SendResult TcpStream::Send(const std::string& data)
     }
     // A frame is taken whole or not at all: a part of one on the wire would merge with the next.
     // The bound may thus be passed by one send.
-    const auto waiting = static_cast<std::size_t>(socket_->bytesToWrite());
-    if (waiting >= OutBufferSize) {
+    if (output_.size() >= OutBufferSize) {
         result.SetFailure(Failure(winsock::WouldBlock, "Operation would block"));
         return result;
     }
-    const qint64 written = socket_->write(data.data(), static_cast<qint64>(data.size()));
-    if (written < 0) {
-        result.SetFailure(SocketFailure(*socket_));
-        return result;
+    std::size_t sent = 0;
+    if (output_.empty()) {
+        const ssize_t written = send(descriptor_, data.data(), data.size(), MSG_NOSIGNAL);
+        if (written >= 0) {
+            sent = static_cast<std::size_t>(written);
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            const int error = errno;
+            result.SetFailure(Failure(PeerGone(error) ? winsock::ConnectionReset : WinsockCode(error), std::strerror(error)));
+            return result;
+        }
     }
-    result.bytesSent = static_cast<std::size_t>(written);
-    socket_->flush();
+    if (sent < data.size()) {
+        output_.append(data, sent, std::string::npos);
+        writer_->setEnabled(true);
+    }
+    result.bytesSent = data.size();
     return result;
 }
 
-void TcpStream::LinkUp()
+void TcpStream::Flush()
 {
-    peerAddress_ = AddressText(socket_->peerAddress());
-    peerPort_ = socket_->peerPort();
-    const auto scope = guard_.Enter();
-    if (OnConnected) OnConnected();
+    while (!output_.empty()) {
+        const ssize_t written = send(descriptor_, output_.data(), output_.size(), MSG_NOSIGNAL);
+        if (written < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            const int error = errno;
+            output_.clear();
+            if (PeerGone(error)) break;
+            return Fail(error);
+        }
+        output_.erase(0, static_cast<std::size_t>(written));
+    }
+    writer_->setEnabled(false);
+    if (state_ != State::Closing) return;
+    // Everything has left: the close asked for ends the link now.
+    CloseDescriptor();
+    state_ = State::Unconnected;
+    closePending_ = true;
+    Pump();
+}
+
+void TcpStream::Disconnect()
+{
+    if (state_ == State::LookingUp || state_ == State::Connecting) return Abort();
+    if (state_ != State::Connected) return;
+    state_ = State::Closing;
+    reader_->setEnabled(false);
+    if (output_.empty()) Flush();
+}
+
+void TcpStream::Abort()
+{
+    if (lookupId_ >= 0) QHostInfo::abortHostLookup(lookupId_);
+    lookupId_ = -1;
+    CloseDescriptor();
+    state_ = State::Unconnected;
+    output_.clear();
+    pending_.clear();
+    pendingBytes_ = 0;
+    lines_.TakeRest();
+    closePending_ = false;
 }
 
 void TcpStream::Pump()
 {
     const auto scope = guard_.Enter();
-    if (pumping_) return; // the pass further up the stack takes what arrived
+    if (pumping_) {
+        // The pass further up the stack hands over what arrives. Meanwhile the socket is read,
+        // as far as one input buffer, so that the end of the link shows.
+        while (pendingBytes_ < lines_.MaxHeld()) {
+            const std::size_t got = ReadOnce();
+            if (got == 0) break;
+            QueueLines(got);
+        }
+        if (reader_) reader_->setEnabled(pendingBytes_ < lines_.MaxHeld());
+        return;
+    }
     pumping_ = true;
+    if (reader_) reader_->setEnabled(state_ == State::Connected);
+    // A read that did not fill the buffer took all there was: the notifier tells of more.
+    bool drained = false;
     for (;;) {
-        if (ReadAvailable()) continue;
+        // One read at a time, its lines handed over before the next: what waits in the process
+        // stays within one input buffer, however the peer's lines fall.
         if (pending_.empty()) {
+            if (const std::size_t got = drained ? 0 : ReadOnce()) {
+                drained = got < readRoom_.size();
+                if (!lines_.LineEnd().empty()) {
+                    QueueLines(got);
+                    continue;
+                }
+                // Without a line end the read goes on as it is, with no copy kept.
+                readText_.assign(readRoom_.data(), got);
+                if (OnLine) OnLine(readText_, false);
+                if (!scope.Alive()) return;
+                continue;
+            }
+            if (!scope.Alive()) return;
             if (!closePending_) break;
             if (!DeliverClose(scope)) return;
             continue;
         }
         const LineSplitter::Piece piece = std::move(pending_.front());
         pending_.pop_front();
+        pendingBytes_ -= piece.text.size();
         if (OnLine) OnLine(piece.text, piece.lineEnd);
         if (!scope.Alive()) return;
     }
     pumping_ = false;
 }
 
-bool TcpStream::ReadAvailable()
+void TcpStream::QueueLines(std::size_t got)
 {
-    // Read in bounded pieces: the buffer keeps its room from one read to the next.
-    const qint64 available = std::min<qint64>(socket_->bytesAvailable(), kReadPiece);
-    if (available <= 0) return false;
-    readBuffer_.resize(static_cast<std::size_t>(available));
-    const qint64 got = socket_->read(readBuffer_.data(), available);
-    if (got <= 0) return false;
-    readBuffer_.resize(static_cast<std::size_t>(got));
-    for (auto& piece : lines_.Feed(readBuffer_)) pending_.push_back(std::move(piece));
-    return true;
+    for (auto& piece : lines_.Feed(std::string_view(readRoom_.data(), got))) {
+        pendingBytes_ += piece.text.size();
+        pending_.push_back(std::move(piece));
+    }
+}
+
+std::size_t TcpStream::ReadOnce()
+{
+    if (descriptor_ < 0 || state_ != State::Connected) return 0;
+    if (readRoom_.size() != lines_.MaxHeld()) readRoom_.resize(lines_.MaxHeld());
+    const ssize_t got = recv(descriptor_, readRoom_.data(), readRoom_.size(), 0);
+    if (got > 0) return static_cast<std::size_t>(got);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
+    const int error = got < 0 ? errno : 0;
+    if (error != 0 && !PeerGone(error)) {
+        Fail(error);
+        return 0;
+    }
+    // The peer ended the link: what it sent goes out first, then the end.
+    CloseDescriptor();
+    state_ = State::Unconnected;
+    closePending_ = true;
+    return 0;
 }
 
 bool TcpStream::DeliverClose(const CallbackGuard::Scope& scope)
@@ -113,11 +351,25 @@ bool TcpStream::DeliverClose(const CallbackGuard::Scope& scope)
     return scope.Alive();
 }
 
-void TcpStream::Failed(QAbstractSocket::SocketError error)
+void TcpStream::Fail(int error)
 {
-    if (error == QAbstractSocket::RemoteHostClosedError) return;
+    CloseDescriptor();
+    state_ = State::Unconnected;
+    closePending_ = true;
     const auto scope = guard_.Enter();
-    if (OnFailure) OnFailure(WinsockErrorCode(error), ToLatin1(socket_->errorString()));
+    if (OnFailure) OnFailure(WinsockCode(error), std::strerror(error));
+    if (scope.Alive() && !pumping_) Pump();
+}
+
+void TcpStream::CloseDescriptor()
+{
+    if (descriptor_ < 0) return;
+    const bool busy = guard_.Busy();
+    DisposeQObject(reader_, busy);
+    DisposeQObject(writer_, busy);
+    reader_ = writer_ = nullptr;
+    close(descriptor_);
+    descriptor_ = -1;
 }
 
 } // namespace platform

@@ -1,43 +1,64 @@
 #pragma once
-// One TCP socket as both TCP transports use it: received data goes out line by line, sends are
-// queued whole up to a bound, and the socket may be freed from inside any of its own events.
+// One TCP socket as both TCP transports use it, on the socket itself: a notifier on the event loop
+// and plain non-blocking send and recv, no buffered socket in between. Received data goes out line
+// by line, one input buffer read at a time; sends go straight to the socket and only what it does
+// not take waits, whole frames up to a bound; the socket may be freed from inside any of its own
+// events.
 
-#include "CallbackGuard.h"
-#include "LineSplitter.h"
-#include "SocketResult.h"
-
-#include <QTcpSocket>
+#include "platform/CallbackGuard.h"
+#include "platform/LineSplitter.h"
+#include "platform/SocketResult.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
+
+class QObject;
+class QSocketNotifier;
 
 namespace platform {
 
 class TcpStream {
 public:
-    // Takes the socket over (connected already, or to be connected through Socket()).
-    explicit TcpStream(QTcpSocket* socket);
+    // A socket still to be connected (Connect).
+    TcpStream();
+    // Takes over the descriptor of an accepted, connected socket.
+    explicit TcpStream(int descriptor);
     ~TcpStream();
     TcpStream(const TcpStream&) = delete;
     TcpStream& operator=(const TcpStream&) = delete;
 
-    QTcpSocket& Socket() { return *socket_; }
-    const QTcpSocket& Socket() const { return *socket_; }
     LineSplitter& Lines() { return lines_; }
+    // The input buffer: the longest partial line held, and the most read at once.
+    void SetInBufferSize(std::size_t bytes);
 
     // Bytes that may wait in the process for the network: a send is taken whole while fewer wait
     // (so one send may pass the bound), and not at all once this many do.
     std::size_t OutBufferSize = 32768;
 
-    bool Connected() const { return socket_->state() == QAbstractSocket::ConnectedState; }
-    // The peer as it was when the link came up (still readable while its end is reported).
+    // Starts connecting to an IPv4 address or a host name and returns at once; the outcome comes
+    // through OnConnected or OnFailure. A link up or being made is dropped first.
+    void Connect(const std::string& host, uint16_t port);
+    bool Connecting() const { return state_ == State::LookingUp || state_ == State::Connecting; }
+    bool Connected() const { return state_ == State::Connected; }
+    // Above 0 while the socket exists; else 0.
+    intptr_t Handle() const { return descriptor_ >= 0 ? descriptor_ : 0; }
+    // The ends of the link as dotted text; the peer as it was when the link came up (still
+    // readable while its end is reported).
     const std::string& PeerAddress() const { return peerAddress_; }
     uint16_t PeerPort() const { return peerPort_; }
+    const std::string& LocalAddress() const { return localAddress_; }
+    uint16_t LocalPort() const { return localPort_; }
     void SetNoDelay(bool on);
 
-    // Queues all of the data, or none of it while the output bound is reached (see SendResult).
+    // Lets the queued data leave, then closes; OnClosed follows.
+    void Disconnect();
+    // Closes at once, dropping what waits; nothing is reported.
+    void Abort();
+
+    // Sends all of the data, or none of it while the output bound is reached (see SendResult).
     SendResult Send(const std::string& data);
 
     // Each received line (lineEnd false: a capped piece, or the partial line left at the end).
@@ -50,24 +71,48 @@ public:
     std::function<void(int code, const std::string& description)> OnFailure;
 
 private:
-    void LinkUp();
-    void Pump();
-    // Moves what the socket holds into pending_; false when it holds nothing.
-    bool ReadAvailable();
-    bool DeliverClose(const CallbackGuard::Scope& scope);
-    void Failed(QAbstractSocket::SocketError error);
+    enum class State { Unconnected, LookingUp, Connecting, Connected, Closing };
 
-    QTcpSocket* socket_;
+    void Adopt(int descriptor, State state);
+    void StartConnect(uint32_t address, uint16_t port);
+    void Writable();
+    void ConnectDone();
+    void Flush();
+    void Pump();
+    // Reads once into the read room; the bytes read, 0 when nothing came.
+    std::size_t ReadOnce();
+    // Cuts the bytes read into lines that wait to be handed over.
+    void QueueLines(std::size_t got);
+    bool DeliverClose(const CallbackGuard::Scope& scope);
+    void Fail(int error);
+    void LearnEnds();
+    void CloseDescriptor();
+
+    State state_ = State::Unconnected;
+    int descriptor_ = -1;
+    QSocketNotifier* reader_ = nullptr;
+    QSocketNotifier* writer_ = nullptr;
+    // Runs the host look-ups and the reports that must come later than the call.
+    QObject* context_ = nullptr;
+    int lookupId_ = -1;
     LineSplitter lines_;
     // Lines read but not yet handed over: a handler that runs the event loop lets more data and the
     // end of the link arrive; they wait here so that everything goes out in the order it came.
     std::deque<LineSplitter::Piece> pending_;
-    // Received bytes are read into this, so that a read costs no fresh buffers.
-    std::string readBuffer_;
+    std::size_t pendingBytes_ = 0;
+    // Received bytes are read into this, so that a read costs no fresh buffers; handed over as
+    // they are through readText_.
+    std::vector<char> readRoom_;
+    std::string readText_;
+    // What the socket has not taken yet.
+    std::string output_;
     bool pumping_ = false;
     bool closePending_ = false;
+    bool noDelay_ = false;
     std::string peerAddress_;
     uint16_t peerPort_ = 0;
+    std::string localAddress_;
+    uint16_t localPort_ = 0;
     CallbackGuard guard_;
 };
 

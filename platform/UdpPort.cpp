@@ -1,4 +1,4 @@
-#include "UdpPort.h"
+#include "platform/UdpPort.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "ZMTTimer.h"
+#include "platform/ZMTTimer.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "ProtocolComponent.h"
+#include "protocols/ProtocolComponent.h"
 
 #include "messaging/ZMTUtil.h"
 
@@ -281,7 +281,8 @@ void TProtocolComponent::SendAlongRoutes(const TDefinitionRow& Definition, const
     // Send may let events run whose handlers remove own ids: the chain is looked up again after
     // every send, and the walk ends when any of it is gone. Between two sends no handler runs,
     // so the routes that do not apply are passed over on the chain found once.
-    const std::string group = Definition.Group;
+    // The catalogue's texts live as long as the program: the group is looked up by a view of it.
+    const std::string_view group = Definition.Group;
     const std::string trigger = Definition.Trigger;
     TZMTMessageStruc message;
     const TZMTNetworkInfo* node = nullptr;
@@ -293,7 +294,7 @@ void TProtocolComponent::SendAlongRoutes(const TDefinitionRow& Definition, const
         const TZMTConnectionInfo* connection = Connections().ConnectionByName(route->ConnectionName);
         if (!connection) continue;
         const int32_t connectionId = connection->ConnectionID();
-        TZMTMessageGroupInfo* messageGroup = MessageGroupByName(group);
+        TZMTMessageGroupInfo* messageGroup = MessageGroups().GroupByName(group);
         if (!messageGroup) return;
         if (TZMTMessagesCollectionItem* item = messageGroup->MessageByTrigger(trigger)) SetParts(*item);
         messageGroup->FillMessage(trigger, message);

@@ -2,7 +2,7 @@
 // What the protocol components share: the configuration and catalogue built from their table,
 // the own network ids and their peers, and the steps of the typed receive and send methods.
 
-#include "ProtocolTable.h"
+#include "protocols/ProtocolTable.h"
 #include "messaging/ZMT_Messagemanager.h"
 
 #include <cstdint>

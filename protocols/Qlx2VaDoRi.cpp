@@ -1,4 +1,4 @@
-#include "Qlx2VaDoRi.h"
+#include "protocols/Qlx2VaDoRi.h"
 
 namespace protocols {
 

@@ -1,4 +1,4 @@
-#include "Qlx2Vadori_Local.h"
+#include "protocols/Qlx2Vadori_Local.h"
 
 namespace protocols {
 

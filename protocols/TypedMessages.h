@@ -2,7 +2,7 @@
 // The one receive template and the one send template behind every generated message method:
 // typed values in and out of a definition's parts, in part order, by the part's C++ type.
 
-#include "ProtocolComponent.h"
+#include "protocols/ProtocolComponent.h"
 
 #include <array>
 #include <cstddef>
@@ -94,11 +94,12 @@ void ReceiveTyped(TProtocolComponent& Component, const TDefinitionRow& Definitio
     // The pass holds one reference only, so that handing it on costs no allocation.
     const auto received = std::tie(Event, Message.SenderNetworkId, values);
     Component.DeliverReceived(Definition, Message, [&received](const std::string& Addressee) {
-        const auto& [event, sender, read] = received;
         // A copy: the handler may replace or clear the event while it runs.
-        const auto handler = event;
+        const auto handler = std::get<0>(received);
         if (!handler) return;
-        std::apply([&](const auto&... value) { handler(sender, Addressee, value...); }, read);
+        // Named references, not structured bindings: clang before 16 cannot capture those.
+        const std::string& sender = std::get<1>(received);
+        std::apply([&](const auto&... value) { handler(sender, Addressee, value...); }, std::get<2>(received));
     });
 }
 

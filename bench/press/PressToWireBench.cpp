@@ -143,7 +143,7 @@ private:
     int Socket() const
     {
         const zmt::TZMTConnectionInfo* link = buyer_->Connections().ConnectionById(2);
-        const platform::TcpClientPort* port = link && link->Transport() ? link->Transport()->TcpClient() : nullptr;
+        const platform::TcpClientLink* port = link && link->Transport() ? link->Transport()->TcpClient() : nullptr;
         return port ? static_cast<int>(port->SocketHandle()) : -1;
     }
 

@@ -1,7 +1,8 @@
 #pragma once
-// An engine in the remote-buyer role on a loaded clock-system component without network: the
-// buyer's own id, the gateway a registered GEngine peer, the gateway link without a port. Every
-// copy that Send frames and every error-log line is recorded.
+// Engines on a loaded clock-system component without network, the gateway link without a port.
+// Every copy that Send frames and every error-log line is recorded.
+
+#include "FakeTimerClock.h"
 
 #include "engine/UnOmhoogDraaiEngine.h"
 #include "platform/RegistryStore.h"
@@ -23,12 +24,12 @@ struct SentCopy {
 
 inline std::ostream& operator<<(std::ostream& out, const SentCopy& s) { return out << s.connectionId << " " << s.text; }
 
-class EngineFixture : public ::testing::Test {
+// An engine in any role on a loaded component without network, its own id of OwnType; sends
+// go out over the link "GatewayCon" (id 2), which has no port, and are recorded as framed.
+class RoleFixture : public ::testing::Test {
 protected:
-    static constexpr const char* kOwn = "BUYER1";
-    static constexpr const char* kGatewayId = "2201GE01";
-
-    EngineFixture()
+    RoleFixture(engine::TEngineRole Role, const std::string& Own, protocols::TApplicationTypeIndex OwnType)
+        : own(Own)
     {
         manager->LeaveWaitMs = 0;
         for (const auto& connection : manager->Connections()) connection->NetworkPort = 0;
@@ -41,29 +42,64 @@ protected:
         };
         manager->OnBeforeDataOut = [this](int32_t id, zmt::TZMTMessageStruc message, std::string&) {
             sent.push_back({id, message.MessageName + ";" + message.Data});
+            destinations.push_back(message.ClientNetworkId);
         };
-        manager->MasterNetworkId = kOwn;
-        manager->AddNetworkId(kOwn, protocols::atInternetBuyer);
-        manager->SetApplicationData(kOwn, protocols::atGEngine, kGatewayId, "127.0.0.1", "", 0, 0);
-        engine->Init(manager, engine::TEngineRole::erRemoteBuyer, "KVA");
-        engine->GatewayClusterID = kGatewayId;
-        engine->MyBuyerClusterID = kOwn;
+        manager->MasterNetworkId = own;
+        manager->AddNetworkId(own, OwnType);
+        engine->Init(manager, Role, "KVA");
+    }
+
+    // The ring size is shared by every buyer list, and a gateway's clock start sets it.
+    ~RoleFixture() override
+    {
+        engine::SetStapRingSettings(ring);
+        CountOn(nullptr);
+    }
+
+    // A peer registered under the own id, as the owner does at its login.
+    void Peer(const std::string& Id, protocols::TApplicationTypeIndex Type)
+    {
+        manager->SetApplicationData(own, Type, Id, "127.0.0.1", "", 0, 0);
     }
 
     // A message text as the receive path hands it to the engine's group, from a sender the
     // manager found for the frame.
-    void Receive(const std::string& text, const std::string& sender = kGatewayId)
+    void Receive(const std::string& text, const std::string& sender)
     {
         zmt::TZMTMessageGroupInfo* group = manager->MessageGroupByName("OmhoogDraaiGroup");
         ASSERT_NE(group, nullptr);
-        group->DispatchMessage(2, sender, kOwn, "127.0.0.1", 8528, text);
+        group->DispatchMessage(2, sender, own, "127.0.0.1", 8528, text);
     }
 
+    const engine::TStapRingSettings ring = engine::StapRingSettings();
+    std::string own;
     std::vector<std::string> errors;
     std::vector<SentCopy> sent;
+    // The destination of every copy in sent.
+    std::vector<std::string> destinations;
     std::unique_ptr<platform::RegistryStore> registry = platform::RegistryStore::InMemory();
     std::unique_ptr<protocols::TQLX2VaDoRi> manager = protocols::CreateLoaded<protocols::TQLX2VaDoRi>(registry.get());
-    std::unique_ptr<engine::TOmhoogDraaiEngine> engine = std::make_unique<engine::TOmhoogDraaiEngine>();
+    FakeTimerClock clock;
+    std::unique_ptr<engine::TOmhoogDraaiEngine> engine = std::make_unique<engine::TOmhoogDraaiEngine>(clock);
+};
+
+// The remote buyer: the buyer's own id, the gateway a registered GEngine peer.
+class EngineFixture : public RoleFixture {
+protected:
+    static constexpr const char* kOwn = "BUYER1";
+    static constexpr const char* kGatewayId = "2201GE01";
+
+    EngineFixture() : RoleFixture(engine::TEngineRole::erRemoteBuyer, kOwn, protocols::atInternetBuyer)
+    {
+        Peer(kGatewayId, protocols::atGEngine);
+        engine->GatewayClusterID = kGatewayId;
+        engine->MyBuyerClusterID = kOwn;
+    }
+
+    void Receive(const std::string& text, const std::string& sender = kGatewayId)
+    {
+        RoleFixture::Receive(text, sender);
+    }
 };
 
 } // namespace enginetest

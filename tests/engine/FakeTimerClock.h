@@ -4,6 +4,7 @@
 // those threads have posted what was due and sleep again.
 
 #include "engine/TimerClock.h"
+#include "platform/MonotonicClock.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,40 @@ public:
         ADD_FAILURE() << "the timer threads did not settle";
     }
 
+    void RunChanged(const std::condition_variable& Wake, bool Running) override
+    {
+        const std::lock_guard lock(mutex_);
+        if (Running)
+            running_.push_back(&Wake);
+        else
+            std::erase(running_, &Wake);
+    }
+
+    // Until every timer whose run ticks sleeps, since the last Advance, towards a deadline still
+    // to come; answers the earliest of those deadlines (TimePoint::max() when no timer runs).
+    // A thread of a stopped run that has not woken yet is not waited for.
+    TimePoint SettleRuns() const
+    {
+        for (int i = 0; i < 50'000; ++i) {
+            {
+                const std::lock_guard lock(mutex_);
+                TimePoint next = TimePoint::max();
+                bool settled = true;
+                for (const std::condition_variable* wake : running_) {
+                    const auto asleep = std::find_if(sleepers_.begin(), sleepers_.end(), [&](const Sleeper& s) {
+                        return s.wake == wake && s.since == advances_ && s.deadline > now_;
+                    });
+                    settled = settled && asleep != sleepers_.end();
+                    if (asleep != sleepers_.end()) next = std::min(next, asleep->deadline);
+                }
+                if (settled) return next;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ADD_FAILURE() << "the running timers did not settle";
+        return TimePoint::max();
+    }
+
     // How often a thread asked to wait: a thread that spins asks without end.
     int Waits() const
     {
@@ -87,8 +122,18 @@ private:
     mutable std::mutex mutex_;
     TimePoint now_ = TimePoint(std::chrono::hours(1));
     std::vector<Sleeper> sleepers_;
+    std::vector<const std::condition_variable*> running_;
     int waits_ = 0;
     int advances_ = 0;
 };
+
+// The performance counter reads the clock in nanoseconds from here on; nullptr restores it.
+inline void CountOn(const FakeTimerClock* Clock)
+{
+    if (!Clock) return platform::SetPerformanceCounterSource(nullptr);
+    platform::SetPerformanceCounterSource([Clock] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock->Now().time_since_epoch()).count();
+    });
+}
 
 } // namespace enginetest

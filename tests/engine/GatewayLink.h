@@ -3,11 +3,12 @@
 // gateway: the peer knows the engine's group only from the independent table, records every
 // message of it that arrives as its text, and sends texts of its own to the buyer.
 
+#include "ClockSystemNodes.h"
 #include "FakeTimerClock.h"
 #include "GroupTable.h"
+#include "StatusText.h"
 
 #include "engine/UnOmhoogDraaiEngine.h"
-#include "messaging/ZMTTransport.h"
 #include "platform/MonotonicClock.h"
 #include "platform/RegistryStore.h"
 #include "protocols/Qlx2VaDoRi.h"
@@ -25,10 +26,8 @@
 
 namespace enginetest {
 
-inline const std::string kLocal = "127.0.0.1";
 inline const std::string kBuyer = "BUYER1";
 inline const std::string kGateway = "2201GE01";
-inline constexpr int32_t kGatewayConnection = 2;
 
 // One message as the peer received it: the sender the frame came from and the message text.
 struct Arrived {
@@ -55,33 +54,6 @@ inline void DefineTableGroup(zmt::TZMTMessageManager& manager)
         }
     }
 }
-
-// A clock status as the gateway sends it; the defaults are a downward clock from 1000 to 900
-// in steps of 10 at 100 ms a step.
-struct Status {
-    std::string lot = "L1";
-    int price = 1000;
-    int currency = 978;
-    int mode = 2;
-    int direction = 1;
-    std::string salesType;
-    int minPrice = 900;
-    int stepSize = 10;
-    int clockSpeed = 100;
-    int minimumIndication = 0;
-    int snapProtection = 0;
-    std::string buyerNo;
-    std::string buyerCluster;
-    std::string timeStamp;
-
-    std::string Text() const
-    {
-        const auto n = [](int v) { return std::to_string(v) + ";"; };
-        return "ODS;2201GE01;;KVA;" + lot + ";" + n(price) + "0;" + n(currency) + n(mode) + n(direction) + salesType + ";" +
-               n(minPrice) + n(stepSize) + n(clockSpeed) + n(minimumIndication) + "0;" + n(snapProtection) + "0;" +
-               buyerNo + ";" + buyerCluster + ";0;0;" + timeStamp + ";";
-    }
-};
 
 class GatewayLink : public ::testing::Test {
 protected:
@@ -114,14 +86,10 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil([&] { return received[trigger] > before; })) << text;
     }
 
-    ~GatewayLink() override { platform::SetPerformanceCounterSource(nullptr); }
+    ~GatewayLink() override { CountOn(nullptr); }
 
     // From here on the performance counter and the step timer run on the test's clock.
-    void SimulateTime()
-    {
-        platform::SetPerformanceCounterSource(
-            [this] { return std::chrono::duration_cast<std::chrono::nanoseconds>(clock.Now().time_since_epoch()).count(); });
-    }
+    void SimulateTime() { CountOn(&clock); }
 
     // Moves the test's clock on and lets the step timer's ticks that fell due run, while the
     // timer goes on running.
@@ -165,8 +133,6 @@ private:
 
     void StartGateway()
     {
-        gateway->LeaveWaitMs = 0;
-        gateway->Connections().ConnectionByName("MulticastGeneral")->NetworkPort = 0;
         DefineTableGroup(*gateway);
         gateway->MessageGroupByName("OmhoogDraaiGroup")->OnDataIn =
             [this](int32_t, const std::string& sender, const std::string&, const std::string& text,
@@ -180,38 +146,16 @@ private:
             gateway->SetPresence(0, kGateway, protocols::atInternetBuyer, peer);
             joined = true;
         };
-        zmt::TZMTConnectionInfo& link = listening();
-        link.ConnectionType = zmt::TZMTConnectiontype::ctTCPServer;
-        link.NetworkAddress = kLocal;
-        link.NetworkPort = 0;
-        gateway->MasterNetworkId = kGateway;
-        gateway->AddNetworkId(kGateway, protocols::atGEngine);
-        gateway->OpenConnection(link.ConnectionID());
-        link.NetworkPort = link.Transport()->TcpServer()->LocalPort();
+        ServeAsGateway(*gateway, kGateway);
     }
 
-    // The client's set-up once a clock is announced: the gateway link as a TCP client, the own id,
-    // then the gateway as its peer.
     void ConnectBuyer()
     {
-        buyer->LeaveWaitMs = 0;
         buyer->OnErrorlog = [this](zmt::TZMTDataDirection, const std::string&, int32_t, const std::string& text) {
             errors.push_back(text);
         };
-        buyer->Connections().ConnectionByName("MulticastGeneral")->NetworkPort = 0;
-        buyer->Connections().ConnectionByName("UnicastGeneral")->NetworkPort = 0;
-        zmt::TZMTConnectionInfo& link = *buyer->Connections().Add();
-        link.SetConnectionID(kGatewayConnection);
-        link.Name = "GatewayCon";
-        link.ConnectionType = zmt::TZMTConnectiontype::ctTCPClient;
-        link.NetworkAddress = kLocal;
-        link.NetworkPort = listening().NetworkPort;
-        buyer->ApplicationTypes().AppTypeByName("InternetBuyer")->ActivateTheseConnections.GetItem(1)->connectionName =
-            "GatewayCon";
-        buyer->MasterNetworkId = kBuyer;
-        buyer->AddNetworkId(kBuyer, protocols::atInternetBuyer);
-        buyer->SetApplicationData(kBuyer, protocols::atGEngine, kGateway, kLocal, "", 0, 0);
-        buyer->SetPresence(0, kBuyer, protocols::atGEngine, kGateway);
+        LinkToGateway(*buyer, kBuyer, protocols::atInternetBuyer, 1, kGateway,
+                      static_cast<uint16_t>(listening().NetworkPort));
     }
 };
 

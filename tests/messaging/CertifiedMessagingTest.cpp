@@ -1,13 +1,13 @@
 // Certified messaging: stamping, the resend queue with its capacity and timer, acknowledgements,
 // the serial-gap check and the duplicate tests of the receive path.
-#include "ZMTMessageQueue.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTMessageQueue.h"
+#include "messaging/ZMT_Messagemanager.h"
 
 #include "platform/MonotonicClock.h"
 #include "platform/RegistryStore.h"
 #include "platform/UdpPort.h"
-#include "support/ProcessEvents.h"
-#include "support/LogLine.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/LogLine.h"
 
 #include <gtest/gtest.h>
 

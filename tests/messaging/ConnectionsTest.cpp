@@ -1,4 +1,4 @@
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/RegistryStore.h"
 #include "platform/ZMTTimer.h"
 

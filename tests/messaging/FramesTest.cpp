@@ -1,6 +1,6 @@
-#include "ZMTCompression.h"
-#include "ZMTUtil.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTCompression.h"
+#include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
 
 #include "platform/RegistryStore.h"
 

@@ -1,7 +1,7 @@
 // Inputs that the fuzz targets (fuzz/) found faults with, kept as plain cases.
 
-#include "ReceivingNode.h"
-#include "ZMTUtil.h"
+#include "tests/messaging/ReceivingNode.h"
+#include "messaging/ZMTUtil.h"
 #include "platform/LineSplitter.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,14 @@
-#include "ZMTMessageQueue.h"
-#include "ZMTTransport.h"
-#include "ZMTUtil.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTMessageQueue.h"
+#include "messaging/ZMTTransport.h"
+#include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/RegistryStore.h"
 #include "platform/TcpClientPort.h"
 #include "platform/TcpServerPort.h"
 #include "platform/ZMTTimer.h"
-#include "support/ProcessEvents.h"
-#include "support/LogLine.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/LogLine.h"
+#include "tests/support/MemoryTcpLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@ struct Problem {
 };
 
 const std::string kPeerAddress = "10.0.0.2";
+// The server of a TCP client's link in the tests that let it connect.
+const std::string kLinkServer = "127.0.0.9";
 constexpr int32_t kPeerPort = 8050;
 
 // An own node (by default "OWN" of type "InternetBuyer", which activates nothing) with one
@@ -93,6 +96,9 @@ public:
     {
         manager.NetworkInfo().SetApplicationData(manager.MasterNetworkId, type, id, address, "", 0, 0);
     }
+
+    // The far end of a TCP client's link, registered: the server whose settings the node takes.
+    void RegisterLinkServer() { RegisterPeer("SRV", kPeerAddress); }
 
     TZMTRemoteHostInfo& AddHost(const std::string& id, const std::string& address)
     {
@@ -389,7 +395,14 @@ TEST(InternalProtocolSafety, SettingsCommandsComeOnlyFromAChosenPeer)
         n.AddHost("SRV", "10.0.0.1");
         n.connection->SendUCI("SRV");
     };
+    // A confirmation scans the connections, which connects the TCP client: its server is local.
+    const auto registeredServer = [](Receiver& n) { n.RegisterPeer("SRV", kLinkServer); };
+    const auto announcedOnLink = [](Receiver& n) {
+        n.connection->NetworkAddress = kLinkServer;
+        n.connection->SendUCIOnConnect("OWN");
+    };
     const TZMTConnectiontype udp = TZMTConnectiontype::ctUDPUnicast;
+    const TZMTConnectiontype tcpClient = TZMTConnectiontype::ctTCPClient;
     const Trust trusts[] = {
         {"registered peer at its address", udp, registered, "SRV", "10.0.0.1", true},
         {"registered peer from elsewhere", udp, registered, "SRV", "10.0.0.66", false},
@@ -401,7 +414,11 @@ TEST(InternalProtocolSafety, SettingsCommandsComeOnlyFromAChosenPeer)
         {"that peer from elsewhere", udp, announcedTo, "SRV", "10.0.0.66", false},
         {"unknown sender", udp, [](Receiver&) {}, "", "10.0.0.1", false},
         {"stranger on a TCP server", TZMTConnectiontype::ctTCPServer, [](Receiver&) {}, "SRV", "10.0.0.1", false},
-        {"the server of a TCP client", TZMTConnectiontype::ctTCPClient, [](Receiver&) {}, "", "10.0.0.1", true},
+        {"the server of a TCP client, registered", tcpClient, registeredServer, "", kLinkServer, true},
+        {"the server a TCP client announced itself to", tcpClient, announcedOnLink, "", kLinkServer, true},
+        {"whatever answers a TCP client", tcpClient, [](Receiver&) {}, "", kLinkServer, false},
+        {"a TCP client's link to an unregistered host", tcpClient, registeredServer, "", "127.0.0.66", false},
+        {"a TCP client's announcement to another host", tcpClient, announcedOnLink, "", "127.0.0.66", false},
     };
     struct Command {
         const char* name;
@@ -448,18 +465,19 @@ TEST(InternalProtocolConfirm, ConfirmationSetsTheOwnAddressAndStopsTheRetry)
 {
     Receiver node(TZMTConnectiontype::ctTCPClient);
     node.connection->ConnectionTimeout = 5000;
+    node.connection->NetworkAddress = kLinkServer;
     node.connection->SendUCI("SRV");
     ASSERT_TRUE(node.connection->RetryTimerObject().Enabled());
     EXPECT_EQ(node.connection->RetryTimerObject().Interval(), 5000);
 
-    node.Receive(Receiver::Command("_UCC", "7;10.1.2.3", ""));
+    node.Receive(Receiver::Command("_UCC", "7;10.1.2.3", "", kLinkServer));
     EXPECT_EQ(node.connection->OwnClientConnectionId, 7);
     EXPECT_EQ(node.manager.NetworkInterface(), "10.1.2.3");
     EXPECT_EQ(node.connection->NetworkInterface, "10.1.2.3");
     EXPECT_FALSE(node.connection->RetryTimerObject().Enabled());
     EXPECT_EQ(node.newLinks, (std::vector<Problem>{{1, "OWN/"}}));
 
-    node.Receive(Receiver::Command("_UCC", "x;10.1.2.4", ""));
+    node.Receive(Receiver::Command("_UCC", "x;10.1.2.4", "", kLinkServer));
     EXPECT_EQ(node.connection->OwnClientConnectionId, 7);
     EXPECT_EQ(node.manager.NetworkInterface(), "10.1.2.3");
     EXPECT_TRUE(node.ErrorContains("'x' is not a valid integer value Module : ZMTMessageManager!  //  Procedure : "
@@ -601,6 +619,7 @@ TEST(InternalProtocolController, PortRetargetsTheNamedConnection)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Receiver node(TZMTConnectiontype::ctTCPClient);
+        node.RegisterLinkServer();
         TZMTConnectionInfo& target = node.AddConnection(2, "Target", TZMTConnectiontype::ctTCPClient, 1);
         if (c.activated)
             node.manager.ApplicationTypes()
@@ -617,6 +636,7 @@ TEST(InternalProtocolController, PortRetargetsTheNamedConnection)
 TEST(InternalProtocolController, MessageSettingsAreAppliedLineByLine)
 {
     Receiver node(TZMTConnectiontype::ctTCPClient);
+    node.RegisterLinkServer();
     TZMTCertifiedMessagingSettings& li = node.AddDefinition("Li").CertifiedMessagingSettings;
     TZMTCertifiedMessagingSettings& ka = node.AddDefinition("Ka").CertifiedMessagingSettings;
     li.IsCertified = true;
@@ -698,6 +718,7 @@ TEST(InternalProtocolController, BadFieldEndsTheTableAndKeepsTheLinesBefore)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Receiver node(TZMTConnectiontype::ctTCPClient);
+        node.RegisterLinkServer();
         TZMTCertifiedMessagingSettings& li = node.AddDefinition("Li").CertifiedMessagingSettings;
         TZMTCertifiedMessagingSettings& ka = node.AddDefinition("Ka").CertifiedMessagingSettings;
         TZMTCertifiedMessagingSettings& zz = node.AddDefinition("Zz").CertifiedMessagingSettings;
@@ -931,7 +952,8 @@ TEST(InternalProtocolJoin, DirectUnicastJoinRecordsAndAnnouncesTheNode)
     EXPECT_EQ(host->JoinCount, 2);
 }
 
-// ---- Over loopback TCP ----
+// ---- Between nodes: two managers over TCP links in memory; a raw peer or a plain listener over
+// loopback TCP ----
 
 namespace {
 
@@ -1001,13 +1023,29 @@ public:
     std::vector<WireFrame> frames;
 };
 
-// The server "DORX" listening on a free port of the loopback interface.
+// A manager's TCP connections get links in memory, joined through the network.
+void LinkInMemory(TZMTMessageManager& manager, MemoryNetwork& network)
+{
+    manager.TransportFactory = [&network](const TZMTConnectionInfo& connection) -> std::unique_ptr<TZMTTransport> {
+        if (connection.ConnectionType == TZMTConnectiontype::ctTCPServer)
+            return std::make_unique<TZMTTransport>(
+                std::unique_ptr<platform::TcpServerLink>(std::make_unique<MemoryTcpServer>(&network)));
+        if (connection.ConnectionType == TZMTConnectiontype::ctTCPClient)
+            return std::make_unique<TZMTTransport>(
+                std::unique_ptr<platform::TcpClientLink>(std::make_unique<MemoryTcpClient>(&network)));
+        return nullptr;
+    };
+}
+
+// The server "DORX" listening on a free port of the loopback interface, or of the network in
+// memory when one is given.
 class Server : public Receiver {
 public:
-    Server() : Receiver(TZMTConnectiontype::ctTCPServer, "DORX", 0, "VEngine")
+    explicit Server(MemoryNetwork* network = nullptr) : Receiver(TZMTConnectiontype::ctTCPServer, "DORX", 0, "VEngine")
     {
         connection->Name = "Server";
         connection->NetworkAddress = kLoopback;
+        if (network) LinkInMemory(manager, *network);
         EXPECT_TRUE(manager.OpenConnection(1));
     }
     uint16_t Port() const { return connection->Transport()->TcpServer()->LocalPort(); }
@@ -1016,11 +1054,13 @@ public:
 // The client "BUYER1" whose connection "UnicastGeneral" is a TCP client to the server.
 class Client : public Receiver {
 public:
-    explicit Client(uint16_t serverPort) : Receiver(TZMTConnectiontype::ctTCPClient, "BUYER1", serverPort)
+    explicit Client(uint16_t serverPort, MemoryNetwork* network = nullptr)
+        : Receiver(TZMTConnectiontype::ctTCPClient, "BUYER1", serverPort)
     {
         connection->Name = "UnicastGeneral";
         connection->NetworkAddress = kLoopback;
         connection->ConnectionTimeout = 5000;
+        if (network) LinkInMemory(manager, *network);
     }
     // As the login registers the server: recorded under the own node and joined, which opens the
     // link (announcing on connect) and announces the client to the server once more.
@@ -1062,8 +1102,9 @@ TEST(InternalProtocolLoopback, TcpClientAnnouncesItselfOnConnect)
 
 TEST(InternalProtocolLoopback, ServerConfirmsAndTheClientLearnsItsAddress)
 {
-    Server server;
-    Client client(server.Port());
+    MemoryNetwork network;
+    Server server(&network);
+    Client client(server.Port(), &network);
     client.RegisterServer();
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return client.manager.NetworkInterface() == kLoopback && JoinCountAt(server, "BUYER1") == 2; }));
@@ -1081,8 +1122,9 @@ TEST(InternalProtocolLoopback, ServerConfirmsAndTheClientLearnsItsAddress)
 
 TEST(InternalProtocolLoopback, JoinCountsRiseWithAnnouncementsAndFallWithLeaving)
 {
-    Server server;
-    Client client(server.Port());
+    MemoryNetwork network;
+    Server server(&network);
+    Client client(server.Port(), &network);
     client.RegisterServer();
     ASSERT_TRUE(ProcessEventsUntil([&] { return JoinCountAt(server, "BUYER1") == 2; }));
     client.connection->SendUCI("DORX");
@@ -1101,8 +1143,9 @@ TEST(InternalProtocolLoopback, JoinCountsRiseWithAnnouncementsAndFallWithLeaving
 
 TEST(InternalProtocolLoopback, CheckAliveIsAnsweredAndTheAnswerClearsTheCount)
 {
-    Server server;
-    Client client(server.Port());
+    MemoryNetwork network;
+    Server server(&network);
+    Client client(server.Port(), &network);
     client.RegisterServer();
     ASSERT_TRUE(ProcessEventsUntil([&] { return server.Host("BUYER1") && server.Host("BUYER1")->IsJoined; }));
     server.connection->CheckaliveInterval = 20;
@@ -1190,7 +1233,8 @@ TEST(InternalProtocolLoopback, ControllerAnswersWithItsPortsAndMessageSettings)
 
 TEST(InternalProtocolLoopback, ClientTakesTheControllersSettingsOverTcp)
 {
-    Server server;
+    MemoryNetwork network;
+    Server server(&network);
     server.manager.IsConnectionInfoController = true;
     server.AddConnection(2, "Other", TZMTConnectiontype::ctUDPUnicast, 8123);
     TZMTCertifiedMessagingSettings& sent = server.AddDefinition("Li").CertifiedMessagingSettings;
@@ -1198,7 +1242,7 @@ TEST(InternalProtocolLoopback, ClientTakesTheControllersSettingsOverTcp)
     sent.TTL = 650;
     server.AddDefinition("Ka").CertifiedMessagingSettings.TTL = 750;
 
-    Client client(server.Port());
+    Client client(server.Port(), &network);
     TZMTConnectionInfo& other = client.AddConnection(2, "other", TZMTConnectiontype::ctUDPUnicast, 1);
     TZMTCertifiedMessagingSettings& li = client.AddDefinition("Li").CertifiedMessagingSettings;
     TZMTCertifiedMessagingSettings& ka = client.AddDefinition("Ka").CertifiedMessagingSettings;

@@ -1,17 +1,18 @@
 // Connections over real transports: opening and closing each kind, and managers talking over them.
 
-#include "ReceivingNode.h"
+#include "tests/messaging/ReceivingNode.h"
 #include "platform/SerialPort.h"
 #include "platform/ZMTTimer.h"
-#include "support/ClosedPort.h"
-#include "support/ProcessEvents.h"
-#include "support/PseudoLine.h"
-#include "support/RecordingMessageBoxes.h"
+#include "tests/support/ClosedPort.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/PseudoLine.h"
+#include "tests/support/RecordingMessageBoxes.h"
 
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -93,8 +94,8 @@ protected:
         link->NetworkAddress = "127.0.0.1";
     }
 
-    platform::TcpServerPort& ServerPort() { return *listener->Transport()->TcpServer(); }
-    platform::TcpClientPort& ClientPort() { return *link->Transport()->TcpClient(); }
+    platform::TcpServerLink& ServerPort() { return *listener->Transport()->TcpServer(); }
+    platform::TcpClientLink& ClientPort() { return *link->Transport()->TcpClient(); }
 
     void Connect()
     {
@@ -191,6 +192,54 @@ TEST_F(TcpLink, TheServerKeepsAnEntryPerSocket)
     EXPECT_EQ(listener->TcpClients.GetItem(0)->ClientConnectionID, 2);
     EXPECT_EQ(listener->RemoteHosts.RemoteHostByAddressAndPort("127.0.0.1", gonePort), nullptr);
     EXPECT_NE(listener->RemoteHosts.RemoteHostByAddressAndPort("127.0.0.1", peers[1].LocalPort()), nullptr);
+}
+
+// A peer that sends bare line ends and short lines and never ends a frame: the socket's bytes
+// reach the connection as they are read, one input buffer at a time, and what the connection
+// holds is bounded in bytes however the lines fall.
+TEST_F(TcpLink, AFloodOfLinesWithoutAFrameIsReadAsItComesAndBounded)
+{
+    platform::TcpClientPort peer;
+    peer.RemoteHost = "127.0.0.1";
+    peer.RemotePort = serverPort;
+    ASSERT_TRUE(peer.Connect());
+    ASSERT_TRUE(peer.WaitConnected(5000));
+    ASSERT_TRUE(ProcessEventsUntil([this] { return listener->TcpClients.Count() == 1; }));
+
+    std::size_t events = 0;
+    std::size_t delivered = 0;
+    std::size_t largestEvent = 0;
+    std::size_t largestHeld = 0;
+    platform::TcpServerLink& port = ServerPort();
+    port.OnDataIn = [this, inner = port.OnDataIn, &events, &delivered, &largestEvent, &largestHeld](
+                        int id, const std::string& text, bool lineEnd) {
+        ++events;
+        delivered += text.size() + (lineEnd ? 1 : 0);
+        largestEvent = std::max(largestEvent, text.size());
+        inner(id, text, lineEnd);
+        const auto held = listener->SocketLeftovers.find(id);
+        if (held != listener->SocketLeftovers.end()) largestHeld = std::max(largestHeld, held->second.size());
+    };
+    std::string flood(512 * 1024, '\r');
+    for (int i = 0; i < 128 * 1024; ++i) flood += "ab\r";
+    for (std::size_t at = 0; at < flood.size();) {
+        const std::string piece = flood.substr(at, 16384);
+        if (peer.Send(piece)) at += piece.size();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(ProcessEventsUntil([&] { return delivered == flood.size(); }, 20000));
+
+    EXPECT_TRUE(server.triggered.empty());
+    const std::size_t lines = 512 * 1024 + 128 * 1024;
+    EXPECT_LT(events, lines / 16);
+    EXPECT_LE(largestEvent, port.InBufferSize);
+    EXPECT_LE(largestHeld, TZMTConnectionInfo::MaxLeftover);
+    ASSERT_FALSE(server.errors.empty());
+    for (const Logged& error : server.errors) {
+        const auto at = error.text.find("Unfinished frame of ");
+        ASSERT_NE(at, std::string::npos) << error;
+        EXPECT_LE(std::stoul(error.text.substr(at + 20)), TZMTConnectionInfo::MaxLeftover + port.InBufferSize);
+    }
 }
 
 TEST_F(TcpLink, ClosingTheServerEndsItsLinks)
@@ -298,7 +347,7 @@ TEST(UdpLink, TwoManagersTalkAndHandlersSeeTheirOwnPort)
     settings->MinLocalport = base + 1;
     settings->maxlocalport = base + 2;
     ASSERT_TRUE(client.manager->OpenConnection(clientLink.ConnectionID()));
-    platform::UdpPort& clientPort = *clientLink.Transport()->Udp();
+    platform::DatagramLink& clientPort = *clientLink.Transport()->Udp();
     ASSERT_TRUE(clientPort.Active());
     EXPECT_EQ(clientPort.LocalPort(), base + 1);
 
@@ -310,7 +359,7 @@ TEST(UdpLink, TwoManagersTalkAndHandlersSeeTheirOwnPort)
     EXPECT_EQ(server.dataIn, (std::vector<Delivered>{{1, "PEER1", "OWN1", "HELLO;x;y;", "127.0.0.1", serverPort}}));
     EXPECT_EQ(server.triggered, (std::vector<Delivered>{{1, "PEER1", "OWN1", "x|y", "127.0.0.1", serverPort}}));
 
-    platform::UdpPort& serverPortObject = *serverLink.Transport()->Udp();
+    platform::DatagramLink& serverPortObject = *serverLink.Transport()->Udp();
     serverPortObject.RemoteHost = "127.0.0.1";
     serverPortObject.RemotePort = from;
     ASSERT_TRUE(serverPortObject.Send(server.Hello(serverLink, "back", "1")));
@@ -342,7 +391,7 @@ TEST(UdpLink, AClientSearchesItsRangeAndOnePortBeyond)
 
         EXPECT_TRUE(node.manager->OpenConnection(link.ConnectionID()));
 
-        platform::UdpPort& port = *link.Transport()->Udp();
+        platform::DatagramLink& port = *link.Transport()->Udp();
         EXPECT_EQ(port.Active(), c.active);
         if (c.active) {
             EXPECT_EQ(port.LocalPort(), base + c.offset);
@@ -420,7 +469,7 @@ TEST(MulticastLink, OpeningAndClosingAreLogged)
     const Logged inactive = line("McZaal -> Active = false");
 
     EXPECT_TRUE(node.manager->OpenConnection(link.ConnectionID()));
-    platform::McastPort& port = *link.Transport()->Multicast();
+    platform::McastLink& port = *link.Transport()->Multicast();
     EXPECT_TRUE(port.Active());
     EXPECT_EQ(port.SendInterface(), "127.0.0.1");
     EXPECT_EQ(port.ReceiveInterface(), "127.0.0.1");
@@ -452,15 +501,18 @@ TEST(MulticastLink, TwoManagersShareAGroup)
     Node b;
     TZMTConnectionInfo& linkA = a.AddConnection(Type::ctMultiCast, port);
     TZMTConnectionInfo& linkB = b.AddConnection(Type::ctMultiCast, port);
+    // The group lives on the loopback interface, and its datagrams stay on this machine.
+    linkA.NetworkInterface = linkB.NetworkInterface = "127.0.0.1";
     ASSERT_TRUE(a.manager->OpenConnection(linkA.ConnectionID()));
     ASSERT_TRUE(b.manager->OpenConnection(linkB.ConnectionID()));
+    linkA.Transport()->Multicast()->SetTimeToLive(0);
     try {
         linkA.Transport()->SetMulticastGroup("+" + group);
         linkB.Transport()->SetMulticastGroup("+" + group);
     } catch (const std::exception& e) {
         GTEST_SKIP() << "this machine cannot join a multicast group: " << e.what();
     }
-    platform::McastPort& sender = *linkA.Transport()->Multicast();
+    platform::McastLink& sender = *linkA.Transport()->Multicast();
     sender.RemoteHost = group;
     if (!sender.Send(a.Hello(linkA, "to", "group"))) GTEST_SKIP() << "this machine cannot send to a multicast group";
 

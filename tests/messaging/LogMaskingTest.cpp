@@ -1,7 +1,7 @@
 // Secrets in logs: message texts, their printable form and frames come back with the values of
 // secret parts masked; free texts lose the current values of those parts.
-#include "ZMT_Messagemanager.h"
-#include "ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/ZMTUtil.h"
 #include "platform/RegistryStore.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +122,33 @@ TEST_F(LogMaskingTest, UnicastFramesLoseTheSecretToo)
     EXPECT_EQ(text.substr(text.size() - 3), "ip;");
     EXPECT_TRUE(checkFits);
     EXPECT_EQ(ReadBack(manager.MaskForLog(Frame("LI", "T;B1;pw;ip;")), checkFits).find("pw"), std::string::npos);
+}
+
+// A frame whose serial fields the reader cannot take would have its values shifted: the secret
+// could stand anywhere, so every value is masked.
+TEST_F(LogMaskingTest, FramesWhoseFieldsCannotBePlacedShowNoValue)
+{
+    const std::string texts[] = {
+        "LI;5;T;B1;pw;ip;",    // a serial left out
+        "LI;x;0;T;B1;pw;ip;",  // a serial that is no number
+        "LI;;;T;B1;pw;ip;",    // empty serials
+        "LI;5;0x;B1;pw;",      // the secret moved up to where a value should stand
+        "LI;pw;",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(PrintableText(text));
+        std::string frame;
+        manager.AddControlChars(text, frame);
+        bool checkFits = false;
+        const std::string readBack = ReadBack(manager.MaskForLog(frame), checkFits);
+        EXPECT_EQ(readBack.find("pw"), std::string::npos) << PrintableText(readBack);
+        EXPECT_EQ(readBack.substr(0, 3), "LI;");
+        EXPECT_TRUE(checkFits);
+    }
+    // Other messages keep their values whatever their fields hold.
+    std::string other;
+    manager.AddControlChars("AC;x;pw;", other);
+    EXPECT_EQ(manager.MaskForLog(other), other);
 }
 
 // User-level lines and reports carry values in their own layout: the values the secret parts

@@ -1,6 +1,6 @@
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/RegistryStore.h"
-#include "support/LogLine.h"
+#include "tests/support/LogLine.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

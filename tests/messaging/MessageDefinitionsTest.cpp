@@ -1,9 +1,9 @@
-#include "ZMTMessageQueue.h"
-#include "ZMTUtil.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTMessageQueue.h"
+#include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/Locale.h"
 #include "platform/RegistryStore.h"
-#include "support/LogLine.h"
+#include "tests/support/LogLine.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +194,31 @@ TEST_F(MessageDefinitionsTest, TheLaterOfTwoGroupsHoldingATriggerAnswers)
     EXPECT_EQ(groups.MessageByTrigger("tr"), nullptr);
     EXPECT_EQ(groups.GroupByName("sECOND"), &second);
     EXPECT_EQ(manager.MessageGroupByName("first"), &first);
+}
+
+// Triggers are found through an index: it follows definitions that come and go and triggers
+// changed on a definition after it was built.
+TEST_F(MessageDefinitionsTest, TriggerLookUpsFollowChangesToTheDefinitions)
+{
+    TZMTMessageGroupInfo& first = AddGroup("First");
+    TZMTMessagesCollectionItem& a = AddDefinition(first, "A", {});
+    TZMTMessageGroupCollection& groups = manager.MessageGroups();
+    EXPECT_EQ(groups.MessageByTrigger("A"), &a);
+    EXPECT_EQ(groups.MessageByTrigger("B"), nullptr);
+
+    a.Trigger = "B";
+    EXPECT_EQ(groups.MessageByTrigger("A"), nullptr);
+    EXPECT_EQ(groups.MessageByTrigger("B"), &a);
+    EXPECT_EQ(first.MessageByTrigger("B"), &a);
+
+    TZMTMessageGroupInfo& second = AddGroup("Second");
+    TZMTMessagesCollectionItem& later = AddDefinition(second, "B", {});
+    EXPECT_EQ(groups.MessageByTrigger("B"), &later);
+    EXPECT_EQ(first.MessageByTrigger("B"), &a);
+    second.Messages.Remove(&later);
+    EXPECT_EQ(groups.GroupByTrigger("B"), &first);
+    groups.Remove(&first);
+    EXPECT_EQ(groups.MessageByTrigger("B"), nullptr);
 }
 
 TEST_F(MessageDefinitionsTest, ProcessMessageLogsOffersAndDispatches)

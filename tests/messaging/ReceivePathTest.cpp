@@ -1,11 +1,11 @@
 // The receive path: cutting received bytes into frames, and what happens to each frame.
 
-#include "ReceivingNode.h"
+#include "tests/messaging/ReceivingNode.h"
 #include "platform/AddressText.h"
 #include "platform/LineSplitter.h"
 #include "platform/LocalAddress.h"
 #include "platform/UdpPort.h"
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ public:
     }
     uint16_t Port() const { return port.LocalPort(); }
     // Everything sent through the sender's port before this call has arrived once the marker has.
-    std::vector<std::string> AfterMarker(platform::DatagramPort& sender)
+    std::vector<std::string> AfterMarker(platform::DatagramLink& sender)
     {
         const std::string host = sender.RemoteHost;
         const uint16_t remotePort = sender.RemotePort;
@@ -415,7 +415,7 @@ TEST(ProcessData, CertifiedUnicastMessagesAreAcknowledgedAtOnce)
         Node node(Layout::psKRTNormal);
         TZMTConnectionInfo& connection = node.AddConnection(Type::ctUDPUnicast, 0);
         ASSERT_TRUE(node.manager->OpenConnection(connection.ConnectionID()));
-        platform::UdpPort& port = *connection.Transport()->Udp();
+        platform::DatagramLink& port = *connection.Transport()->Udp();
         port.RemoteHost = "10.0.0.1";
         TZMTCertifiedMessagingSettings& settings = node.hello->CertifiedMessagingSettings;
         settings.IsCertified = c.certified;
@@ -474,7 +474,7 @@ protected:
         receiving = &node.AddConnection(Type::ctUDPUnicast, 8001, "Receiving");
     }
 
-    platform::UdpPort& gatewayPort() { return *gateway->Transport()->Udp(); }
+    platform::DatagramLink& gatewayPort() { return *gateway->Transport()->Udp(); }
 
     TZMTMessageStruc Message(const std::string& client)
     {
@@ -541,7 +541,7 @@ TEST_F(GatewayRelay, ReachesTheMulticastConnectionItNames)
 {
     TZMTConnectionInfo& multicast = node.AddConnection(Type::ctMultiCast, 0, "Multicast");
     ASSERT_TRUE(node.manager->OpenConnection(multicast.ConnectionID()));
-    platform::McastPort& port = *multicast.Transport()->Multicast();
+    platform::McastLink& port = *multicast.Transport()->Multicast();
     port.RemotePort = listener.Port();
     const std::string own = platform::LocalIPv4Address();
     EXPECT_FALSE(platform::ParseAddress(own).isNull());

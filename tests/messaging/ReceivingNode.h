@@ -2,10 +2,10 @@
 // A message manager set up as one node of a test: the own node "OWN1", a group that holds the
 // definition "HELLO" with the parts A and B, and a record of everything its events report.
 
-#include "ZMT_Messagemanager.h"
-#include "ZMTTransport.h"
+#include "messaging/ZMT_Messagemanager.h"
+#include "messaging/ZMTTransport.h"
 #include "platform/RegistryStore.h"
-#include "support/LogLine.h"
+#include "tests/support/LogLine.h"
 
 #include <gtest/gtest.h>
 

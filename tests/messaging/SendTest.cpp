@@ -1,17 +1,17 @@
-#include "ZMTFrameWriter.h"
-#include "ZMTMessageDefinitions.h"
-#include "ZMTMessageQueue.h"
-#include "ZMTTransport.h"
-#include "ZMT_Messagemanager.h"
+#include "messaging/ZMTFrameWriter.h"
+#include "messaging/ZMTMessageDefinitions.h"
+#include "messaging/ZMTMessageQueue.h"
+#include "messaging/ZMTTransport.h"
+#include "messaging/ZMT_Messagemanager.h"
 
 #include "platform/AddressText.h"
 #include "platform/RegistryStore.h"
 #include "platform/SocketErrorCodes.h"
 #include "platform/SerialPort.h"
-#include "support/ProcessEvents.h"
-#include "support/PseudoLine.h"
-#include "support/RecordingMessageBoxes.h"
-#include "support/LogLine.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/PseudoLine.h"
+#include "tests/support/RecordingMessageBoxes.h"
+#include "tests/support/LogLine.h"
 
 #include <QNetworkDatagram>
 #include <QTcpServer>
@@ -184,7 +184,7 @@ public:
         TZMTConnectionInfo& connection = AddConnection(id, TZMTConnectiontype::ctUDPUnicast, "Udp");
         connection.NetworkPort = receiver.Port();
         connection.SetTransport(std::make_unique<TZMTTransport>(TZMTConnectiontype::ctUDPUnicast));
-        platform::UdpPort& port = *connection.Transport()->Udp();
+        platform::DatagramLink& port = *connection.Transport()->Udp();
         port.RemotePort = receiver.Port();
         EXPECT_TRUE(port.SetActive(true));
         return connection;
@@ -195,7 +195,7 @@ public:
     {
         TZMTConnectionInfo& connection = AddConnection(id, TZMTConnectiontype::ctMultiCast, "Mc");
         connection.SetTransport(std::make_unique<TZMTTransport>(TZMTConnectiontype::ctMultiCast));
-        platform::McastPort& port = *connection.Transport()->Multicast();
+        platform::McastLink& port = *connection.Transport()->Multicast();
         port.OnDataIn = [&received](const std::string& data, const std::string&, uint16_t) {
             received.push_back({data, ""});
         };
@@ -656,7 +656,7 @@ TZMTMessageStruc OnLink(const std::string& name, const std::string& data)
 
 // Sends lines straight through the port, without a pass of the event loop, until the network and
 // the listener's socket are full and the port takes nothing more.
-void FillUntilFull(platform::TcpClientPort& port)
+void FillUntilFull(platform::TcpClientLink& port)
 {
     const std::string line = std::string(1 << 20, 'f') + "\r";
     for (int i = 0; i < 64 && port.Send(line); ++i) {
@@ -737,7 +737,7 @@ TEST_F(SendTest, ASendFromAHandlerDuringTheWaitQueuesBehindTheFrameBeingWritten)
     TcpListener listener;
     TZMTConnectionInfo& link = AddTcpClient(1, listener);
     ASSERT_TRUE(ConnectClient(link, listener));
-    platform::TcpClientPort& port = *link.Transport()->TcpClient();
+    platform::TcpClientLink& port = *link.Transport()->TcpClient();
     processed.clear();
     // The socket of the link, full for the first attempt: the wait after it runs the handler.
     FillingSocket socket(1);
@@ -935,7 +935,7 @@ TEST_F(SendTest, ASerialLineGetsTheFrameUnchanged)
     TZMTConnectionInfo& serial = AddConnection(5, TZMTConnectiontype::ctSerial, "Line");
     serial.Comport = kSerialPortNumber;
     serial.SetTransport(std::make_unique<TZMTTransport>(TZMTConnectiontype::ctSerial));
-    platform::SerialPort& port = *serial.Transport()->Serial();
+    platform::SerialLink& port = *serial.Transport()->Serial();
     port.PortNumber = kSerialPortNumber;
     ASSERT_TRUE(port.Open());
 

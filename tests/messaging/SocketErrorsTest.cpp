@@ -1,5 +1,5 @@
-#include "ZMTSocketErrors.h"
-#include "support/RecordingMessageBoxes.h"
+#include "messaging/ZMTSocketErrors.h"
+#include "tests/support/RecordingMessageBoxes.h"
 
 #include <gtest/gtest.h>
 

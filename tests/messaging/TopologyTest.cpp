@@ -534,3 +534,34 @@ TEST_F(DuplicateList, ForgetsASerialAfterAMinute)
 }
 
 } // namespace
+
+// Peers are found through indexes: they follow entries that come and go and ids and addresses
+// set on an entry afterwards, and the first entry still wins.
+TEST(ApplicationDataLookUp, FollowsEntriesAndTheirFieldsAndTakesTheFirstMatch)
+{
+    zmt::TZMTApplicationDataCollection peers;
+    zmt::TZMTApplicationDataInfo& a = *peers.Add();
+    a.NetworkID = "A";
+    a.IpAddress = "10.0.0.1";
+    EXPECT_EQ(peers.ApplicationDataById("A"), &a);
+    EXPECT_EQ(peers.ApplicationDataByIp("10.0.0.1"), &a);
+
+    zmt::TZMTApplicationDataInfo& b = *peers.Add();
+    b.NetworkID = "B";
+    b.IpAddress = "10.0.0.2";
+    EXPECT_EQ(peers.ApplicationDataById("B"), &b);
+    EXPECT_EQ(peers.ApplicationDataByIp("10.0.0.2"), &b);
+
+    a.IpAddress = "10.0.0.3";
+    EXPECT_EQ(peers.ApplicationDataByIp("10.0.0.1"), nullptr);
+    EXPECT_EQ(peers.ApplicationDataByIp("10.0.0.3"), &a);
+    a.IpAddress = "10.0.0.2";
+    peers.IdsChanged();
+    EXPECT_EQ(peers.ApplicationDataByIp("10.0.0.2"), &a);
+    a.NetworkID.clear();
+    EXPECT_EQ(peers.ApplicationDataByIp("10.0.0.2"), &b);
+    EXPECT_EQ(peers.ApplicationDataById("A"), nullptr);
+    peers.Remove(&b);
+    EXPECT_EQ(peers.ApplicationDataById("B"), nullptr);
+    EXPECT_EQ(peers.ApplicationDataByIp("10.0.0.2"), nullptr);
+}

@@ -1,4 +1,4 @@
-#include "ZMTUtil.h"
+#include "messaging/ZMTUtil.h"
 
 #include "platform/CommandLine.h"
 #include "platform/MonotonicClock.h"

@@ -172,6 +172,7 @@ TEST_F(RegistryFileTest, ACorruptFileIsMovedAsideAndTheStoreStartsEmpty)
         R"({"keys": [{"path": "SOFTWARE", "values": [{"name": "A", "type": "integer", "value": "3"}]}]})",
         R"({"keys": [{"path": "SOFTWARE", "values": [{"name": "A", "type": "integer", "value": 2.5}]}]})",
         R"({"keys": [{"path": "SOFTWARE", "values": [{"name": "A", "type": "integer", "value": 3000000000}]}]})",
+        R"({"keys": [{"path": "SOFTWARE", "values": [{"name": "A", "type": "integer", "value": -4e19}]}]})",
         R"({"keys": [{"path": "SOFTWARE", "values": [{"name": "A", "type": "float", "value": 1}]}]})",
     };
     QDir().mkpath(dir.filePath("store"));
@@ -186,6 +187,25 @@ TEST_F(RegistryFileTest, ACorruptFileIsMovedAsideAndTheStoreStartsEmpty)
         store->WriteInteger(kKey, "A", 1);
         EXPECT_EQ(RegistryStore::InFile(path)->ReadInteger(kKey, "A"), 1);
     }
+}
+
+TEST_F(RegistryFileTest, AKeyWrittenInAnotherSpellingIsReadAsTheStoreNamesIt)
+{
+    QDir().mkpath(dir.filePath("store"));
+    WriteFile(path, R"({"keys": [
+        {"path": "\\SOFTWARE\\\\ZMT\\", "values": [{"name": "A", "type": "text", "value": "first"}]},
+        {"path": "software\\zmt", "values": [{"name": "B", "type": "integer", "value": 2}]}]})");
+    auto store = RegistryStore::InFile(path);
+    EXPECT_EQ(store->LoadProblem(), "");
+    EXPECT_EQ(store->ReadString("SOFTWARE\\ZMT", "A"), "first");
+    EXPECT_EQ(store->ReadInteger("SOFTWARE\\ZMT", "B"), 2);
+
+    // Written back as one key in the store's own spelling.
+    store->WriteInteger("SOFTWARE\\ZMT", "B", 3);
+    const QByteArray written = ReadFile(path);
+    EXPECT_EQ(written.count(R"("path": "SOFTWARE\\ZMT")"), 1);
+    EXPECT_FALSE(written.contains("zmt"));
+    EXPECT_EQ(RegistryStore::InFile(path)->ValueNames("software\\zmt"), (std::vector<std::string>{"A", "B"}));
 }
 
 TEST(RegistryStoreTest, TheUserStoreLivesWhereTheEnvironmentSays)

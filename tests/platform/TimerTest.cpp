@@ -1,5 +1,5 @@
 #include "platform/ZMTTimer.h"
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
 

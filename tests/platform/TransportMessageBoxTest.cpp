@@ -1,5 +1,5 @@
 #include "platform/MessageBox.h"
-#include "support/RecordingMessageBoxes.h"
+#include "tests/support/RecordingMessageBoxes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/McastPort.h"
 #include "platform/SocketErrorCodes.h"
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +80,9 @@ TEST(McastPortTest, BothReceiversOfAGroupGetTheDatagram)
     }
     McastPort sender;
     ASSERT_TRUE(sender.SetSendInterface("127.0.0.1"));
+    // The group's datagrams stay on this machine.
+    sender.SetTimeToLive(0);
+    sender.SetLoopback(true);
     ASSERT_TRUE(sender.SetActive(true));
     sender.RemoteHost = kGroup;
     sender.RemotePort = receivers[0].LocalPort();

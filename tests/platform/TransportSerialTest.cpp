@@ -1,6 +1,6 @@
 #include "platform/SerialPort.h"
-#include "support/ProcessEvents.h"
-#include "support/PseudoLine.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/PseudoLine.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "platform/SocketErrorCodes.h"
 #include "platform/TcpClientPort.h"
 #include "platform/TcpServerPort.h"
-#include "support/ClosedPort.h"
-#include "support/ProcessEvents.h"
+#include "tests/support/ClosedPort.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>

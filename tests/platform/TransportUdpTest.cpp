@@ -1,7 +1,7 @@
 #include "platform/McastPort.h"
 #include "platform/SocketErrorCodes.h"
 #include "platform/UdpPort.h"
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
 

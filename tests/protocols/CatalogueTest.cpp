@@ -1,5 +1,5 @@
 // The loaded components against their tables: catalogue, configuration, stored settings, binding.
-#include "TableFile.h"
+#include "tests/protocols/TableFile.h"
 
 #include "platform/RegistryStore.h"
 #include "protocols/Qlx2VaDoRi.h"

@@ -3,7 +3,7 @@
 #include "messaging/ZMTTransport.h"
 #include "platform/RegistryStore.h"
 #include "protocols/Qlx2VaDoRi.h"
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
 

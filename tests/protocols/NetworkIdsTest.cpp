@@ -1,5 +1,5 @@
 // Own network ids and their peers: registering, opening what the type activates, forgetting.
-#include "ComponentFixture.h"
+#include "tests/protocols/ComponentFixture.h"
 
 #include "messaging/ZMTTransport.h"
 #include "platform/UdpPort.h"
@@ -66,7 +66,7 @@ TEST_F(NetworkIdsTest, OpensWhatTheTypeActivatesAndHasAPort)
         if (c.unicastHasPort) Unicast().NetworkPort = FreeUdpPort();
         clock->MasterNetworkId = "OWN";
         clock->AddNetworkId("OWN", c.type);
-        const platform::UdpPort* udp = Unicast().Transport() ? Unicast().Transport()->Udp() : nullptr;
+        const platform::DatagramLink* udp = Unicast().Transport() ? Unicast().Transport()->Udp() : nullptr;
         EXPECT_EQ(udp && udp->Active(), c.unicastOpened);
         // The buyer's type does not activate the multicast connection.
         EXPECT_EQ(Multicast().Transport(), nullptr);

@@ -1,6 +1,6 @@
 // The typed receive methods: values, who gets an event, forwarding, and handlers that change
 // the own ids while a message is being delivered.
-#include "ComponentFixture.h"
+#include "tests/protocols/ComponentFixture.h"
 
 #include <tuple>
 

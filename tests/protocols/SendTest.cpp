@@ -1,5 +1,5 @@
 // The typed send methods: the route walk, the values they write, and the hall's sender rule.
-#include "ComponentFixture.h"
+#include "tests/protocols/ComponentFixture.h"
 
 using namespace protocols;
 using namespace protocolstest;

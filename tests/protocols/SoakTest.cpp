@@ -3,12 +3,12 @@
 // control bytes, sent in bursts and passed on by a relay in cuts of random size. Every message
 // must arrive once, in order and intact, and neither the components' held state nor the heap in
 // use may grow with the number of messages.
-#include "CuttingRelay.h"
+#include "tests/protocols/CuttingRelay.h"
 #include "messaging/ZMTTransport.h"
 #include "messaging/ZMTUtil.h"
 #include "platform/RegistryStore.h"
 #include "protocols/Qlx2VaDoRi.h"
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
 

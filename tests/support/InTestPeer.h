@@ -42,8 +42,10 @@ public:
                                                                   zmt::TZMTMessagePartsCollection& parts,
                                                                   const std::string& trigger,
                                                                   const std::string& address, int32_t port) {
-                    if (bound) bound(id, sender, client, parts, trigger, address, port);
+                    // Recorded first: the engine's handler may answer with the same definition,
+                    // which refills these parts.
                     Received(trigger, sender, parts);
+                    if (bound) bound(id, sender, client, parts, trigger, address, port);
                 };
         component_->Connections().ConnectionByName("MulticastGeneral")->NetworkPort = 0;
         zmt::TZMTConnectionInfo& link = Link();
@@ -62,7 +64,7 @@ public:
 
     uint16_t ListeningPort()
     {
-        const platform::TcpServerPort* port = Link().Transport() ? Link().Transport()->TcpServer() : nullptr;
+        const platform::TcpServerLink* port = Link().Transport() ? Link().Transport()->TcpServer() : nullptr;
         return port && port->Listening() ? port->LocalPort() : 0;
     }
 

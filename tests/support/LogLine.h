@@ -1,7 +1,7 @@
 #pragma once
 // One line raised through a log event of the message manager, as tests record and compare it.
 
-#include "ZMTTypes.h"
+#include "messaging/ZMTTypes.h"
 
 #include <cstdint>
 #include <ostream>

@@ -8,12 +8,15 @@ using TestApplication = QApplication;
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
 #endif
+#include "tests/support/LoopbackOnly.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    KeepTrafficOnThisHost();
     TestApplication app(argc, argv);
     // No test may touch the user's own settings file.
     QTemporaryDir settings;

@@ -1,4 +1,4 @@
-#include "CatalogueTable.h"
+#include "tools/catalogue_gen/CatalogueTable.h"
 
 #include "messaging/ZMTUtil.h"
 

@@ -1,4 +1,4 @@
-#include "CatalogueWriter.h"
+#include "tools/catalogue_gen/CatalogueWriter.h"
 
 #include <map>
 #include <vector>

@@ -2,7 +2,7 @@
 // Writes a component's table as C++: the data rows, the typed events, and one receive and one
 // send method per message, each a single call of the shared template.
 
-#include "CatalogueTable.h"
+#include "tools/catalogue_gen/CatalogueTable.h"
 
 #include <ostream>
 #include <string>

@@ -1,8 +1,8 @@
 // catalogue_gen <table.tbl> <output folder> <base name>: writes <base name>.h and .cpp, the
 // generated half of a protocol component, from its table.
 
-#include "CatalogueTable.h"
-#include "CatalogueWriter.h"
+#include "tools/catalogue_gen/CatalogueTable.h"
+#include "tools/catalogue_gen/CatalogueWriter.h"
 
 #include <filesystem>
 #include <fstream>
