@@ -59,7 +59,7 @@ void THallRelay::ApplyTimeToLive()
 {
     const zmt::TZMTConnectionInfo* link = hall_.Connections().ConnectionById(kHallLink);
     if (!Network.TimeToLive || !link || !link->Transport()) return;
-    if (platform::McastPort* port = link->Transport()->Multicast()) port->SetTimeToLive(*Network.TimeToLive);
+    if (platform::McastLink* port = link->Transport()->Multicast()) port->SetTimeToLive(*Network.TimeToLive);
 }
 
 std::optional<std::pair<std::string, int32_t>> THallRelay::Target() const

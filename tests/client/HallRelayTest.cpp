@@ -95,6 +95,7 @@ TEST_F(HallRelayTest, TheStartRegistersTheHallIdentitiesOnTheHallNetwork)
     ASSERT_NE(link.Transport()->Multicast(), nullptr);
     EXPECT_TRUE(link.Transport()->Multicast()->Active());
     EXPECT_EQ(link.Transport()->Multicast()->TimeToLive(), 0);
+    EXPECT_TRUE(link.Transport()->Multicast()->Loopback());
 
     // Each login registers them again; they stay registered once.
     relay.Start();

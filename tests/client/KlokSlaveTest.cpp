@@ -216,7 +216,8 @@ protected:
     {
         if (!receiver.Ready()) GTEST_SKIP() << "this machine offers no pseudo terminals";
         module->Keypad->Receiver()->SetComNumber(kKeypadPort);
-        LogInAndWait([&] { return !gateway.Admitted.empty() && Screen().GetClockId() == 1; });
+        // The gateway answers the lot request with a status of its own, which comes first.
+        LogInAndWait([&] { return module->Engine->AuctionParameters().TimeStamp != 0; });
         Screen().ShowLotData(1, 0, kLot345);
         ASSERT_EQ(module->DeskList.size(), 2u);
     }
