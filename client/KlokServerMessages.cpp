@@ -192,7 +192,7 @@ void TdmKlok::LeaveClock(int32_t Clock)
 void TdmKlok::QLX2Ovu1ConnectionProblem(int32_t, const std::string&, bool& TryAgain) { TryAgain = false; }
 
 void TdmKlok::EngineOmhoogDraaiGeneralMessage(const std::string&, const std::string&, const std::string& Text,
-                                              int32_t, int32_t MsgId)
+                                              int32_t MsgType, int32_t MsgId)
 {
     IKlokScherm* screen = Screen();
     if (MsgId == kLeaveOrder && zmt::ContainsNoCase("QUIT", Text)) {
@@ -202,6 +202,7 @@ void TdmKlok::EngineOmhoogDraaiGeneralMessage(const std::string&, const std::str
         return;
     }
     if (screen) screen->ShowClockMessage(MsgId, Text);
+    HallRelay->GeneralMessage(Text, MsgType, MsgId);
 }
 
 } // namespace client
