@@ -1,7 +1,10 @@
 #include "bench/Figures.h"
 
+#include "bench/CallgrindCount.h"
+
 #include <cmath>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 
 namespace bench {
@@ -13,6 +16,8 @@ constexpr double kPlainP50Limit = 1.25;
 constexpr double kPlainP99Limit = 1.6;
 // Reading a frame of LA through to its typed event.
 constexpr double kParseInstructionsLimit = 7500;
+// Reads of it under callgrind, where the processor's counter cannot be read.
+constexpr int kCallgrindReads = 1000;
 // Reading it with 1 000 definitions or peers more, against reading it without.
 constexpr double kLoadLimit = 1.1;
 constexpr double kParseLimit = 1.0;
@@ -68,13 +73,22 @@ void PrintRoundTrip(const Measured& measured, std::ostream& out)
     }
 }
 
-// The instructions of reading LA, where the processor's counter could be read; and what reading
+// The instructions of reading LA, from the processor's counter or else from callgrind; and what reading
 // it costs with 1 000 definitions or registered peers more, in instructions where they were
 // counted, else in time.
 void PrintParseInstructions(const Measured& measured, std::ostream& out)
 {
-    if (const double* instructions = Find(measured, kParse + "LA", "instr_per_msg"))
+    if (const double* instructions = Find(measured, kParse + "LA", "instr_per_msg")) {
         PrintTarget(out, "parse_instructions.LA", *instructions / kParseInstructionsLimit, 1.0);
+    } else if (measured.count(kParse + "LA")) {
+        if (const std::optional<double> counted = CallgrindParseInstructions(kCallgrindReads)) {
+            out << "figure parse_instructions.LA per_msg=" << Format(*counted) << " reads=" << kCallgrindReads
+                << " counter=callgrind\n";
+            out << "target parse_instructions.LA value=" << Format(*counted)
+                << " limit=" << Format(kParseInstructionsLimit)
+                << " holds=" << (*counted <= kParseInstructionsLimit ? "yes" : "no") << '\n';
+        }
+    }
     for (const std::string load : {"defs1000", "peers1000"}) {
         const char* unit = Find(measured, "codec.load.LA", load + "_instr") ? "_instr" : "_ns";
         const double* loaded = Find(measured, "codec.load.LA", load + unit);

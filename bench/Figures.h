@@ -30,7 +30,8 @@ private:
 // run can judge: the stack's round trip within 1.5 times the Qt socket ping-pong's, within 1.25
 // (median) and 1.6 (99th percentile) times the plain sockets'; reading a frame through to its
 // typed event cheaper than the kernel's loopback send of it, LA in at most 7 500 instructions
-// where they can be counted, and within 1.1 times as much with 1 000 definitions or peers more.
+// (from the processor's counter, else from callgrind where valgrind is installed), and within
+// 1.1 times as much with 1 000 definitions or peers more.
 void PrintFigures(const Measured& measured, std::ostream& out);
 
 } // namespace bench

@@ -1,4 +1,4 @@
-#include "CandidateDraw.h"
+#include "engine/CandidateDraw.h"
 
 #include <chrono>
 #include <cstdint>

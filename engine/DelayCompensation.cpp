@@ -1,4 +1,4 @@
-#include "DelayCompensation.h"
+#include "engine/DelayCompensation.h"
 
 #include "platform/MonotonicClock.h"
 

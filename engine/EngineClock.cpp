@@ -1,8 +1,8 @@
 // Clock following and stepping: the status record from "ODS", its change events, the local
 // clock's start with the catch-up, its steps and its stop.
 
-#include "EngineParts.h"
-#include "UnOmhoogDraaiEngine.h"
+#include "engine/EngineParts.h"
+#include "engine/UnOmhoogDraaiEngine.h"
 
 #include "platform/MonotonicClock.h"
 

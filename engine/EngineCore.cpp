@@ -1,6 +1,6 @@
 // The engine's construction, initialisation and the setters with effects beyond storing.
 
-#include "UnOmhoogDraaiEngine.h"
+#include "engine/UnOmhoogDraaiEngine.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // every downward and upward step, the winner at the end of a wait and the pressing counts.
 // Each decision closes the lot, so that nothing that comes after it decides it again.
 
-#include "UnOmhoogDraaiEngine.h"
+#include "engine/UnOmhoogDraaiEngine.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 // inside the step: reports that come meanwhile are stored by their own handlers, and no status
 // or tick can start or end a lot under the step's feet.
 
-#include "UnOmhoogDraaiEngine.h"
+#include "engine/UnOmhoogDraaiEngine.h"
 
 namespace engine {
 

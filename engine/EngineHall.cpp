@@ -1,7 +1,7 @@
 // The hall clock: the lot it starts, its local clock on the gateway's status, the hall buyers'
 // press count and its report at every step.
 
-#include "UnOmhoogDraaiEngine.h"
+#include "engine/UnOmhoogDraaiEngine.h"
 
 #include "platform/MonotonicClock.h"
 

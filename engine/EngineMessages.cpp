@@ -1,7 +1,7 @@
 // The engine's message group: its definition in the manager, the dispatch of received messages,
 // the send route and the one send pattern of every sender.
 
-#include "UnOmhoogDraaiEngine.h"
+#include "engine/UnOmhoogDraaiEngine.h"
 
 #include "messaging/ZMTUtil.h"
 #include "protocols/TypedMessages.h"

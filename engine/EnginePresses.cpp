@@ -2,7 +2,7 @@
 // per-step press report. A new press goes out from inside the key event, on the same call, under
 // the step key current at that moment.
 
-#include "UnOmhoogDraaiEngine.h"
+#include "engine/UnOmhoogDraaiEngine.h"
 
 #include "platform/MonotonicClock.h"
 

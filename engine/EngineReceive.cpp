@@ -2,8 +2,8 @@
 // and raising an event; the gateway and the hall clock relay some of them (their relays are in
 // EngineRelays.cpp).
 
-#include "EngineParts.h"
-#include "UnOmhoogDraaiEngine.h"
+#include "engine/EngineParts.h"
+#include "engine/UnOmhoogDraaiEngine.h"
 
 namespace engine {
 

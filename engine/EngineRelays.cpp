@@ -1,8 +1,8 @@
 // What the gateway relays to its buyers and answers to a lot request, and the block lists of the
 // gateway and the hall clock.
 
-#include "EngineParts.h"
-#include "UnOmhoogDraaiEngine.h"
+#include "engine/EngineParts.h"
+#include "engine/UnOmhoogDraaiEngine.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,8 +1,8 @@
 // The press reports that reach the buyer list in every role ("ODB" from a buyer, "ODZ" from the
 // hall clock), the answer to a buyer refused for lateness, the buyer count and the line check.
 
-#include "EngineParts.h"
-#include "UnOmhoogDraaiEngine.h"
+#include "engine/EngineParts.h"
+#include "engine/UnOmhoogDraaiEngine.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "KoperInfo.h"
+#include "engine/KoperInfo.h"
 
 #include <algorithm>
 #include <limits>

@@ -3,10 +3,10 @@
 // of the last clock steps and the matrix of each buyer's last report per step, and from these
 // counts the pressers, measures report delays and chooses the winner of a lot.
 
-#include "CandidateDraw.h"
-#include "DrukKnopState.h"
-#include "KoperMatrix.h"
-#include "StapRing.h"
+#include "engine/CandidateDraw.h"
+#include "engine/DrukKnopState.h"
+#include "engine/KoperMatrix.h"
+#include "engine/StapRing.h"
 
 #include <chrono>
 #include <cstdint>

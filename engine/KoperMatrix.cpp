@@ -1,4 +1,4 @@
-#include "KoperMatrix.h"
+#include "engine/KoperMatrix.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // Per buyer and per step of the ring, the buyer's last press report for that step: one row of
 // cells per matrix slot, and the id of the buyer that holds each slot.
 
-#include "DrukKnopState.h"
-#include "StapRing.h"
+#include "engine/DrukKnopState.h"
+#include "engine/StapRing.h"
 
 #include <array>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "OmhoogDraaiGroup.h"
+#include "engine/OmhoogDraaiGroup.h"
 
 #include "messaging/ZMT_Messagemanager.h"
 

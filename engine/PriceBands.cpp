@@ -1,4 +1,4 @@
-#include "PriceBands.h"
+#include "engine/PriceBands.h"
 
 #include "messaging/ZMTUtil.h"
 

@@ -1,4 +1,4 @@
-#include "StapRing.h"
+#include "engine/StapRing.h"
 
 #include "platform/MonotonicClock.h"
 

@@ -1,4 +1,4 @@
-#include "TimerClock.h"
+#include "engine/TimerClock.h"
 
 namespace engine {
 namespace {

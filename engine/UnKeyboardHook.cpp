@@ -1,4 +1,4 @@
-#include "UnKeyboardHook.h"
+#include "engine/UnKeyboardHook.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // It sees the key's down and up, with the auto-repeat flag and the modifiers, before any window
 // does, and always lets the key through to them.
 
-#include "DrukKnopState.h"
+#include "engine/DrukKnopState.h"
 
 #include <QObject>
 

@@ -3,14 +3,14 @@
 // central clock through its own message group, steps the price at the clock speed and reports
 // the buyer's press state. It runs as the hall clock, the gateway engine or the remote buyer.
 
-#include "AuctionParameters.h"
-#include "DelayCompensation.h"
-#include "DrukKnopState.h"
-#include "KoperInfo.h"
-#include "OmhoogDraaiGroup.h"
-#include "PriceBands.h"
-#include "UnKeyboardHook.h"
-#include "cairntimer.h"
+#include "engine/AuctionParameters.h"
+#include "engine/DelayCompensation.h"
+#include "engine/DrukKnopState.h"
+#include "engine/KoperInfo.h"
+#include "engine/OmhoogDraaiGroup.h"
+#include "engine/PriceBands.h"
+#include "engine/UnKeyboardHook.h"
+#include "engine/cairntimer.h"
 #include "platform/ZMTTimer.h"
 #include "protocols/ProtocolComponent.h"
 

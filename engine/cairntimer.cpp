@@ -1,4 +1,4 @@
-#include "cairntimer.h"
+#include "engine/cairntimer.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -225,8 +225,7 @@ private:
     TZMTStreamRest serverScratch_;
     bool serverScratchBusy_ = false;
     // The record ProcessData reads frames into (see there).
-    TZMTMessageStruc spareRecord_;
-    bool spareBusy_ = false;
+    std::unique_ptr<TZMTMessageStruc> spareRecord_;
     // TCP client: the server's address as the port names it, and as its data-in handler gives it.
     std::string linkHost_;
     std::string linkAddress_;

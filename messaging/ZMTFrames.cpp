@@ -145,6 +145,32 @@ bool UnpackOvuceText(TZMTMessageManager& Manager, std::string& Text)
     return Unpack(Manager, Text, Manager.UseEncryption, Manager.UseCompression);
 }
 
+// The two serial numbers after the name, read into Message; the text after them. An internal
+// command carries none, and a field that is no number is logged: Rest comes back as it was.
+std::string_view TakeSerialNumbers(TZMTMessageManager& Manager, std::string_view Name, std::string_view Rest,
+                                   TZMTMessageStruc& Message)
+{
+    if (IsInternalCommand(Name)) {
+        Message.GlobalSerialnumber = 0;
+        Message.MessageSerialnumber = 0;
+        return Rest;
+    }
+    try {
+        const std::string& d = Manager.MessageDelimiter();
+        std::string_view after = Rest;
+        bool done = false;
+        const int32_t globalSerial = StrictNumber(CutToken(after, d, done));
+        const int32_t messageSerial = StrictNumber(CutToken(after, d, done));
+        Message.GlobalSerialnumber = globalSerial;
+        Message.MessageSerialnumber = messageSerial;
+        return after;
+    } catch (const std::exception& e) {
+        Manager.ErrorLog("ERROR : " + std::string(e.what()) +
+                         " Module : KDVMessageManager!  //  Procedure : TKDVMessageManager.CheckSerialNumbers");
+        return Rest;
+    }
+}
+
 void TakeSenderFromAddress(TZMTMessageManager& Manager, const std::string& SourceAddress, TZMTMessageStruc& Message)
 {
     TZMTNetworkInfo* own = Manager.NetworkInfo().NetworkInfoById(Manager.MasterNetworkId);
@@ -183,15 +209,17 @@ void ReadOvuceFrame(TZMTMessageManager& Manager, const TZMTConnectionInfo& Conne
     }
     if (Manager.Connections().ConnectionByPortandType(Connection.NetworkPort, TZMTConnectiontype::ctUDPUnicast))
         Manager.GetClientConenctionId(text);
-    Manager.CheckSerialNumbers(text, Message);
+    // CheckSerialNumbers and the cut of the name in one pass over the text.
+    std::string_view rest(text);
+    bool done = false;
+    const std::string_view name = CutToken(rest, Manager.MessageDelimiter(), done);
+    const std::string_view data = TakeSerialNumbers(Manager, name, rest, Message);
     Message.Address = SourceAddress;
     Message.Port = SourcePort;
     Message.ClientNetworkId = Manager.MasterNetworkId;
-    std::string_view rest(text);
-    bool done = false;
-    Message.MessageName = CutToken(rest, Manager.MessageDelimiter(), done);
+    Message.MessageName = name;
     // The data is what stays of the text: moved, not copied.
-    text.erase(0, text.size() - rest.size());
+    text.erase(0, text.size() - data.size());
     Message.Data = std::move(text);
     TakeSenderFromAddress(Manager, SourceAddress, Message);
 }
@@ -366,24 +394,11 @@ int TZMTMessageManager::GetRealPos(char Character, const std::string& Text)
 
 void TZMTMessageManager::CheckSerialNumbers(std::string& Text, TZMTMessageStruc& MsgStruc)
 {
-    try {
-        std::string_view rest(Text);
-        bool done = false;
-        const std::string_view name = CutToken(rest, messageDelimiter_, done);
-        if (IsInternalCommand(name)) {
-            MsgStruc.GlobalSerialnumber = 0;
-            MsgStruc.MessageSerialnumber = 0;
-            return;
-        }
-        const int32_t globalSerial = StrictNumber(CutToken(rest, messageDelimiter_, done));
-        const int32_t messageSerial = StrictNumber(CutToken(rest, messageDelimiter_, done));
-        MsgStruc.GlobalSerialnumber = globalSerial;
-        MsgStruc.MessageSerialnumber = messageSerial;
-        KeepNameAndRest(Text, name, messageDelimiter_, rest);
-    } catch (const std::exception& e) {
-        ErrorLog("ERROR : " + std::string(e.what()) +
-                 " Module : KDVMessageManager!  //  Procedure : TKDVMessageManager.CheckSerialNumbers");
-    }
+    std::string_view rest(Text);
+    bool done = false;
+    const std::string_view name = CutToken(rest, messageDelimiter_, done);
+    const std::string_view after = TakeSerialNumbers(*this, name, rest, MsgStruc);
+    if (after.size() != rest.size()) KeepNameAndRest(Text, name, messageDelimiter_, after);
 }
 
 int32_t TZMTMessageManager::GetClientConenctionId(std::string& Text)

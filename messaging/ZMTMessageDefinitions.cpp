@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -438,17 +439,45 @@ void TZMTMessageGroupInfo::DispatchMessage(int32_t ConnectionId, const std::stri
                                            const std::string& ClientNetworkId, const std::string& SourceAddress,
                                            uint16_t SourcePort, const std::string& Datagram)
 {
+    TZMTMessageManager* manager = Manager();
+    static const std::string kNoDelimiter;
+    const std::string& delimiter = manager ? manager->MessageDelimiter() : kNoDelimiter;
+    std::string_view rest(Datagram);
+    bool done = false;
+    const std::string_view trigger = CutToken(rest, delimiter, done);
+    DispatchParts(ConnectionId, SenderNetworkId, ClientNetworkId, SourceAddress, SourcePort, trigger, rest);
+}
+
+void TZMTMessageGroupInfo::DispatchParts(int32_t ConnectionId, const std::string& SenderNetworkId,
+                                         const std::string& ClientNetworkId, const std::string& SourceAddress,
+                                         uint16_t SourcePort, std::string_view Trigger, std::string_view Data)
+{
     try {
         TZMTMessageManager* manager = Manager();
         static const std::string kNoDelimiter;
         const std::string& delimiter = manager ? manager->MessageDelimiter() : kNoDelimiter;
-        std::string_view rest(Datagram);
-        bool done = false;
-        TZMTMessagesCollectionItem* item = MessageByTrigger(CutToken(rest, delimiter, done));
+        TZMTMessagesCollectionItem* item = MessageByTrigger(Trigger);
         if (!item) return;
+        // Only a field that holds the next escape byte needs unescaping: the others are copied.
+        const char* const last = Data.data() + Data.size();
+        const auto nextEscape = [&Data, last] {
+            const auto at = Data.find(kEscapedDelimiter.front());
+            return at == std::string_view::npos ? last : Data.data() + at;
+        };
+        const char* escape = nextEscape();
+        // Nothing after the trigger: the first part still gets the empty field.
+        bool done = Data.empty();
         // Fields run out before the parts: the later parts keep what they held.
         for (const auto& part : item->messageparts) {
-            AssignUnescaped(CutToken(rest, delimiter, done), delimiter, part->Value);
+            const std::string_view field = CutToken(Data, delimiter, done);
+            if (!std::less<>()(escape, field.data() + field.size())) {
+                // Cleared and appended: cheaper than assign, which guards against overlap.
+                part->Value.clear();
+                part->Value.append(field);
+            } else {
+                AssignUnescaped(field, delimiter, part->Value);
+                escape = nextEscape();
+            }
             if (done) break;
         }
         if (manager && manager->UseUserLevelLogEvent() && item->OnUserLevelLog && !item->UserLevelLogMessage().empty())

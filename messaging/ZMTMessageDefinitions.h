@@ -196,6 +196,10 @@ public:
                         const std::string& Datagram, const std::string& SourceAddress, uint16_t SourcePort);
     void DispatchMessage(int32_t ConnectionId, const std::string& SenderNetworkId, const std::string& ClientNetworkId,
                          const std::string& SourceAddress, uint16_t SourcePort, const std::string& Datagram);
+    // DispatchMessage on a text already cut after its trigger: Data is the rest.
+    void DispatchParts(int32_t ConnectionId, const std::string& SenderNetworkId, const std::string& ClientNetworkId,
+                       const std::string& SourceAddress, uint16_t SourcePort, std::string_view Trigger,
+                       std::string_view Data);
 
     std::string GetDisplayName() const { return name_; }
     void SetDisplayName(const std::string& Value);

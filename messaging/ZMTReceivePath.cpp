@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -139,6 +140,13 @@ void ClearKeepingRoom(TZMTMessageStruc& Message)
     Message.Flags = Message.Priority = 0;
 }
 
+// Whether cutting the joined text at its first delimiter gives the name back, with the data as
+// the rest: so with a one-byte delimiter that the name does not hold.
+bool CutsBackToName(const std::string& Name, const std::string& Delimiter)
+{
+    return Delimiter.size() == 1 && Name.find(Delimiter.front()) == std::string::npos;
+}
+
 std::string TakeMessageText(TZMTMessageStruc& Message, const std::string& Delimiter)
 {
     std::string text = std::move(Message.Data);
@@ -224,29 +232,27 @@ void TZMTConnectionInfo::ProcessData(std::string_view Frame, const std::string& 
         if (!scope.Alive()) return;
     }
     // The connection's spare record, whose texts keep their room from one frame to the next,
-    // unless a frame further up the stack has it; given back when this frame is done.
-    const bool spare = !spareBusy_;
-    TZMTMessageStruc message;
+    // unless a frame further up the stack has it; given back when this frame is done. Held by
+    // pointer: taking it and giving it back moves no text, and it outlives a freed connection.
+    std::unique_ptr<TZMTMessageStruc> record = std::move(spareRecord_);
+    if (record)
+        ClearKeepingRoom(*record);
+    else
+        record = std::make_unique<TZMTMessageStruc>();
+    TZMTMessageStruc& message = *record;
     std::string text;
-    if (spare) {
-        spareBusy_ = true;
-        message = std::move(spareRecord_);
-        ClearKeepingRoom(message);
-    }
     struct GiveBack {
         TZMTConnectionInfo& connection;
         const Scope& scope;
-        bool spare;
-        TZMTMessageStruc& message;
+        std::unique_ptr<TZMTMessageStruc>& record;
         std::string& text;
         ~GiveBack()
         {
-            if (!spare || !scope.Alive()) return;
-            if (text.capacity() > message.Data.capacity()) message.Data = std::move(text);
-            connection.spareRecord_ = std::move(message);
-            connection.spareBusy_ = false;
+            if (!scope.Alive()) return;
+            if (text.capacity() > record->Data.capacity()) record->Data = std::move(text);
+            connection.spareRecord_ = std::move(record);
         }
-    } giveBack{*this, scope, spare, message, text};
+    } giveBack{*this, scope, record, text};
 
     // Read first, then act: an internal command is carried out here, in the path's order.
     if (manager->ReadMessage(connectionId_, Frame, SourceAddress, SourcePort, message)) {
@@ -275,9 +281,18 @@ void TZMTConnectionInfo::ProcessData(std::string_view Frame, const std::string& 
     if (ViaGateway || !IsAddressedHere(*manager, message)) return;
     if (IsDuplicate(*this, *manager, message, SourceAddress, lookup) || !scope.Alive()) return;
 
-    text = TakeMessageText(message, manager->MessageDelimiter());
     // Handlers get the connection's own port, whatever port the sender used.
     const auto ownPort = static_cast<uint16_t>(NetworkPort);
+    // Nobody reads the joined text: the group cuts the parts from the data as it came.
+    const std::string& delimiter = manager->MessageDelimiter();
+    TZMTMessageGroupInfo* receiving = lookup.Group();
+    if (!OnDataIn && receiving && !manager->OnProcesseddataLog && !receiving->OnLog && !receiving->OnDataIn &&
+        CutsBackToName(message.MessageName, delimiter)) {
+        receiving->DispatchParts(connectionId_, message.SenderNetworkId, message.ClientNetworkId, SourceAddress,
+                                 ownPort, message.MessageName, message.Data);
+        return;
+    }
+    text = TakeMessageText(message, delimiter);
     bool handled = false;
     if (OnDataIn) {
         OnDataIn(connectionId_, message.SenderNetworkId, message.ClientNetworkId, text, SourceAddress, ownPort, handled);

@@ -18,7 +18,8 @@ template <class Value>
 Value ReadPart(const zmt::TZMTMessagePartsCollectionitem* part)
 {
     if constexpr (std::is_same_v<Value, std::string>)
-        return part ? part->GetAsString() : std::string();
+        // The value itself, as GetAsString gives it, without the call.
+        return part ? part->Value : std::string();
     else if constexpr (std::is_same_v<Value, bool>)
         return part && part->GetAsBoolean();
     else if constexpr (std::is_same_v<Value, int32_t>)

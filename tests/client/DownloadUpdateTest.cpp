@@ -6,7 +6,7 @@
 
 #include "support/ProcessEvents.h"
 #include "support/RecordingMessageBoxes.h"
-#include "support/TestHttpServer.h"
+#include "tools/page_server/PageServer.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +14,8 @@
 
 namespace clienttest {
 namespace {
+
+using tools::ServedPage;
 
 class DownloadUpdateTest : public ::testing::Test {
 protected:
@@ -38,8 +40,8 @@ protected:
     }
     void ServeSigned(const QByteArray& path)
     {
-        server->Set(path, TestHttpServer::Ok(body));
-        server->Set(path + ".sig", TestHttpServer::Ok(key.Sign(body)));
+        server->Serve(path, ServedPage{.Body = body});
+        server->Serve(path + ".sig", ServedPage{.Body = key.Sign(body)});
     }
     // Lets the started swap run to its end, so that nothing works in the folder once it goes.
     bool FinishSwap()
@@ -52,7 +54,7 @@ protected:
     bool Download(const QString& url) { return client::DownloadUpdate("", url.toStdString(), Progress(), Options()); }
 
     SigningKey key;
-    std::unique_ptr<TestHttpServer> server = std::make_unique<TestHttpServer>();
+    std::unique_ptr<tools::PageServer> server = std::make_unique<tools::PageServer>();
     UpdateFolder folder;
     RunningProgram running;
     RecordingMessageBoxes boxes;
@@ -71,13 +73,13 @@ TEST_F(DownloadUpdateTest, ASignedWholeDownloadIsSwappedInOnceTheProgramEnds)
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(events, (std::vector<std::string>{"begin " + std::to_string(body.size()), "end"}));
     EXPECT_EQ(lastCount, body.size());
-    ASSERT_EQ(server->requests.size(), 2u);
-    EXPECT_EQ(server->requests[1].path, "/v2/Client.exe.sig");
-    for (const TestHttpServer::Request& request : server->requests) {
-        EXPECT_EQ(request.method, "GET");
-        EXPECT_EQ(request.headers["user-agent"], "Mozilla/3.0 (compatible; Indy Library)");
-        EXPECT_EQ(request.headers["accept"], "text/html, */*");
-        EXPECT_EQ(request.headers["content-type"], "text/html");
+    ASSERT_EQ(server->Received.size(), 2u);
+    EXPECT_EQ(server->Received[1].Target, "/v2/Client.exe.sig");
+    for (const tools::ServedRequest& request : server->Received) {
+        EXPECT_EQ(request.Method, "GET");
+        EXPECT_EQ(request.Headers["user-agent"], "Mozilla/3.0 (compatible; Indy Library)");
+        EXPECT_EQ(request.Headers["accept"], "text/html, */*");
+        EXPECT_EQ(request.Headers["content-type"], "text/html");
     }
     EXPECT_EQ(folder.Read("tmp.exe"), body);
 
@@ -89,8 +91,8 @@ TEST_F(DownloadUpdateTest, ASignedWholeDownloadIsSwappedInOnceTheProgramEnds)
 TEST_F(DownloadUpdateTest, ARedirectOnTheSameServerIsFollowed)
 {
     ServeSigned("/v2/Client.exe");
-    server->Set("/new", TestHttpServer::Redirect("/v2/Client.exe"));
-    server->Set("/new.sig", TestHttpServer::Redirect(server->Url("/v2/Client.exe.sig")));
+    server->Serve("/new", ServedPage::Redirect("/v2/Client.exe"));
+    server->Serve("/new.sig", ServedPage::Redirect(server->Url("/v2/Client.exe.sig")));
 
     EXPECT_TRUE(Download(server->Url("/new")));
     EXPECT_EQ(ended, 1);
@@ -107,12 +109,13 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
         const char* problem;
     };
     const auto signedBy = [this](const QByteArray& signature) {
-        server->Set("/Client.exe", TestHttpServer::Ok(body));
-        server->Set("/Client.exe.sig", TestHttpServer::Ok(signature));
+        server->Serve("/Client.exe", ServedPage{.Body = body});
+        server->Serve("/Client.exe.sig", ServedPage{.Body = signature});
     };
     const Case cases[] = {
         {"missing file", [] {}, "/Client.exe", "erreur HTTP 404"},
-        {"unsigned", [this] { server->Set("/Client.exe", TestHttpServer::Ok(body)); }, "/Client.exe", "signature manque"},
+        {"unsigned", [this] { server->Serve("/Client.exe", ServedPage{.Body = body}); }, "/Client.exe",
+         "signature manque"},
         {"signature of another file", [&] { signedBy(key.Sign("another program")); }, "/Client.exe",
          "signature n'est pas valable"},
         {"signed by another key", [&] { signedBy(SigningKey().Sign(body)); }, "/Client.exe",
@@ -121,34 +124,35 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
          "signature n'est pas valable"},
         {"server stops in the middle",
          [this] {
-             server->Set("/Client.exe", TestHttpServer::Cut(body, 40000));
-             server->Set("/Client.exe.sig", TestHttpServer::Ok(key.Sign(body)));
+             server->Serve("/Client.exe", ServedPage{.Body = body, .CutAfter = 40000});
+             server->Serve("/Client.exe.sig", ServedPage{.Body = key.Sign(body)});
          },
          "/Client.exe", "incomplet"},
         {"no size announced",
          [this] {
-             server->Set("/Client.exe", TestHttpServer::Unannounced(body));
-             server->Set("/Client.exe.sig", TestHttpServer::Ok(key.Sign(body)));
+             server->Serve("/Client.exe", ServedPage{.Body = body, .AnnounceLength = false});
+             server->Serve("/Client.exe.sig", ServedPage{.Body = key.Sign(body)});
          },
          "/Client.exe", "incomplet"},
         {"size above the limit",
          [this] {
-             TestHttpServer::Answer huge = TestHttpServer::Unannounced(body);
-             huge.headers = {"Content-Length: 600000000"};
-             server->Set("/Client.exe", huge);
+             server->Serve("/Client.exe", ServedPage{.Body = body,
+                                                     .Headers = {{"Content-Length", "600000000"}},
+                                                     .AnnounceLength = false});
          },
          "/Client.exe", "trop grand"},
         {"redirect to another host",
          [this] {
              ServeSigned("/v2/Client.exe");
-             server->Set("/Client.exe", TestHttpServer::Redirect(QString("http://localhost:%1/v2/Client.exe").arg(server->Port())));
+             const QString elsewhere = QString("http://localhost:%1/v2/Client.exe").arg(server->Port());
+             server->Serve("/Client.exe", ServedPage::Redirect(elsewhere));
          },
          "/Client.exe", "renvoie vers un autre serveur"},
         {"not a web address", [] {}, "file:///etc/passwd", "adresse"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server = std::make_unique<TestHttpServer>();
+        server = std::make_unique<tools::PageServer>();
         c.serve();
         boxes.shown.clear();
         ended = 0;
@@ -167,7 +171,7 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
 
 TEST_F(DownloadUpdateTest, AServerThatStallsEndsTheDownloadAfterTheTransferTimeout)
 {
-    server->Set("/Client.exe", TestHttpServer::Stalled(body, 1000));
+    server->Serve("/Client.exe", ServedPage{.Body = body, .CutAfter = 1000, .Stall = true});
     client::TUpdateOptions options = Options();
     options.TransferTimeoutMs = 300;
     EXPECT_FALSE(client::DownloadUpdate("", server->Url("/Client.exe").toStdString(), Progress(), options));
@@ -193,14 +197,14 @@ TEST_F(DownloadUpdateTest, AFolderThatTakesNoFileRefusesTheUpdateAndSaysSo)
     options.ProgramPath = folder.Path("gone/Client.exe");
     EXPECT_FALSE(client::DownloadUpdate("", server->Url("/Client.exe").toStdString(), Progress(), options));
     EXPECT_EQ(boxes.shown.size(), 1u);
-    EXPECT_TRUE(server->requests.empty());
+    EXPECT_TRUE(server->Received.empty());
     EXPECT_EQ(ended, 0);
 }
 
 TEST_F(DownloadUpdateTest, TheSignatureComesFromTheWholeAddressWithSigAppended)
 {
-    server->Set("/get?file=Client.exe", TestHttpServer::Ok(body));
-    server->Set("/get?file=Client.exe.sig", TestHttpServer::Ok(key.Sign(body)));
+    server->Serve("/get?file=Client.exe", ServedPage{.Body = body});
+    server->Serve("/get?file=Client.exe.sig", ServedPage{.Body = key.Sign(body)});
     EXPECT_TRUE(Download(server->Url("/get?file=Client.exe")));
     EXPECT_TRUE(FinishSwap());
 }

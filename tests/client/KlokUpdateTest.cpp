@@ -7,7 +7,7 @@
 
 #include "client/UpdateSwap.h"
 
-#include "support/TestHttpServer.h"
+#include "tools/page_server/PageServer.h"
 
 namespace clienttest {
 namespace {
@@ -22,9 +22,9 @@ class KlokUpdateTest : public KlokFixture {
 protected:
     KlokUpdateTest()
     {
-        web.Set("/signed.exe", TestHttpServer::Ok(body));
-        web.Set("/signed.exe.sig", TestHttpServer::Ok(key.Sign(body)));
-        web.Set("/unsigned.exe", TestHttpServer::Ok(body));
+        web.Serve("/signed.exe", tools::ServedPage{.Body = body});
+        web.Serve("/signed.exe.sig", tools::ServedPage{.Body = key.Sign(body)});
+        web.Serve("/unsigned.exe", tools::ServedPage{.Body = body});
         module->UpdateOptions = [this] {
             client::TUpdateOptions options;
             options.ProgramPath = folder.Program();
@@ -51,7 +51,7 @@ protected:
 
     const QByteArray body = QByteArray(5000, 'n').prepend(UpdateFolder::kNewProgram);
     SigningKey key;
-    TestHttpServer web;
+    tools::PageServer web;
     UpdateFolder folder;
     std::optional<RunningProgram> running{std::in_place};
 };
@@ -84,7 +84,7 @@ TEST_F(KlokUpdateTest, UpdateOffers)
         boxes.shown.clear();
         boxes.replies.assign(c.replies.begin(), c.replies.end());
         ended = 0;
-        web.requests.clear();
+        web.Received.clear();
 
         EXPECT_EQ(LogIn(), c.loggedIn) << Errors();
 
@@ -93,7 +93,7 @@ TEST_F(KlokUpdateTest, UpdateOffers)
         EXPECT_EQ(boxes.shown.size(), c.boxes) << boxes.Texts().back();
         EXPECT_EQ(ended, c.ended ? 1 : 0);
         const bool asked = c.replies.empty() || c.replies[0] == MessageReply::Yes;
-        EXPECT_EQ(web.requests.empty(), !asked);
+        EXPECT_EQ(web.Received.empty(), !asked);
         if (module->LoggedIn) session->mnuUitloggenClick();
         if (c.ended) {
             EXPECT_EQ(folder.Read("tmp.exe"), body);
@@ -112,7 +112,7 @@ TEST_F(KlokUpdateTest, TheSameVersionAsksNothing)
     EXPECT_TRUE(LogIn()) << Errors();
 
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_TRUE(web.requests.empty());
+    EXPECT_TRUE(web.Received.empty());
 }
 
 } // namespace

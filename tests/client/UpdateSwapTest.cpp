@@ -5,7 +5,7 @@
 
 #include "support/ProcessEvents.h"
 #include "support/RecordingMessageBoxes.h"
-#include "support/TestHttpServer.h"
+#include "tools/page_server/PageServer.h"
 
 #include <gtest/gtest.h>
 
@@ -85,14 +85,14 @@ TEST_F(UpdateSwapTest, ASecondUpdateStartedWhileOneWaitsDoesNothing)
     ASSERT_TRUE(ProcessEventsUntil([this] { return ScriptWaits(); }));
 
     // Another download asks nothing of its server and shows nothing.
-    TestHttpServer server;
+    tools::PageServer server;
     RecordingMessageBoxes boxes;
     client::TUpdateOptions options;
     options.ProgramPath = folder.Program();
     options.PublicKey = std::string(64, '0');
     EXPECT_FALSE(client::DownloadUpdate("", server.Url("/Client.exe").toStdString(), {}, options));
-    ProcessEventsUntil([&] { return !server.requests.empty(); }, 100);
-    EXPECT_TRUE(server.requests.empty());
+    ProcessEventsUntil([&] { return !server.Received.empty(); }, 100);
+    EXPECT_TRUE(server.Received.empty());
     EXPECT_TRUE(boxes.shown.empty());
 
     // A second script finds the lock taken and leaves everything to the first.

@@ -1,7 +1,7 @@
 // The buy key through the application's key filter, with real key events to a real window: the
 // states it reports, what it ignores, and the press that goes out from inside the key event.
-#include "GatewayLink.h"
-#include "KeyWindow.h"
+#include "tests/engine/GatewayLink.h"
+#include "tests/engine/KeyWindow.h"
 
 #include "engine/UnKeyboardHook.h"
 

@@ -1,5 +1,5 @@
-#include "FakeTimerClock.h"
-#include "support/ProcessEvents.h"
+#include "tests/engine/FakeTimerClock.h"
+#include "tests/support/ProcessEvents.h"
 
 #include "engine/cairntimer.h"
 

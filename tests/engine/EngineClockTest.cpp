@@ -1,7 +1,7 @@
 // Whole lots on a real link to the test gateway, with the step timer and the performance counter
 // on the test's clock: the start with its catch-up report, the steps at the clock speed with
 // their press reports, exact prices and keys, and the stop.
-#include "GatewayLink.h"
+#include "tests/engine/GatewayLink.h"
 
 #include <climits>
 

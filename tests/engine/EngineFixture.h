@@ -2,7 +2,7 @@
 // Engines on a loaded clock-system component without network, the gateway link without a port.
 // Every copy that Send frames and every error-log line is recorded.
 
-#include "FakeTimerClock.h"
+#include "tests/engine/FakeTimerClock.h"
 
 #include "engine/UnOmhoogDraaiEngine.h"
 #include "platform/RegistryStore.h"

@@ -1,7 +1,7 @@
 // The engine as created, and what Init sets up for each role.
-#include "EngineFixture.h"
+#include "tests/engine/EngineFixture.h"
 
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 using namespace engine;
 using namespace enginetest;

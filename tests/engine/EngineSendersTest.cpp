@@ -1,6 +1,6 @@
 // Every sender of the engine's group on a real link: the frame reaches the peer that plays the
 // gateway from the buyer's node, with the own id as SenderID and the values in part order.
-#include "GatewayLink.h"
+#include "tests/engine/GatewayLink.h"
 
 #include "platform/MonotonicClock.h"
 

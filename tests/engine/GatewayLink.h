@@ -3,16 +3,16 @@
 // gateway: the peer knows the engine's group only from the independent table, records every
 // message of it that arrives as its text, and sends texts of its own to the buyer.
 
-#include "ClockSystemNodes.h"
-#include "FakeTimerClock.h"
-#include "GroupTable.h"
-#include "StatusText.h"
+#include "tests/engine/ClockSystemNodes.h"
+#include "tests/engine/FakeTimerClock.h"
+#include "tests/engine/GroupTable.h"
+#include "tests/engine/StatusText.h"
 
 #include "engine/UnOmhoogDraaiEngine.h"
 #include "platform/MonotonicClock.h"
 #include "platform/RegistryStore.h"
 #include "protocols/Qlx2VaDoRi.h"
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The gateway engine on its own, the clock's and the buyers' messages handed to it directly and
 // its step and wait timers on the test's clock: the ring it sizes, reports it must not act on,
 // a decision without a candidate, and what it relays.
-#include "EngineFixture.h"
-#include "StatusText.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/engine/StatusText.h"
 
 #include <QCoreApplication>
 

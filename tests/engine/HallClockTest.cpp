@@ -1,7 +1,7 @@
 // The hall clock's engine on its own: the lot it starts, its local clock on the gateway's
 // status, and the hall buyers' presses reported at every step and at once when they change.
-#include "EngineFixture.h"
-#include "StatusText.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/engine/StatusText.h"
 
 #include <QCoreApplication>
 

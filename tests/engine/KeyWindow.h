@@ -2,7 +2,7 @@
 // A real (offscreen) window that takes the keyboard focus and records the key events it
 // receives, and key events that reach it the way the window system delivers them.
 
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

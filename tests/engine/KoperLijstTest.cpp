@@ -1,4 +1,4 @@
-#include "KoperLijstFixture.h"
+#include "tests/engine/KoperLijstFixture.h"
 
 namespace enginetest {
 namespace {

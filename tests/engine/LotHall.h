@@ -4,12 +4,12 @@
 // the performance counter on one simulated clock. Time moves only from one timer's deadline to
 // the next, and after each move the links are left to carry everything that the ticks sent.
 
-#include "ClockSystemNodes.h"
-#include "FakeTimerClock.h"
+#include "tests/engine/ClockSystemNodes.h"
+#include "tests/engine/FakeTimerClock.h"
 
 #include "engine/UnOmhoogDraaiEngine.h"
 #include "platform/RegistryStore.h"
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

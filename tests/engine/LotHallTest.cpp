@@ -1,6 +1,6 @@
 // Whole lots between the hall clock, the gateway and remote buyers on real links, on a simulated
 // clock: who wins, at which price, and that the gateway decides each lot once.
-#include "LotHall.h"
+#include "tests/engine/LotHall.h"
 
 using namespace engine;
 using namespace enginetest;

@@ -1,7 +1,7 @@
 // The engine's message group in the manager: its definitions, the dispatch by trigger and from
 // registered peers only, the send route, the route walk of the senders and the step key.
-#include "EngineFixture.h"
-#include "GroupTable.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/engine/GroupTable.h"
 
 #include "engine/OmhoogDraaiGroup.h"
 

@@ -1,4 +1,4 @@
-#include "KoperLijstFixture.h"
+#include "tests/engine/KoperLijstFixture.h"
 
 #include <stdexcept>
 #include <tuple>

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace linktest;
@@ -295,6 +296,37 @@ TEST(ProcessData, HandlersGetTheConnectionsPortAndTheRawLogTheSenders)
     EXPECT_EQ(node.processed, (std::vector<Logged>{{in, "127.0.0.1", 8050, "HELLO;x;y;"}}));
     EXPECT_EQ(node.triggered, (std::vector<Delivered>{{1, "PEER1", "OWN1", "x|y", "127.0.0.1", 8001}}));
     EXPECT_TRUE(node.errors.empty());
+}
+
+// Without a handler that reads the message text the parts are cut from the data as it came: they
+// must come out as when the text is joined for its readers and cut again.
+TEST(ProcessData, PartsAreTheSameWhetherOrNotAHandlerReadsTheText)
+{
+    const std::string escaped = "\x10\xC9";
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"x", "y"},
+        {"x" + escaped, "y"},
+        {"x", escaped + "y" + escaped},
+        {escaped + escaped, escaped},
+        {"lone \x10 byte", "b" + escaped},
+        {"", ""},
+    };
+    const std::vector<std::string> expected = {"x|y", "x;|y", "x|;y;", ";;|;", "lone \x10 byte|b;", "|"};
+    for (const bool readers : {true, false}) {
+        Node node;
+        TZMTConnectionInfo& connection = node.AddConnection(Type::ctUDPUnicast, 8001);
+        TZMTApplicationDataInfo* peer = node.own->ApplicationData.Add();
+        peer->NetworkID = "PEER1";
+        peer->IpAddress = "127.0.0.1";
+        if (!readers) {
+            connection.OnDataIn = nullptr;
+            node.manager->OnProcesseddataLog = nullptr;
+        }
+        for (const auto& [a, b] : values) connection.UDPDataIn(node.Hello(connection, a, b), "127.0.0.1", 8050);
+        EXPECT_EQ(node.Values(), expected) << (readers ? "with" : "without") << " readers of the text";
+        EXPECT_EQ(node.dataIn.size(), readers ? values.size() : 0u);
+        EXPECT_TRUE(node.errors.empty());
+    }
 }
 
 TEST(ProcessData, DestinationsAndSendersOfTaggedFrames)

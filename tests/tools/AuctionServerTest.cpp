@@ -1,7 +1,7 @@
 // The house's server and gateway links against a remote buyer's links over loopback: the login
 // answers, the clocks announced after a login, the keep-alive and line check, the log-out, and
 // the gateway's trust in logged-in buyers only.
-#include "HouseFixture.h"
+#include "tests/tools/HouseFixture.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 // A clock's lots at the house, round and round: the pause, the offer, the lot handed to the lot
 // cycle with its next lots, the result printed and a sale agreed with every buyer.
-#include "HouseFixture.h"
+#include "tests/tools/HouseFixture.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 // The buyer list and the lot file: the shipped ones load, their errors name the entry, and the
 // texts the house derives from them are the program's.
-#include "BuyerList.h"
-#include "LotCatalogue.h"
+#include "tools/auction_house/BuyerList.h"
+#include "tools/auction_house/LotCatalogue.h"
 
 #include <gtest/gtest.h>
 

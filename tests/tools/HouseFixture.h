@@ -2,10 +2,10 @@
 // A house on loopback ports the system chooses, with a small buyer list and two clocks, and its
 // output, message log and error log kept for the test to read.
 
-#include "TestBuyer.h"
+#include "tests/tools/TestBuyer.h"
 
-#include "House.h"
-#include "support/ProcessEvents.h"
+#include "tools/auction_house/House.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The house's command line: its defaults, every option, and the values it refuses.
-#include "HouseOptions.h"
+#include "tools/auction_house/HouseOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The remote buyer's links against the house in its scripted mode: the server link answers the
 // login as its script says, the gateway link answers the line check; the log shows no secret.
-#include "TestBuyer.h"
+#include "tests/tools/TestBuyer.h"
 
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

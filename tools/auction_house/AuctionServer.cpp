@@ -1,4 +1,4 @@
-#include "AuctionServer.h"
+#include "tools/auction_house/AuctionServer.h"
 
 namespace auction_house {
 

@@ -4,9 +4,9 @@
 // the keep-alive answers; the log-out. A buyer that logs in is admitted at every gateway, and
 // dismissed there when it logs out or its link is gone.
 
-#include "BuyerList.h"
-#include "ClockGateway.h"
-#include "HouseLink.h"
+#include "tools/auction_house/BuyerList.h"
+#include "tools/auction_house/ClockGateway.h"
+#include "tools/auction_house/HouseLink.h"
 
 #include <set>
 #include <string>

@@ -1,6 +1,6 @@
-#include "BuyerList.h"
+#include "tools/auction_house/BuyerList.h"
 
-#include "HouseFile.h"
+#include "tools/auction_house/HouseFile.h"
 
 #include <QJsonArray>
 

@@ -1,4 +1,4 @@
-#include "ClockGateway.h"
+#include "tools/auction_house/ClockGateway.h"
 
 #include <charconv>
 #include <vector>

@@ -4,9 +4,9 @@
 // (pauses, offers, agreements) to each of them; the gateway engine it holds runs the lots with
 // the buyers of its list, the buyers admitted here.
 
-#include "HouseLink.h"
-#include "LotCatalogue.h"
-#include "LotCycle.h"
+#include "tools/auction_house/HouseLink.h"
+#include "tools/auction_house/LotCatalogue.h"
+#include "tools/auction_house/LotCycle.h"
 
 #include "engine/UnOmhoogDraaiEngine.h"
 

@@ -1,4 +1,4 @@
-#include "ClockSchedule.h"
+#include "tools/auction_house/ClockSchedule.h"
 
 namespace auction_house {
 

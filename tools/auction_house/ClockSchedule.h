@@ -4,9 +4,9 @@
 // then decided by the lot cycle; a sale goes to every buyer as the clock's agreement. One line
 // per lot goes to the output: clock, lot, start price, winner, price.
 
-#include "ClockGateway.h"
-#include "LotCatalogue.h"
-#include "LotCycle.h"
+#include "tools/auction_house/ClockGateway.h"
+#include "tools/auction_house/LotCatalogue.h"
+#include "tools/auction_house/LotCycle.h"
 
 #include <QTimer>
 

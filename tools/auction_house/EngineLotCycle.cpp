@@ -1,4 +1,4 @@
-#include "EngineLotCycle.h"
+#include "tools/auction_house/EngineLotCycle.h"
 
 #include <random>
 #include <stdexcept>

@@ -7,9 +7,9 @@
 // names no sender and the gateway finds one by address, so the clock must not share the buyers'
 // address.
 
-#include "ClockGateway.h"
-#include "HouseLink.h"
-#include "LotCycle.h"
+#include "tools/auction_house/ClockGateway.h"
+#include "tools/auction_house/HouseLink.h"
+#include "tools/auction_house/LotCycle.h"
 
 #include "engine/UnOmhoogDraaiEngine.h"
 

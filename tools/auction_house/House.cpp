@@ -1,6 +1,6 @@
-#include "House.h"
+#include "tools/auction_house/House.h"
 
-#include "EngineLotCycle.h"
+#include "tools/auction_house/EngineLotCycle.h"
 
 #include <QHostAddress>
 

@@ -4,15 +4,15 @@
 // cycle that a factory makes). And the scripted mode: a server link and one gateway link that
 // only answer as a script says.
 
-#include "AuctionServer.h"
-#include "BuyerList.h"
-#include "ClockGateway.h"
-#include "ClockSchedule.h"
-#include "HouseLink.h"
-#include "HouseOptions.h"
-#include "LotCatalogue.h"
-#include "LotCycle.h"
-#include "PeerScript.h"
+#include "tools/auction_house/AuctionServer.h"
+#include "tools/auction_house/BuyerList.h"
+#include "tools/auction_house/ClockGateway.h"
+#include "tools/auction_house/ClockSchedule.h"
+#include "tools/auction_house/HouseLink.h"
+#include "tools/auction_house/HouseOptions.h"
+#include "tools/auction_house/LotCatalogue.h"
+#include "tools/auction_house/LotCycle.h"
+#include "tools/auction_house/PeerScript.h"
 
 #include <functional>
 #include <memory>

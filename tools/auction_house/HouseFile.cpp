@@ -1,4 +1,4 @@
-#include "HouseFile.h"
+#include "tools/auction_house/HouseFile.h"
 
 #include "platform/Latin1.h"
 

@@ -1,4 +1,4 @@
-#include "HouseLink.h"
+#include "tools/auction_house/HouseLink.h"
 
 #include "messaging/ZMTTransport.h"
 #include "messaging/ZMTUtil.h"

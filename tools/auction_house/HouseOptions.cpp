@@ -1,4 +1,4 @@
-#include "HouseOptions.h"
+#include "tools/auction_house/HouseOptions.h"
 
 #include <QCommandLineParser>
 #include <QHostAddress>

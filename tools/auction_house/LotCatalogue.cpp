@@ -1,6 +1,6 @@
-#include "LotCatalogue.h"
+#include "tools/auction_house/LotCatalogue.h"
 
-#include "HouseFile.h"
+#include "tools/auction_house/HouseFile.h"
 
 #include <QJsonArray>
 

@@ -2,7 +2,7 @@
 // What decides a clock's lots: the house hands it one lot at a time and waits for its result.
 // The engine's clock and gateway roles sit behind this; the house only schedules.
 
-#include "LotCatalogue.h"
+#include "tools/auction_house/LotCatalogue.h"
 
 #include <cstdint>
 #include <functional>

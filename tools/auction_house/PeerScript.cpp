@@ -1,6 +1,6 @@
 #include "tools/auction_house/PeerScript.h"
 
-#include "HouseFile.h"
+#include "tools/auction_house/HouseFile.h"
 
 #include <sstream>
 #include <stdexcept>

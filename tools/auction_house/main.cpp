@@ -5,7 +5,7 @@
 // scripted mode instead (see PeerScript.h). Each link prints "<role> listening on
 // <address>:<port>" once it listens (a port of 0 lets the system choose).
 
-#include "House.h"
+#include "tools/auction_house/House.h"
 
 #include <QCoreApplication>
 

@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <utility>
 
 namespace tools {
@@ -10,18 +11,33 @@ namespace {
 
 constexpr qsizetype kMaxRequestHead = 16 * 1024;
 
-// The target of "GET /path?query HTTP/1.1".
-QByteArray RequestTarget(const QByteArray& Head)
+// "GET /path?query HTTP/1.1" and the header lines after it.
+ServedRequest ParseHead(const QByteArray& Head)
 {
-    const QList<QByteArray> words = Head.left(Head.indexOf("\r\n")).split(' ');
-    return words.size() >= 2 ? words[1] : QByteArray();
+    const QList<QByteArray> lines = Head.split('\n');
+    const QList<QByteArray> words = lines.value(0).trimmed().split(' ');
+    ServedRequest request{words.value(0), words.value(1), {}};
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0) request.Headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
+    }
+    return request;
+}
+
+QByteArray StatusLine(int Status)
+{
+    const char* reason = Status == 200 ? "OK" : Status == 302 ? "Found" : Status == 404 ? "Not Found" : "Answer";
+    return "HTTP/1.1 " + QByteArray::number(Status) + ' ' + reason + "\r\n";
 }
 
 } // namespace
 
 ServedPage ServedPage::Html(QByteArray Body)
 {
-    return {"text/html; charset=utf-8", std::move(Body), {}, false};
+    ServedPage page;
+    page.ContentType = "text/html; charset=utf-8";
+    page.Body = std::move(Body);
+    return page;
 }
 
 ServedPage ServedPage::HeldBack(QByteArray Body)
@@ -33,13 +49,31 @@ ServedPage ServedPage::HeldBack(QByteArray Body)
 
 ServedPage ServedPage::Attachment(QByteArray ContentType, QByteArray Body, const QByteArray& FileName)
 {
-    const QByteArray disposition = "attachment; filename=\"" + FileName + "\"";
-    return {std::move(ContentType), std::move(Body), {{"Content-Disposition", disposition}}, false};
+    ServedPage page;
+    page.ContentType = std::move(ContentType);
+    page.Body = std::move(Body);
+    page.Headers = {{"Content-Disposition", "attachment; filename=\"" + FileName + "\""}};
+    return page;
+}
+
+ServedPage ServedPage::Redirect(const QString& Location)
+{
+    ServedPage page;
+    page.Status = 302;
+    page.Headers = {{"Location", Location.toUtf8()}};
+    return page;
+}
+
+QByteArray ServedRequest::Path() const
+{
+    const qsizetype query = Target.indexOf('?');
+    return query < 0 ? Target : Target.left(query);
 }
 
 PageServer::PageServer()
 {
     connect(&server_, &QTcpServer::newConnection, this, [this] { Accept(); });
+    server_.listen(QHostAddress::LocalHost, 0);
 }
 
 PageServer::~PageServer()
@@ -47,19 +81,14 @@ PageServer::~PageServer()
     server_.close();
 }
 
-bool PageServer::Listen()
-{
-    return server_.listen(QHostAddress::LocalHost, 0);
-}
-
 QString PageServer::Url(const QString& Path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(Path);
 }
 
-void PageServer::Serve(const QByteArray& Path, ServedPage Page)
+void PageServer::Serve(const QByteArray& Target, ServedPage Page)
 {
-    pages_.insert(Path, std::move(Page));
+    pages_.insert(Target, std::move(Page));
 }
 
 QByteArray PageServer::LinkedPage(const QByteArray& Title, const std::vector<QByteArray>& Links)
@@ -68,6 +97,12 @@ QByteArray PageServer::LinkedPage(const QByteArray& Title, const std::vector<QBy
     for (const QByteArray& link : Links)
         html += "<p><a id=\"" + link.mid(1) + "\" href=\"" + link + "\">" + link.mid(1) + "</a></p>";
     return html + "</body></html>";
+}
+
+int PageServer::Requests(const QByteArray& Path) const
+{
+    return static_cast<int>(std::count_if(Received.begin(), Received.end(),
+                                           [&](const ServedRequest& Request) { return Request.Path() == Path; }));
 }
 
 void PageServer::Accept()
@@ -90,44 +125,45 @@ void PageServer::Read(QTcpSocket* Socket)
         Socket->abort();
         return;
     }
-    if (!head.contains("\r\n\r\n")) return;
-    const QByteArray target = RequestTarget(head);
+    const qsizetype end = head.indexOf("\r\n\r\n");
+    if (end < 0) return;
+    const ServedRequest request = ParseHead(head.left(end));
     pending_.remove(Socket);
-    targets_.push_back(target);
-    const qsizetype query = target.indexOf('?');
-    Answer(Socket, query < 0 ? target : target.left(query));
+    Received.push_back(request);
+    Answer(Socket, request);
 }
 
-void PageServer::Answer(QTcpSocket* Socket, const QByteArray& Path)
+void PageServer::Answer(QTcpSocket* Socket, const ServedRequest& Request)
 {
-    ++requests_[Path];
-    const auto found = pages_.constFind(Path);
+    auto found = pages_.constFind(Request.Target);
+    if (found == pages_.constEnd()) found = pages_.constFind(Request.Path());
     if (found == pages_.constEnd()) {
-        Socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        Socket->disconnectFromHost();
-        return;
+        ServedPage missing;
+        missing.Status = 404;
+        Send(Socket, missing);
+    } else if (found->Held) {
+        held_.emplace_back(Socket, *found);
+    } else {
+        Send(Socket, *found);
     }
-    if (found->Held) {
-        held_.emplace_back(Socket, Path);
-        return;
-    }
-    Send(Socket, *found);
 }
 
 void PageServer::ReleaseHeld()
 {
-    for (const auto& [socket, path] : std::exchange(held_, {}))
-        if (socket) Send(socket, pages_.value(path));
+    for (const auto& [socket, page] : std::exchange(held_, {}))
+        if (socket) Send(socket, page);
 }
 
 void PageServer::Send(QTcpSocket* Socket, const ServedPage& Page)
 {
-    QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: " + Page.ContentType +
+    QByteArray reply = StatusLine(Page.Status) + "Content-Type: " + Page.ContentType +
                        "\r\nCache-Control: no-store\r\nConnection: close\r\n";
     for (const auto& [name, value] : Page.Headers) reply += name + ": " + value + "\r\n";
-    reply += "Content-Length: " + QByteArray::number(Page.Body.size()) + "\r\n\r\n" + Page.Body;
+    if (Page.AnnounceLength) reply += "Content-Length: " + QByteArray::number(Page.Body.size()) + "\r\n";
+    reply += "\r\n";
+    reply += Page.CutAfter < 0 ? Page.Body : Page.Body.left(Page.CutAfter);
     Socket->write(reply);
-    Socket->disconnectFromHost();
+    if (!Page.Stall) Socket->disconnectFromHost();
 }
 
 } // namespace tools

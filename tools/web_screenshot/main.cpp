@@ -57,7 +57,7 @@ int main(int argc, char** argv)
 
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu");
     tools::PageServer server;
-    if (!server.Listen()) {
+    if (!server.Listening()) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
         return 1;
     }

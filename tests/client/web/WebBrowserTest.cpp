@@ -46,8 +46,8 @@ TEST_F(WebWindowTest, ListCommandOpensItsAddressOnceTheWindowRuns)
     EXPECT_EQ(window->HistoryIndex, -1);
     EXPECT_EQ(window->mnuFichier->title(), "File");
 
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !server.Targets().empty(); }, 15000));
-    EXPECT_EQ(server.Targets().front(),
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !server.Received.empty(); }, 15000));
+    EXPECT_EQ(server.Received.front().Target,
               "/SelectCrieeVente.asp?Site=1&Userid=00081&Language=EN&Type=B&BuyCode=00081"
               "&To=SelectCrieeVente.asp?url=CatalogueComplete.asp&title=Catalogue%20Complete");
     ASSERT_EQ(window->History.size(), 1);
@@ -118,12 +118,12 @@ TEST_F(WebWindowTest, AltArrowsActOnlyThroughEnabledButtons)
     // "Suivant" is disabled now: Alt with right arrow does nothing, nor do the arrows with more
     // than Alt held.
     ASSERT_FALSE(window->ForwardAction->isEnabled());
-    const int requests = static_cast<int>(server.Targets().size());
+    const int requests = static_cast<int>(server.Received.size());
     QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
     QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier);
     window->FormKeyDown(Qt::Key_Left, Qt::AltModifier | Qt::ControlModifier);
     QTest::qWait(300);
-    EXPECT_EQ(static_cast<int>(server.Targets().size()), requests);
+    EXPECT_EQ(static_cast<int>(server.Received.size()), requests);
     EXPECT_EQ(window->HistoryIndex, 1);
     EXPECT_EQ(window->WebBrowser1->url(), QUrl(Url("/b.html")));
 }

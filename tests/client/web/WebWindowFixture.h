@@ -20,7 +20,7 @@ protected:
     {
         // This machine has no graphics processor for the engine; read when the first window opens.
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-        EXPECT_TRUE(server.Listen());
+        EXPECT_TRUE(server.Listening());
         Serve("/a.html", "A", {"/b.html"});
         Serve("/b.html", "B", {"/c.html"});
         Serve("/c.html", "C", {"/d.html", "/a.html"});
