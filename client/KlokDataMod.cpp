@@ -89,10 +89,9 @@ TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObj
     Engine->GatewayClusterID = kDefaultGateway;
     HallRelay = std::make_unique<THallRelay>(*zmtLocalClock, settings_, [this] { return SelectedClock(); });
     HallPresses = std::make_unique<THallPresses>(settings_, *Keypad, *Engine, DeskList);
-    // The clock events are bound by their handlers; here only what the line check and the
-    // leave order need.
     Engine->Init(QLX2Ovu1, engine::TEngineRole::erRemoteBuyer, kAuctionCode);
     TrackEngineSenders();
+    BindClockEvents();
     Bind(Engine->OnOmhoogDraaiBuyerLineCheckAnswer, &TdmKlok::EngineOmhoogDraaiBuyerLineCheckAnswer);
     if (settings_.SlaveMode) {
         Engine->SetDrukToets(0);
@@ -143,17 +142,6 @@ void TdmKlok::SetIntervals(const TKlokIntervals& Value)
     tmrTimeout.SetInterval(Value.AnswerMs);
 }
 
-// Every handler runs inside the module's guard, so that freeing a socket can tell whether it
-// would pull the socket from under its own event.
-template <class Event, class... Args>
-void TdmKlok::Bind(Event& event, void (TdmKlok::*method)(Args...))
-{
-    event = [this, method](Args... args) {
-        const auto scope = guard_.Enter();
-        (this->*method)(std::forward<Args>(args)...);
-    };
-}
-
 void TdmKlok::BindComponentEvents()
 {
     TQLX2VaDoRi& c = *QLX2Ovu1;
@@ -185,6 +173,7 @@ void TdmKlok::TrackEngineSenders()
                                                           const std::string& trigger, const std::string& address,
                                                           int32_t port) {
             const auto scope = guard_.Enter();
+            if (!FromEngineGateway(sender, trigger)) return;
             engineSender_ = sender;
             if (bound) bound(id, sender, client, parts, trigger, address, port);
             if (scope.Alive()) engineSender_.clear();

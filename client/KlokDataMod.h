@@ -38,6 +38,7 @@ namespace client {
 class ButtonInfoProcedure;
 class DatabaseLink;
 class IKlokScherm;
+class TClockInfo;
 class TRegInst;
 
 // The values of one login, shared by the login, the log-out and the module's handlers.
@@ -211,7 +212,55 @@ public:
     void QLX2Ovu1NewUdpunicastConnection(int32_t AConnectionID, const std::string& Hostnetworkid,
                                          const std::string& ClientNetworkid);
 
-    // ---- Engine callbacks ----
+    // ---- Clock messages of the server (state-changing ones only from the server or the shown
+    // clock's gateway) ----
+    void QLX2Ovu1PriceChange(const std::string& Sendernetworkid, const std::string& Clientnetworkid, int32_t ClockId,
+                             int32_t Price, int32_t StepValue);
+    void QLX2Ovu1BuyerAgreement(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
+                                int32_t ClockId, int32_t BuyingPrice, const std::string& BuyerID, int32_t SubNr,
+                                const std::string& ClusterID);
+    void QLX2Ovu1AdditionalCurrentLotInformation(const std::string& Sendernetworkid,
+                                                 const std::string& Clientnetworkid, int32_t ClockId,
+                                                 int32_t RestBox, int32_t BoxContent, int32_t MaxBoxes,
+                                                 const std::string& SaleMethod, int32_t Stack1, int32_t Stack2,
+                                                 int32_t Stack3, int32_t Stack4, int32_t Stack5, int32_t Stack6,
+                                                 int32_t Stack7, int32_t Stack8, int32_t Stack9, int32_t Stack10,
+                                                 int32_t Stack11, int32_t Stack12);
+    void QLX2Ovu1PauseMessage(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
+                              int32_t ClockID, const std::string& PauseText);
+    void QLX2Ovu1AuctionClosed(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
+                               int32_t ClockId, int32_t EndingTime);
+    void QLX2Ovu1ActualOffer(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
+                             int32_t ClockId, const std::string& Vessel, const std::string& Specie, int32_t Weight,
+                             int32_t ProductCode);
+
+    // ---- Engine callbacks (the engine's messages are taken only from the shown clock's
+    // gateway) ----
+    void EngineOmhoogDraaiBlockStatus(const std::string& SenderID, const std::string& Auction, int32_t BlockStatus,
+                                      const std::string& KoperID);
+    void EngineOmhoogDraaiStatus(const std::string& SenderID, const std::string& MsgIdentification,
+                                 const std::string& Auction, const std::string& LotNumber, int32_t Price,
+                                 int32_t PriceDecimals, int32_t Currency, int32_t Mode, int32_t Direction,
+                                 const std::string& SalesType, int32_t MinPrice, int32_t StepSize,
+                                 int32_t ClockSpeed, int32_t MinimumIndication, int32_t SalesTypeInterval,
+                                 int32_t SnapProtection, int32_t SalesPriceInterval, const std::string& BuyerNo,
+                                 const std::string& BuyerCluster);
+    void EngineInternalKlokStap(engine::TOmhoogDraaiEngine& Sender);
+    void EngineOmhoogdraaiWinnaar(const std::string& SenderID, const std::string& Auction,
+                                  const std::string& LotNumber, const std::string& Clusterid,
+                                  const std::string& Buyer, int32_t Prijs, int32_t Afnameaantal);
+    void EngineKlokStart(const std::string& Auction, const std::string& LotNumber, int32_t StartPrijs);
+    void EngineKlokStop(const std::string& Auction, const std::string& LotNumber, int32_t StopPrijs);
+    void EngineOmhoogDraaiLot(const std::string& SenderID, const std::string& Auction, const std::string& LotNumber,
+                              const std::string& LotData);
+    void EngineOmhoogDraaiNextLots(const std::string& SenderID, const std::string& Auction,
+                                   const std::string& NextLotData);
+    void EngineDrukKnopStatus(engine::TDrukKnopState DrukKnopState, int32_t Prijs, int32_t ReleaseTime);
+    void EngineOmhoogDraaiDrukkendeKopers(const std::string& SenderID, const std::string& Auction,
+                                          int32_t AantalThuiskopers, int32_t AantalZaalkopers,
+                                          const std::string& KoperLijst);
+    void EngineBolIndicatie(engine::TBolIdentificatie Indicatie);
+    void EngineBadDrukStatus(engine::TOmhoogDraaiEngine& Sender);
     void EngineOmhoogDraaiBuyerLineCheckAnswer(const std::string& ClusterID, const std::string& BuyerID,
                                                int32_t LastTime, int32_t aDelay, const std::string& TimeStampRequest,
                                                const std::string& TimeStampResponse);
@@ -225,11 +274,30 @@ public:
     void tmrCheckAliveTimer(bool WithSender);
     void tmrTimeoutTimer();
 
+    // One of the module's handlers is running (and may be waiting inside).
+    bool InHandler() const { return guard_.Busy(); }
     // The network id from which the engine's message now being handled came; empty outside one.
     const std::string& EngineMessageSender() const { return engineSender_; }
 
+    // The engine follows the gateway announced for Clock: its link opens in place of the one
+    // before, and the lot is asked for. Nothing while the clock has no gateway address, or while
+    // the engine follows that gateway on an open link already.
+    void FollowClock(int32_t Clock);
+    // A press still held is released and reported, to the gateway the engine reports to now:
+    // before the program leaves a clock, so that the old clock does not keep it.
+    void ReleaseHeldPress();
+
 private:
     void BindComponentEvents();
+    void BindClockEvents();
+    // Whether an engine message from Sender may reach the engine: only the gateway it follows,
+    // registered for a clock; anyone else's is dropped with an error-log line.
+    bool FromEngineGateway(const std::string& Sender, const std::string& Trigger);
+    // Whether a clock message came from the server or from the shown clock's gateway.
+    bool FromClockSource(const std::string& Sender, const char* Trigger);
+    // Whether an engine event names the shown clock's gateway as its sender.
+    bool ForSelectedClock(const std::string& SenderID) const;
+    TClockInfo* LotDisplay() const;
     // Wraps the engine's definitions so that its handlers know the frame's real sender.
     void TrackEngineSenders();
     template <class Event, class... Args>
@@ -266,6 +334,17 @@ private:
     // Every handler of the components runs inside it: freeing a socket waits while it is busy.
     platform::CallbackGuard guard_;
 };
+
+// Every handler runs inside the module's guard, so that freeing a socket can tell whether it
+// would pull the socket from under its own event.
+template <class Event, class... Args>
+void TdmKlok::Bind(Event& event, void (TdmKlok::*method)(Args...))
+{
+    event = [this, method](Args... args) {
+        const auto scope = guard_.Enter();
+        (this->*method)(std::forward<Args>(args)...);
+    };
+}
 
 // The program's module while it exists, else null.
 extern TdmKlok* dmKlok;

@@ -66,6 +66,18 @@ void TdmKlok::QLX2Ovu1ClockInfoUnicast(const std::string& Sendernetworkid, const
     if (OnClockNames) OnClockNames(ClockId, AuctionName, AuctionShortName);
 }
 
+void TdmKlok::FollowClock(int32_t Clock)
+{
+    const std::size_t clock = TClockValues::Index(Clock);
+    if (clock == 0 || ClockCluster[clock].empty() || GatewayAddress[clock].empty()) return;
+    // Already followed: the announcement that selected the clock has opened its link.
+    if (Engine->GatewayClusterID == ClockCluster[clock] && QLX2Ovu1->Connections().ConnectionById(kGatewayLink))
+        return;
+    Engine->GatewayClusterID = ClockCluster[clock];
+    OpenGatewayLink(DottedAddress(GatewayAddress[clock]), ClockCluster[clock]);
+    Engine->RequestLot();
+}
+
 // The gateway is registered before its link opens: what it sends while the link is being
 // confirmed is then taken as its own.
 void TdmKlok::OpenGatewayLink(const std::string& Address, const std::string& ClusterId)

@@ -105,6 +105,21 @@ TMultiLang HoofdSchermTexts()
         {"@LoginError", "Erreur de connection", "Error on login", "Fehler bei der Anmeldung",
          "Error de conexión"},
         {"@Lists", "Listes", "Lists", "Listen", "Listas"},
+        {"mnuBestand", "Fichier", "File", "Datei", "Archivo"},
+        {"mnuInloggen", "Connecter", "Log in", "Anmelden", "Conectar"},
+        {"mnuUitloggen", "Déconnecter", "Log out", "Abmelden", "Desconectar"},
+        {"mnuAfdrukken", "Imprimer", "Print", "Drucken", "Imprimir"},
+        {"mnuPaginaInstelling", "Configuration page", "Page setup", "Seite einrichten", "Configurar página"},
+        {"mnuSluiten", "Fermer", "Close", "Schließen", "Cerrar"},
+        {"mnuKlokwissel", "Cadran", "Clock", "Uhr", "Reloj"},
+        {"mnuLijsten", "Liste", "Lists", "Listen", "Listas"},
+        {"mnulist_apport", "Apport", "Supply", "Anlieferung", "Aporte"},
+        {"mnulist_transactions", "Transactions", "Transactions", "Transaktionen", "Transacciones"},
+        {"Rcapitulatifdesprixmoyen1", "Récapitulatif des prix moyen", "Average prices", "Durchschnittspreise",
+         "Resumen de precios medios"},
+        {"mnuHelp", "Aide", "Help", "Hilfe", "Ayuda"},
+        {"mnuInfo", "&Info", "&Info", "&Info", "&Info"},
+        {"tbrBtnHelp", "Information achteur", "Buyer information", "Käuferinformation", "Información del comprador"},
     });
 }
 

@@ -55,7 +55,59 @@ inline std::string ClockAnnouncement(int Clock, const std::string& ClusterId = k
 inline const std::string kHallClock1Group = "239.255.42.1";
 inline const std::string kHallClock2Group = "239.255.42.2";
 
-class KlokFixture : public ::testing::Test {
+// The test buyer's settings, against the in-test house.
+inline void SetTestBuyer(client::TRegInst& Settings)
+{
+    Settings.PublicAddress = "127.0.0.1";
+    Settings.DorxNetworkId = "DORX01";
+    Settings.BuyerNetworkId = "buyer7";
+    Settings.LoginBuyerNetworkId = "buyer7";
+    Settings.Password = kPassword;
+    Settings.Language = 2;
+}
+
+// The module's timers in milliseconds and its links to the house's ports; its error log goes to
+// Errors and its end of the program counts in Ended. A slave login's hall datagrams stay on this
+// host.
+inline void TuneModule(client::TdmKlok& Module, uint16_t ServerPort, uint16_t GatewayPort,
+                       std::vector<std::string>& Errors, int& Ended)
+{
+    client::TKlokIntervals intervals;
+    intervals.CheckAliveMs = 150;
+    intervals.AnswerMs = 30;
+    intervals.ServerPort = ServerPort;
+    intervals.GatewayPort = GatewayPort;
+    intervals.ConnectionTimeoutMs = 2000;
+    Module.SetIntervals(intervals);
+    Module.QLX2Ovu1->LeaveWaitMs = 0;
+    Module.QLX2Ovu1->OnErrorlog = [&Errors](zmt::TZMTDataDirection, const std::string&, int32_t,
+                                            const std::string& Text) { Errors.push_back(Text); };
+    Module.EndProgram = [&Ended] { ++Ended; };
+    Module.HallRelay->Network = {kHallClock1Group, kHallClock2Group, "127.0.0.1", HallListener::FreePort(), 0};
+}
+
+// The settings of the test buyer's program, the in-test house, and what a test records of the
+// program: its boxes, its error log and its ends.
+struct InTestHouse {
+    std::string Errors() const
+    {
+        std::string all;
+        for (const std::string& e : errors) all += e + "\n";
+        return all;
+    }
+
+    std::unique_ptr<platform::RegistryStore> settingsStore = platform::RegistryStore::InMemory();
+    client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
+    std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
+    // The server's engine group lets it send what only a gateway may.
+    InTestPeer server{"DORX01", protocols::atVEngine, "127.0.0.1", true};
+    InTestPeer gateway{kGatewayId, protocols::atGEngine, "127.0.0.2", true};
+    RecordingMessageBoxes boxes;
+    std::vector<std::string> errors;
+    int ended = 0;
+};
+
+class KlokFixture : public ::testing::Test, protected InTestHouse {
 protected:
     // ProgramFolder holds the slave clock's data-link file.
     explicit KlokFixture(const QString& ProgramFolder = QString())
@@ -63,26 +115,9 @@ protected:
         // The clock screen cleans up a log folder when it is made: never the user's own.
         QStandardPaths::setTestModeEnabled(true);
         client::RegInst = &settings;
-        settings.PublicAddress = "127.0.0.1";
-        settings.DorxNetworkId = "DORX01";
-        settings.BuyerNetworkId = "buyer7";
-        settings.LoginBuyerNetworkId = "buyer7";
-        settings.Password = kPassword;
-        settings.Language = 2;
+        SetTestBuyer(settings);
         module.emplace(settings, managerStore.get(), nullptr, ProgramFolder);
-        // A slave login opens the hall network: its datagrams stay on this host.
-        module->HallRelay->Network = {kHallClock1Group, kHallClock2Group, "127.0.0.1", HallListener::FreePort(), 0};
-        client::TKlokIntervals intervals;
-        intervals.CheckAliveMs = 150;
-        intervals.AnswerMs = 30;
-        intervals.ServerPort = server.ListeningPort();
-        intervals.GatewayPort = gateway.ListeningPort();
-        intervals.ConnectionTimeoutMs = 2000;
-        module->SetIntervals(intervals);
-        module->QLX2Ovu1->LeaveWaitMs = 0;
-        module->QLX2Ovu1->OnErrorlog = [this](zmt::TZMTDataDirection, const std::string&, int32_t,
-                                              const std::string& Text) { errors.push_back(Text); };
-        module->EndProgram = [this] { ++ended; };
+        TuneModule(*module, server.ListeningPort(), gateway.ListeningPort(), errors, ended);
         // The main window selects the first clock announced while none is selected.
         module->OnClockNames = [this](int32_t Clock, const std::string& Name, const std::string&) {
             names.push_back(std::to_string(Clock) + " " + Name);
@@ -140,20 +175,6 @@ protected:
         });
         cancelDialogs_.start(5);
     }
-    std::string Errors() const
-    {
-        std::string all;
-        for (const std::string& e : errors) all += e + "\n";
-        return all;
-    }
-
-    std::unique_ptr<platform::RegistryStore> settingsStore = platform::RegistryStore::InMemory();
-    client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
-    std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
-    // The server's engine group lets it send what only a gateway may.
-    InTestPeer server{"DORX01", protocols::atVEngine, "127.0.0.1", true};
-    InTestPeer gateway{kGatewayId, protocols::atGEngine, "127.0.0.2", true};
-    RecordingMessageBoxes boxes;
     std::optional<client::TdmKlok> module;
     QMainWindow main;
     QMdiArea* area = new QMdiArea;
@@ -161,9 +182,7 @@ protected:
     std::optional<client::TfrmConnect> connect;
     std::optional<client::TfrmStartup> startup;
     std::optional<client::TLoginSession> session;
-    std::vector<std::string> errors;
     std::vector<std::string> names;
-    int ended = 0;
     int CancelledDialogs = 0;
 
 private:

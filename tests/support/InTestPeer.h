@@ -20,9 +20,10 @@
 
 class InTestPeer {
 public:
-    // Port 0 lets the system choose; ListeningPort() tells which.
+    // Port 0 lets the system choose; ListeningPort() tells which. Gateways of several clocks
+    // share one port on addresses of their own.
     InTestPeer(std::string OwnId, protocols::TApplicationTypeIndex OwnType, const std::string& Address,
-               bool WithEngine = false)
+               bool WithEngine = false, uint16_t Port = 0)
         : ownId_(std::move(OwnId)), registry_(platform::RegistryStore::InMemory()),
           component_(protocols::CreateLoaded<protocols::TQLX2VaDoRi>(registry_.get()))
     {
@@ -51,7 +52,7 @@ public:
         zmt::TZMTConnectionInfo& link = Link();
         link.ConnectionType = zmt::TZMTConnectiontype::ctTCPServer;
         link.NetworkAddress = Address;
-        link.NetworkPort = 0;
+        link.NetworkPort = Port;
         component_->MasterNetworkId = ownId_;
         component_->AddNetworkId(ownId_, OwnType);
         component_->OpenConnection(link.ConnectionID());
