@@ -233,6 +233,9 @@ public:
     void QLX2Ovu1ActualOffer(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
                              int32_t ClockId, const std::string& Vessel, const std::string& Specie, int32_t Weight,
                              int32_t ProductCode);
+    // Slave mode: the buyer's credit goes to the hall.
+    void QLX2Ovu1CreditLimit(const std::string& Sendernetworkid, const std::string& Clientnetworkid, int32_t ClockId,
+                             const std::string& BuyerId, bool Locked, int32_t Limit);
 
     // ---- Engine callbacks (the engine's messages are taken only from the shown clock's
     // gateway) ----

@@ -34,4 +34,11 @@ void TdmKlok::LoadDeskButtons(int32_t SaleCode, int32_t LotNumber, double StartP
 
 void TdmKlok::DILocalBuyersKoop(TZMT_48DI*, int32_t Desk) { HallPresses->Koop(Desk); }
 
+// The limit's clock is not looked at: the hall shows the selected clock.
+void TdmKlok::QLX2Ovu1CreditLimit(const std::string& Sendernetworkid, const std::string&, int32_t,
+                                  const std::string& BuyerId, bool Locked, int32_t Limit)
+{
+    if (FromClockSource(Sendernetworkid, "BL")) HallRelay->CreditLimit(BuyerId, Locked, Limit);
+}
+
 } // namespace client
