@@ -13,6 +13,9 @@
 
 #include <QListWidget>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace clienttest {
 namespace {
 
@@ -229,11 +232,13 @@ protected:
         gateway.Send(status, "BUYER7");
         ASSERT_TRUE(ProcessEventsUntil([&] { return module->Engine->AuctionParameters().Mode == Mode; })) << Errors();
     }
-    // A press line for keypad 12, taken once the receiver's record shows its kind.
-    void Keypad12(const std::string& Entry)
+    // A press line of one desk's keypad, taken once the receiver's record shows its kind.
+    void PressLine(int Desk, const std::string& Entry)
     {
-        receiver.Send(":012" + Entry + "\r");
-        ASSERT_TRUE(ProcessEventsUntil([&] { return module->Keypad->Receiver()->Keypad(12).Kind == Entry[0]; }));
+        char number[4];
+        std::snprintf(number, sizeof number, "%03d", Desk);
+        receiver.Send(":" + std::string(number) + Entry + "\r");
+        ASSERT_TRUE(ProcessEventsUntil([&] { return module->Keypad->Receiver()->Keypad(Desk).Kind == Entry[0]; }));
     }
     // Step marks up to the receiver's next clock step, where it tells its winners.
     void ToNextClockStep()
@@ -243,7 +248,15 @@ protected:
         receiver.Send(std::string(static_cast<std::size_t>(next - rc6.StepCount()), ','));
         ASSERT_TRUE(ProcessEventsUntil([&] { return rc6.StepCount() == next; }));
     }
-    Lines PressReports() const { return gateway.Messages("ODB"); }
+    // Whether a press report of that buyer reaches the gateway.
+    bool ReportFor(const std::string& Buyer)
+    {
+        return ProcessEventsUntil([&] {
+            for (const std::string& report : gateway.Messages("ODB"))
+                if (report.find(";" + Buyer + ";1;") != std::string::npos) return true;
+            return false;
+        });
+    }
 
     static constexpr int kStepsPerClockStep = 23;
     KeypadReceiverDouble receiver{kKeypadPort};
@@ -251,20 +264,18 @@ protected:
 
 TEST_F(KlokSlavePressTest, ADeskCycleFromTheKeypadToThePressReports)
 {
-    ClockStatus(2);
-    module->HallPresses->ClockStart();
+    ClockStatus(2); // the clock start switches the keypad on
     EXPECT_TRUE(module->Keypad->Enabled());
     EXPECT_EQ(module->Keypad->Mode(), 1);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !receiver.commands.empty() && receiver.commands.back() == "R"; }));
 
     // Desk 12 presses: the keypad chooses it and the engine reports its buyer.
-    Keypad12("+");
+    PressLine(12, "+");
     ToNextClockStep();
     EXPECT_EQ(module->Keypad->BuyingDesk(), 12);
     EXPECT_EQ(module->Engine->KoperID(), "B00012#Martin");
     EXPECT_EQ(module->Engine->AantalGedrukt(), 1);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !PressReports().empty(); })) << Errors();
-    EXPECT_NE(PressReports()[0].find(";B00012#Martin;1;"), std::string::npos) << PressReports()[0];
+    EXPECT_TRUE(ReportFor("B00012#Martin"));
 
     // The balls light: a random choice among the pressed desks from now on; every step reports
     // the buying desk's buyer.
@@ -275,7 +286,7 @@ TEST_F(KlokSlavePressTest, ADeskCycleFromTheKeypadToThePressReports)
     EXPECT_EQ(module->Engine->KoperID(), "B00012#Martin");
 
     // Released: the previous desk once more, then nobody (desk -1): the press ends.
-    Keypad12("-005");
+    PressLine(12, "-005");
     ToNextClockStep();
     ToNextClockStep();
     EXPECT_EQ(module->Keypad->AantalGedrukt(), 0);
@@ -297,19 +308,98 @@ TEST_F(KlokSlavePressTest, KeypadChoicesCountOnlyWhileTheClockRuns)
         std::string buyer;
         int pressed;
     };
-    module->Keypad->SetDesk(3);
     const Case cases[] = {
         {2, 3, "B00003#Dupont", 1}, {1, 3, "", 1}, {3, 3, "", 1}, {2, -1, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.desk));
         ClockStatus(c.mode);
+        // The keypad in mode 0 makes no choice of its own.
+        module->Keypad->SetMode(0);
+        module->Keypad->SetDesk(-1);
         module->Engine->SetKoperID("");
         module->Keypad->WinnersText(c.desk < 0 ? "." : ":3\r\n");
         module->DILocalBuyersKoop(module->Keypad.get(), c.desk);
         EXPECT_EQ(module->Engine->KoperID(), c.buyer);
         EXPECT_EQ(module->Engine->AantalGedrukt(), c.pressed);
     }
+}
+
+// The slave clock end to end: the module follows clock 2 of the in-test house, loads the desks
+// of its lot, takes the hall keypad on a pseudo terminal and repeats the clock to display clock
+// 2, heard on the hall's multicast groups over loopback.
+class KlokSlaveHallTest : public KlokSlavePressTest {
+protected:
+    KlokSlaveHallTest() { server.Script["LI"] = {LoginAnswer(1), ClockAnnouncement(2)}; }
+    void SetUp() override
+    {
+        if (!receiver.Ready()) GTEST_SKIP() << "this machine offers no pseudo terminals";
+        if (!listener.Problem().empty())
+            GTEST_SKIP() << "no multicast on the loopback interface here: " << listener.Problem();
+        module->Keypad->Receiver()->SetComNumber(kKeypadPort);
+        LogInAndWait([&] { return Screen().GetClockId() == 2 && module->Engine->AuctionParameters().TimeStamp != 0; });
+    }
+    void FromGateway(const std::string& Text) { gateway.Send(Text, "BUYER7"); }
+    // The gateway's clock status of lot 345.
+    void Status(int Mode, int Price, int Balls)
+    {
+        FromGateway("ODS;" + kGatewayId + ";D00000345" + std::to_string(Price) + ";KVA;345;" + std::to_string(Price) +
+                    ";0;978;" + std::to_string(Mode) + ";1;;900;10;100;" + std::to_string(Balls) + ";0;0;0;;;1;0;;");
+    }
+    bool Heard(const std::string& Text)
+    {
+        return ProcessEventsUntil([&] {
+            const Lines& heard = listener.Heard(1);
+            return std::find(heard.begin(), heard.end(), Text) != heard.end();
+        });
+    }
+    // Display clock 2's messages but the prices of the clock's steps, which are multiples of 10.
+    Lines HeardBesidesSteps() const
+    {
+        Lines lines;
+        for (const std::string& line : listener.Heard(1))
+            if (line.rfind("PR;", 0) != 0 || line == "PR;2;915;") lines.push_back(line);
+        return lines;
+    }
+
+    HallListener listener{{kHallClock1Group, kHallClock2Group}, module->HallRelay->Network.Port};
+};
+
+TEST_F(KlokSlaveHallTest, TheHallFollowsClockTwoAndItsKeypadBuys)
+{
+    FromGateway("ODL;" + kGatewayId + ";KVA;345;A#B#12#C#345#V#x#950#1230##;");
+    ASSERT_TRUE(Heard("CL;2;345#V#x#950#1230;")) << Errors();
+    // Clock 2 asks for the empty auction code: desk 9.
+    EXPECT_EQ(module->DeskList, (Lines{"9=B00009#Clock2"}));
+    FromGateway("ODN;" + kGatewayId + ";KVA;346#V2|347#V3;");
+
+    Status(2, 1000, 0);
+    ASSERT_TRUE(Heard("BI;2;;;T;")) << Errors();
+    EXPECT_TRUE(module->Keypad->Enabled());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return listener.Heard(1).back().rfind("PR;2;", 0) == 0; })) << Errors();
+
+    PressLine(9, "+");
+    ToNextClockStep();
+    EXPECT_EQ(module->Engine->KoperID(), "B00009#Clock2");
+    EXPECT_TRUE(ReportFor("B00009#Clock2"));
+
+    Status(3, 950, 1); // waits above the minimum price: the balls stay off the hall
+    Status(3, 900, 2);
+    ASSERT_TRUE(Heard("DS;2;2;")) << Errors();
+    FromGateway("ODW;" + kGatewayId + ";KVA;345;BUYER7;B00009#Clock2#x;915;1;");
+    ASSERT_TRUE(Heard("PR;2;915;")) << Errors();
+    EXPECT_EQ(module->Keypad->Mode(), 0);
+    FromGateway("OGM;" + kGatewayId + ";KVA;Pause;1;5;");
+    ASSERT_TRUE(Heard("CM;2;1;5;Pause;")) << Errors();
+    server.Send("BL;2;B00009;F;2500;", "BUYER7");
+    ASSERT_TRUE(Heard("CLU;B00009;2500;T;;")) << Errors();
+
+    // First the gateway's answer to the lot request: no lot yet.
+    EXPECT_EQ(HeardBesidesSteps(),
+              (Lines{"AI;2;;;;;", "CL;2;;", "NL;2;;", "AI;2;A;B;12;C;", "CL;2;345#V#x#950#1230;",
+                     "NL;2;346#V2|347#V3;", "BI;2;;;T;", "DS;2;2;", "BI;2;B00009;Clock2;T;", "PR;2;915;",
+                     "CM;2;1;5;Pause;", "CLU;B00009;2500;T;;"}));
+    EXPECT_TRUE(listener.Heard(0).empty());
 }
 
 } // namespace
