@@ -1,6 +1,6 @@
-#include "RegInstUnit.h"
+#include "client/RegInstUnit.h"
 
-#include "Instellingen.h"
+#include "client/Instellingen.h"
 
 #include "client/AppVersionConfig.h"
 

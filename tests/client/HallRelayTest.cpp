@@ -6,8 +6,8 @@
 #include "messaging/ZMTTransport.h"
 #include "platform/RegistryStore.h"
 
-#include "support/HallListener.h"
-#include "support/ProcessEvents.h"
+#include "tests/support/HallListener.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The clock announcements, the own buyer data, clock zero, the re-login request, and which peer
 // each message is taken from.
-#include "KlokFixture.h"
+#include "tests/client/KlokFixture.h"
 
-#include "support/ClosedPort.h"
+#include "tests/support/ClosedPort.h"
 
 namespace clienttest {
 namespace {

@@ -14,10 +14,10 @@
 
 #include "platform/RegistryStore.h"
 
-#include "support/HallListener.h"
-#include "support/InTestPeer.h"
-#include "support/ProcessEvents.h"
-#include "support/RecordingMessageBoxes.h"
+#include "tests/support/HallListener.h"
+#include "tests/support/InTestPeer.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/RecordingMessageBoxes.h"
 
 #include <QMainWindow>
 #include <QMdiArea>

@@ -1,15 +1,15 @@
 // The slave clock's module: its start with the auction database, the desks of each lot shown,
 // and the hall's presses from the keypad receiver on a pseudo terminal to the gateway.
-#include "KlokFixture.h"
+#include "tests/client/KlokFixture.h"
 
-#include "DeskDatabase.h"
+#include "tests/client/DeskDatabase.h"
 #include "client/DeskButtonLoader.h"
 #include "client/StartCommandLine.h"
 
 #include "platform/CommandLine.h"
 
-#include "support/ClosedPort.h"
-#include "support/KeypadReceiverDouble.h"
+#include "tests/support/ClosedPort.h"
+#include "tests/support/KeypadReceiverDouble.h"
 
 #include <QListWidget>
 

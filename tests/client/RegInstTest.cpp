@@ -3,7 +3,7 @@
 #include "client/AppVersionConfig.h"
 
 #include "platform/RegistryStore.h"
-#include "support/UnwritableStore.h"
+#include "tests/support/UnwritableStore.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
