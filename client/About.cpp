@@ -1,6 +1,6 @@
-#include "About.h"
+#include "client/About.h"
 
-#include "AppVersionInfo.h"
+#include "client/AppVersionInfo.h"
 
 #include "platform/Latin1.h"
 

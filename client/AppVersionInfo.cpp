@@ -1,4 +1,4 @@
-#include "AppVersionInfo.h"
+#include "client/AppVersionInfo.h"
 
 #include "client/AppVersionConfig.h"
 

@@ -1,4 +1,4 @@
-#include "AskYesNo.h"
+#include "client/AskYesNo.h"
 
 #include "platform/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "ButtonInfoProcedure.h"
+#include "client/ButtonInfoProcedure.h"
 
 #include "messaging/ZMTUtil.h"
 #include "platform/Latin1.h"

@@ -5,7 +5,7 @@
 // "ButtonInfoLot" stands in for it: the result's fields plus BUDSALCODE and BUDLOTNUMBER, its
 // rows chosen by auction code, sale code and lot number (null matching null), in written order.
 
-#include "DatabaseLink.h"
+#include "client/DatabaseLink.h"
 
 #include <QSqlQuery>
 #include <QVariant>

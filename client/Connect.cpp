@@ -1,8 +1,8 @@
-#include "Connect.h"
+#include "client/Connect.h"
 
-#include "FormCaptions.h"
-#include "LanguageTables.h"
-#include "RegInstUnit.h"
+#include "client/FormCaptions.h"
+#include "client/LanguageTables.h"
+#include "client/RegInstUnit.h"
 
 #include "platform/Latin1.h"
 #include "platform/MessageBox.h"

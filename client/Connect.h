@@ -3,7 +3,7 @@
 // Shown, it waits a moment, runs the login through OnLogin, sets up the data server after a
 // successful login, and closes itself.
 
-#include "MultiLang.h"
+#include "client/MultiLang.h"
 
 #include "platform/CallbackGuard.h"
 

@@ -1,4 +1,4 @@
-#include "DataLinkFile.h"
+#include "client/DataLinkFile.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "DataModReportAsta.h"
+#include "client/DataModReportAsta.h"
 
 namespace client {
 

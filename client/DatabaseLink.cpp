@@ -1,4 +1,4 @@
-#include "DatabaseLink.h"
+#include "client/DatabaseLink.h"
 
 #include <QDir>
 #include <QFileInfo>

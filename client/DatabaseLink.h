@@ -3,7 +3,7 @@
 // file beside the program ("FILE NAME=SlaveBrv.udl") or holds the initialisation string itself,
 // opened through Qt SQL. The password stays in memory and out of every message.
 
-#include "DatabaseTarget.h"
+#include "client/DatabaseTarget.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "DatabaseTarget.h"
+#include "client/DatabaseTarget.h"
 
 #include <QDir>
 #include <QFileInfo>

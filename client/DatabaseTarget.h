@@ -3,7 +3,7 @@
 // FreeTDS, PostgreSQL through its own driver, or an SQLite file beside the program (also when
 // the link names no provider at all).
 
-#include "DataLinkFile.h"
+#include "client/DataLinkFile.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "DeskButtonLoader.h"
+#include "client/DeskButtonLoader.h"
 
 #include <cstdio>
 

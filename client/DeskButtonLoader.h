@@ -3,7 +3,7 @@
 // database's desk-button procedure. The clock data module hands the result to the keypad, its
 // desk list and the clock screen's hall buyers list.
 
-#include "ButtonInfoProcedure.h"
+#include "client/ButtonInfoProcedure.h"
 
 #include <cstdint>
 #include <string>

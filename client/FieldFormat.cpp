@@ -1,4 +1,4 @@
-#include "FieldFormat.h"
+#include "client/FieldFormat.h"
 
 #include "platform/Locale.h"
 

@@ -1,6 +1,6 @@
-#include "FitLabel.h"
+#include "client/FitLabel.h"
 
-#include "ScreenFonts.h"
+#include "client/ScreenFonts.h"
 
 #include <QFontMetrics>
 

@@ -1,6 +1,6 @@
-#include "FormCaptions.h"
+#include "client/FormCaptions.h"
 
-#include "MultiLang.h"
+#include "client/MultiLang.h"
 
 #include "platform/Latin1.h"
 

@@ -1,7 +1,7 @@
 // The clock screen's line quality, the buy key that goes with it and the blocked buyer.
-#include "KlokSchermLogic.h"
-#include "WBN_GUI.h"
-#include "WidgetColours.h"
+#include "client/KlokSchermLogic.h"
+#include "client/WBN_GUI.h"
+#include "client/WidgetColours.h"
 
 #include <QLabel>
 

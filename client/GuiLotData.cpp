@@ -1,7 +1,7 @@
 // The clock screen's lot data: the current lot and the next lots, read whole before any of it is
 // shown.
-#include "LotText.h"
-#include "WBN_GUI.h"
+#include "client/LotText.h"
+#include "client/WBN_GUI.h"
 
 namespace client {
 namespace {

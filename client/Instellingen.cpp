@@ -1,4 +1,4 @@
-#include "Instellingen.h"
+#include "client/Instellingen.h"
 
 #include "platform/RegistryStore.h"
 

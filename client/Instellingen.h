@@ -2,7 +2,7 @@
 // The settings' access to the registry: a key path, opened (and created) at construction, whose
 // values are read and written as tagged values.
 
-#include "RegValue.h"
+#include "client/RegValue.h"
 
 #include <string>
 

@@ -32,6 +32,7 @@ void TdmKlok::BindClockEvents()
     Bind(c.OnPauseMessage, &TdmKlok::QLX2Ovu1PauseMessage);
     Bind(c.OnAuctionClosed, &TdmKlok::QLX2Ovu1AuctionClosed);
     Bind(c.OnActualOffer, &TdmKlok::QLX2Ovu1ActualOffer);
+    Bind(c.OnCreditLimit, &TdmKlok::QLX2Ovu1CreditLimit);
     engine::TOmhoogDraaiEngine& e = *Engine;
     Bind(e.OnOmhoogDraaiBlockStatus, &TdmKlok::EngineOmhoogDraaiBlockStatus);
     Bind(e.OnOmhoogDraaiStatus, &TdmKlok::EngineOmhoogDraaiStatus);
@@ -170,7 +171,10 @@ void TdmKlok::EngineOmhoogDraaiStatus(const std::string& SenderID, const std::st
 
 void TdmKlok::EngineInternalKlokStap(engine::TOmhoogDraaiEngine&)
 {
-    if (!EngineEventsOn || !frmKloklogic) return;
+    if (!EngineEventsOn) return;
+    HallPresses->ClockStep();
+    HallRelay->ClockStep(Engine->AuctionParameters());
+    if (!frmKloklogic) return;
     const engine::TAuctionParameters& p = Engine->AuctionParameters();
     frmKloklogic->PriceChange(SelectedClock(), p.Price, p.StepSize);
 }
@@ -180,13 +184,15 @@ void TdmKlok::EngineOmhoogdraaiWinnaar(const std::string&, const std::string&, c
                                        int32_t)
 {
     if (frmKloklogic) frmKloklogic->Agreement(Buyer, SelectedClock(), 0, Prijs, Clusterid);
-    Keypad->SetMode(0);
+    HallPresses->Winner();
+    HallRelay->Winner(Buyer, Prijs, Engine->AuctionParameters());
     if (TClockInfo* display = LotDisplay()) display->SetDirection(0);
 }
 
 void TdmKlok::EngineKlokStart(const std::string&, const std::string&, int32_t)
 {
-    if (!settings_.SlaveMode) Keypad->SetEnabled(false);
+    HallRelay->ClockStart(Engine->AuctionParameters());
+    HallPresses->ClockStart();
     EngineEventsOn = true;
     CycleRunning = true;
     if (frmKloklogic) frmKloklogic->PressInfo(2, "");
@@ -206,6 +212,7 @@ void TdmKlok::EngineOmhoogDraaiLot(const std::string& SenderID, const std::strin
     const std::string text = LotData.size() >= 2 ? LotData.substr(0, LotData.size() - 2) : std::string();
     if (ForSelectedClock(SenderID))
         if (IKlokScherm* screen = Screen()) screen->ShowLotData(1, 0, text);
+    HallRelay->Lot(text);
 }
 
 void TdmKlok::EngineOmhoogDraaiNextLots(const std::string& SenderID, const std::string&,
@@ -213,6 +220,7 @@ void TdmKlok::EngineOmhoogDraaiNextLots(const std::string& SenderID, const std::
 {
     if (ForSelectedClock(SenderID))
         if (IKlokScherm* screen = Screen()) screen->ShowLotData(1, -1, NextLotData);
+    HallRelay->NextLots(NextLotData);
 }
 
 void TdmKlok::EngineDrukKnopStatus(TDrukKnopState DrukKnopState, int32_t, int32_t)
@@ -234,9 +242,11 @@ void TdmKlok::EngineOmhoogDraaiDrukkendeKopers(const std::string&, const std::st
 
 void TdmKlok::EngineBolIndicatie(engine::TBolIdentificatie Indicatie)
 {
+    HallPresses->BallIndication();
     // The screen lets pending events run while it lights the balls.
     if (IKlokScherm* screen = Screen()) screen->SetLedCount(Indicatie);
     if (frmKloklogic) frmKloklogic->PressInfo(2, "");
+    HallRelay->BallIndication(Indicatie, Engine->AuctionParameters());
 }
 
 void TdmKlok::EngineBadDrukStatus(engine::TOmhoogDraaiEngine&)

@@ -1,6 +1,7 @@
 #include "client/KlokDataMod.h"
 
 #include "client/AppVersionInfo.h"
+#include "client/ButtonInfoProcedure.h"
 #include "client/DataModReportAsta.h"
 #include "client/DatabaseLink.h"
 #include "client/KlokSchermLogic.h"
@@ -60,7 +61,8 @@ std::string DottedAddress(const std::string& Host)
     return Host;
 }
 
-TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObject* Owner)
+TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObject* Owner,
+                 const QString& ProgramFolder)
     : QObject(Owner), QLX2Ovu1(CreateLoaded<TQLX2VaDoRi>(ManagerStore)),
       zmtLocalClock(CreateLoaded<TQlx2Vadori_Local>(ManagerStore)), MultiLang1(KlokDataModTexts()),
       settings_(Settings)
@@ -76,19 +78,28 @@ TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObj
 
     settings_.SlaveMode = SlaveSettingsAsked();
     Keypad = std::make_unique<TZMT_48DI>(settings_.SlaveMode);
-    AdoConn = std::make_unique<DatabaseLink>(QCoreApplication::applicationDirPath());
+    Bind(Keypad->OnKoop, &TdmKlok::DILocalBuyersKoop);
+    AdoConn = std::make_unique<DatabaseLink>(ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                                    : ProgramFolder);
     AdoConn->SetConnectionString("FILE NAME=SlaveBrv.udl");
+    spgetbuttoninfo = std::make_unique<ButtonInfoProcedure>(*AdoConn);
     CycleRunning = false;
     EngineEventsOn = false;
     Engine = std::make_unique<engine::TOmhoogDraaiEngine>();
     Engine->GatewayClusterID = kDefaultGateway;
+    HallRelay = std::make_unique<THallRelay>(*zmtLocalClock, settings_, [this] { return SelectedClock(); });
+    HallPresses = std::make_unique<THallPresses>(settings_, *Keypad, *Engine, DeskList);
     Engine->Init(QLX2Ovu1, engine::TEngineRole::erRemoteBuyer, kAuctionCode);
     TrackEngineSenders();
     BindClockEvents();
     Bind(Engine->OnOmhoogDraaiBuyerLineCheckAnswer, &TdmKlok::EngineOmhoogDraaiBuyerLineCheckAnswer);
     if (settings_.SlaveMode) {
         Engine->SetDrukToets(0);
-        if (!AdoConn->Open()) throw std::runtime_error(AdoConn->Redacted(AdoConn->LastError()).toStdString());
+        // A module that is not made must not stay the program's module.
+        if (!AdoConn->Open()) {
+            dmKlok = nullptr;
+            throw std::runtime_error(AdoConn->Redacted(AdoConn->LastError()).toStdString());
+        }
     } else {
         Engine->SetDrukToets(kSpaceBar);
     }
@@ -286,6 +297,9 @@ void BindClockScreen(TdmKlok& Module, TfrmKloklogic& Logic)
             return dmAsta == nullptr || dmAsta->CheckPurchaseLimit(BuyerId, BoxType, Limit);
         };
         screen->OnErrorlog = [&Module](const std::string& Text) { Module.QLX2Ovu1->ErrorLog(Text); };
+        screen->LoadDeskButtons = [&Module](int32_t SaleCode, int32_t LotNumber, double StartPrice) {
+            Module.LoadDeskButtons(SaleCode, LotNumber, StartPrice);
+        };
     }
 }
 

@@ -5,6 +5,8 @@
 // answer, clock announcements and administrative messages. Everything runs on the GUI thread.
 
 #include "client/ClockValues.h"
+#include "client/HallPresses.h"
+#include "client/HallRelay.h"
 #include "client/KlokSchermEngine.h"
 #include "client/MultiLang.h"
 #include "client/UnUpgradeApplication.h"
@@ -17,6 +19,7 @@
 #include "protocols/Qlx2Vadori_Local.h"
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -32,6 +35,7 @@ class RegistryStore;
 
 namespace client {
 
+class ButtonInfoProcedure;
 class DatabaseLink;
 class IKlokScherm;
 class TClockInfo;
@@ -71,8 +75,10 @@ struct TKlokIntervals {
 class TdmKlok : public QObject, public IKlokSchermEngine {
 public:
     // Settings must outlive the module; ManagerStore (the user's own when null) holds the
-    // protocol components' serial numbers. Throws when slave mode cannot open its database.
-    explicit TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore = nullptr, QObject* Owner = nullptr);
+    // protocol components' serial numbers; ProgramFolder (the program's own when empty) holds
+    // the data-link file. Throws when slave mode cannot open its database.
+    explicit TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore = nullptr, QObject* Owner = nullptr,
+                     const QString& ProgramFolder = QString());
     ~TdmKlok() override;
 
     // ---- Components ----
@@ -83,6 +89,8 @@ public:
     TMultiLang MultiLang1;
     // The slave clock's auction database; opened only in slave mode.
     std::unique_ptr<DatabaseLink> AdoConn;
+    // The desk-button procedure on that database.
+    std::unique_ptr<ButtonInfoProcedure> spgetbuttoninfo;
 
     // ---- State ----
     int32_t MissedAnswers = 0;
@@ -90,6 +98,9 @@ public:
     // The active hall desks of the current lot: desk "=" buyer code "#" short name.
     std::vector<std::string> DeskList;
     std::unique_ptr<engine::TOmhoogDraaiEngine> Engine;
+    // Slave mode: what the hall's display clocks hear of the clock, and the hall's presses.
+    std::unique_ptr<THallRelay> HallRelay;
+    std::unique_ptr<THallPresses> HallPresses;
     // A clock cycle runs: the program may not close and the log-out is disabled.
     bool CycleRunning = false;
     // What the clock screen reads and writes: thresholds, latency, price values, buyers, flags.
@@ -150,6 +161,14 @@ public:
     // log-out); inside one of the module's socket handlers only once that handler has returned,
     // so that no socket is freed under its own event.
     void FreeSockets();
+    // ---- Slave mode ----
+    // Registers the hall identities; before each login.
+    void StartHallRelay();
+    // The desks of the lot shown into the desk list, the screen's hall buyers and the keypad.
+    void LoadDeskButtons(int32_t SaleCode, int32_t LotNumber, double StartPrice);
+    // The keypad's choice of a buying desk (below 0: a release).
+    void DILocalBuyersKoop(TZMT_48DI* Sender, int32_t Desk);
+
     // The module's text for Key in the active language.
     std::string Text(std::string_view Key) const { return MultiLang1.Translate(Key); }
 
@@ -214,6 +233,9 @@ public:
     void QLX2Ovu1ActualOffer(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
                              int32_t ClockId, const std::string& Vessel, const std::string& Specie, int32_t Weight,
                              int32_t ProductCode);
+    // Slave mode: the buyer's credit goes to the hall.
+    void QLX2Ovu1CreditLimit(const std::string& Sendernetworkid, const std::string& Clientnetworkid, int32_t ClockId,
+                             const std::string& BuyerId, bool Locked, int32_t Limit);
 
     // ---- Engine callbacks (the engine's messages are taken only from the shown clock's
     // gateway) ----

@@ -1,6 +1,6 @@
-#include "KlokSchermLogic.h"
+#include "client/KlokSchermLogic.h"
 
-#include "WBN_GUI.h"
+#include "client/WBN_GUI.h"
 
 #include "platform/Latin1.h"
 

@@ -3,9 +3,9 @@
 // keeps its interface and adapts the clock data module's price, settings, agreement, offer and
 // press events for it. Events for a clock other than the selected one are dropped.
 
-#include "ClockValues.h"
-#include "IKlokScherm.h"
-#include "KlokSchermEngine.h"
+#include "client/ClockValues.h"
+#include "client/IKlokScherm.h"
+#include "client/KlokSchermEngine.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -204,7 +204,7 @@ void TdmKlok::LeaveClock(int32_t Clock)
 void TdmKlok::QLX2Ovu1ConnectionProblem(int32_t, const std::string&, bool& TryAgain) { TryAgain = false; }
 
 void TdmKlok::EngineOmhoogDraaiGeneralMessage(const std::string&, const std::string&, const std::string& Text,
-                                              int32_t, int32_t MsgId)
+                                              int32_t MsgType, int32_t MsgId)
 {
     IKlokScherm* screen = Screen();
     if (MsgId == kLeaveOrder && zmt::ContainsNoCase("QUIT", Text)) {
@@ -214,6 +214,7 @@ void TdmKlok::EngineOmhoogDraaiGeneralMessage(const std::string&, const std::str
         return;
     }
     if (screen) screen->ShowClockMessage(MsgId, Text);
+    HallRelay->GeneralMessage(Text, MsgType, MsgId);
 }
 
 } // namespace client

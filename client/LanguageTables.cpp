@@ -1,4 +1,4 @@
-#include "LanguageTables.h"
+#include "client/LanguageTables.h"
 
 // The rows are written in UTF-8 and hold only characters the system's single-byte texts can carry.
 

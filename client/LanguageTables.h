@@ -2,7 +2,7 @@
 // The language tables of the program's forms and data modules. Each call makes a fresh table with
 // its first language active.
 
-#include "MultiLang.h"
+#include "client/MultiLang.h"
 
 namespace client {
 

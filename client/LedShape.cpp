@@ -1,4 +1,4 @@
-#include "LedShape.h"
+#include "client/LedShape.h"
 
 #include <QPainter>
 

@@ -50,6 +50,7 @@ TLoginSession::TLoginSession(TdmKlok& Module, TRegInst& Settings, TfrmConnect& C
     // Out of the handler that asked for it first: the log-in command shows a modal dialog.
     module_.OnLogIn = [this] { QTimer::singleShot(0, &module_, [this] { mnuInloggenClick(); }); };
     module_.OnRefused = [this] { connect_.Refused = true; };
+    MainWindow.StartHallRelay = [this] { module_.StartHallRelay(); };
     connect_.OnLogin = [this] { return Login(); };
     connect_.OnSetupDataServer = [this] {
         if (dmAsta) dmAsta->SetListBase(module_.Login.DataServerHost);

@@ -26,7 +26,7 @@ struct TMainWindowParts {
     std::function<void(int32_t Clock, bool Highlighted)> MarkClockButton;
     // Forgets the clocks' names.
     std::function<void()> ClearClockNames;
-    // Slave mode: starts the hall relay before each login.
+    // Slave mode: starts the hall relay before each login (the module's, unless set otherwise).
     std::function<void()> StartHallRelay;
 };
 

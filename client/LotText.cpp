@@ -1,4 +1,4 @@
-#include "LotText.h"
+#include "client/LotText.h"
 
 #include "messaging/ZMTUtil.h"
 #include "platform/Locale.h"

@@ -3,7 +3,7 @@
 // lots, "|"-separated rows of eight "#"-separated fields. Reading checks the whole text first, so
 // that a malformed one can be refused before anything is shown.
 
-#include "UnClockinfo.h"
+#include "client/UnClockinfo.h"
 
 #include <array>
 #include <optional>

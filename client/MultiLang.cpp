@@ -1,4 +1,4 @@
-#include "MultiLang.h"
+#include "client/MultiLang.h"
 
 #include "platform/Latin1.h"
 

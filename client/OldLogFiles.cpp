@@ -1,4 +1,4 @@
-#include "OldLogFiles.h"
+#include "client/OldLogFiles.h"
 
 #include <QDir>
 #include <QStandardPaths>

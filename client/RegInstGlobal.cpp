@@ -1,4 +1,4 @@
-#include "RegInstUnit.h"
+#include "client/RegInstUnit.h"
 
 #include "platform/RegistryStore.h"
 

@@ -1,6 +1,6 @@
-#include "RegInstUnit.h"
+#include "client/RegInstUnit.h"
 
-#include "Instellingen.h"
+#include "client/Instellingen.h"
 
 #include "client/AppVersionConfig.h"
 
@@ -22,6 +22,9 @@ const char* const kUseModemEntry = "USE_MODEMENTRY";
 const char* const kBuyerNetworkId = "BuyerNetworkid";
 const char* const kUseModem = "USE_MODEM";
 const char* const kUpdatePublicKey = "UPDATE_PUBLIC_KEY";
+const char* const kHallClock1Group = "HALL_CLOCK1_GROUP";
+const char* const kHallClock2Group = "HALL_CLOCK2_GROUP";
+const char* const kHallInterface = "HALL_INTERFACE";
 
 void StoreDefault(TInstellingen& Reg, const std::string& Name, const TRegValue& Value)
 {
@@ -93,6 +96,9 @@ TRegInst::TRegInst(platform::RegistryStore& Store, std::function<std::string()> 
     OwnAddress = OwnAddressOf();
     BuyerNetworkId = ReadText(reg, kBuyerNetworkId, "PZK-");
     UpdatePublicKey = ReadInstallationText(reg, kUpdatePublicKey, kDefaultUpdatePublicKey);
+    HallClock1Group = ReadInstallationText(reg, kHallClock1Group, DefaultHallClock1Group);
+    HallClock2Group = ReadInstallationText(reg, kHallClock2Group, DefaultHallClock2Group);
+    HallInterface = ReadInstallationText(reg, kHallInterface, "");
 }
 
 void TRegInst::Save()

@@ -21,6 +21,9 @@ public:
     static constexpr const char* DefaultPrivateAddress = "10.10.0.1";
     static constexpr const char* DefaultPublicAddress = "198.51.100.20";
     static constexpr const char* OldPublicAddress = "198.51.100.10";
+    // Organisation-local groups, so that the hall's datagrams stay inside the auction house.
+    static constexpr const char* DefaultHallClock1Group = "239.192.22.1";
+    static constexpr const char* DefaultHallClock2Group = "239.192.22.2";
 
     // Reads every stored setting from the store, which must outlive the object; a value that is
     // missing or unreadable takes its default, which is written back.
@@ -51,6 +54,11 @@ public:
     std::string UseModemEntry;
     std::string SlaveClusterId;
     int32_t SlaveClockNumber = 0;
+    // The multicast groups of the hall's display clocks 1 and 2, and the address of the hall
+    // network's interface (empty: the system's choice): the installation's, else defaults.
+    std::string HallClock1Group;
+    std::string HallClock2Group;
+    std::string HallInterface;
     // Hex of the Ed25519 public key that a new program file must be signed for: the
     // installation's "UPDATE_PUBLIC_KEY", else the build's key. Only an installation stores it.
     std::string UpdatePublicKey;

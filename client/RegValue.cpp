@@ -1,4 +1,4 @@
-#include "RegValue.h"
+#include "client/RegValue.h"
 
 #include <charconv>
 #include <stdexcept>

@@ -1,8 +1,8 @@
-#include "UnClockinfo.h"
+#include "client/UnClockinfo.h"
 
-#include "FieldFormat.h"
-#include "FitLabel.h"
-#include "WidgetColours.h"
+#include "client/FieldFormat.h"
+#include "client/FitLabel.h"
+#include "client/WidgetColours.h"
 
 #include "platform/Latin1.h"
 

@@ -3,7 +3,7 @@
 // their rendering into the layout form that it creates inside itself. Every setter of a shown
 // value renders the whole display at once, but only while the display is active.
 
-#include "unProjectie.h"
+#include "client/unProjectie.h"
 
 #include <QFrame>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "UnUpgradeApplication.h"
+#include "client/UnUpgradeApplication.h"
 
-#include "RegInstUnit.h"
-#include "UpdateSignature.h"
-#include "UpdateSwap.h"
+#include "client/RegInstUnit.h"
+#include "client/UpdateSignature.h"
+#include "client/UpdateSwap.h"
 #include "client/AppVersionConfig.h"
 
 #include "platform/CommandLine.h"

@@ -2,7 +2,7 @@
 // The self-update: downloads the new program next to the running one, checks that it is whole
 // and signed by the installation, and has a script swap it in once the program has ended.
 
-#include "UpdateHttpGet.h"
+#include "client/UpdateHttpGet.h"
 
 #include <QString>
 #include <QStringList>

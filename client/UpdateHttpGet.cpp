@@ -1,4 +1,4 @@
-#include "UpdateHttpGet.h"
+#include "client/UpdateHttpGet.h"
 
 #include "platform/Latin1.h"
 

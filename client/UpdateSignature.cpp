@@ -1,4 +1,4 @@
-#include "UpdateSignature.h"
+#include "client/UpdateSignature.h"
 
 #include <sodium.h>
 

@@ -1,4 +1,4 @@
-#include "UpdateSwap.h"
+#include "client/UpdateSwap.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "UpperCaseEdit.h"
+#include "client/UpperCaseEdit.h"
 
 #include "platform/Latin1.h"
 

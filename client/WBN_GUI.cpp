@@ -1,10 +1,10 @@
-#include "WBN_GUI.h"
+#include "client/WBN_GUI.h"
 
-#include "KlokSchermLogic.h"
-#include "OldLogFiles.h"
-#include "RegInstUnit.h"
-#include "ScreenFonts.h"
-#include "WidgetColours.h"
+#include "client/KlokSchermLogic.h"
+#include "client/OldLogFiles.h"
+#include "client/RegInstUnit.h"
+#include "client/ScreenFonts.h"
+#include "client/WidgetColours.h"
 
 #include "messaging/ZMTUtil.h"
 #include "platform/EventLoop.h"

@@ -4,10 +4,10 @@
 // lot display; in slave mode the hall's buyers in a column at the right. It lives borderless and
 // maximised in the main window's document area, which owns it.
 
-#include "ClockValues.h"
-#include "IKlokScherm.h"
-#include "KlokSchermEngine.h"
-#include "UnClockinfo.h"
+#include "client/ClockValues.h"
+#include "client/IKlokScherm.h"
+#include "client/KlokSchermEngine.h"
+#include "client/UnClockinfo.h"
 
 #include "platform/CallbackGuard.h"
 

@@ -1,11 +1,11 @@
-#include "frm_Startup.h"
+#include "client/frm_Startup.h"
 
-#include "About.h"
-#include "FormCaptions.h"
-#include "LanguageTables.h"
-#include "RegInstUnit.h"
-#include "RegValue.h"
-#include "UpperCaseEdit.h"
+#include "client/About.h"
+#include "client/FormCaptions.h"
+#include "client/LanguageTables.h"
+#include "client/RegInstUnit.h"
+#include "client/RegValue.h"
+#include "client/UpperCaseEdit.h"
 
 #include "platform/Latin1.h"
 #include "platform/MessageBox.h"

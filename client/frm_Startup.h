@@ -3,8 +3,8 @@
 // slave mode a countdown that confirms the dialog by itself. It reads and writes the settings;
 // the password goes only into the settings' Password, never into the stored settings.
 
-#include "MultiLang.h"
-#include "UpperCaseEdit.h"
+#include "client/MultiLang.h"
+#include "client/UpperCaseEdit.h"
 
 #include <QDialog>
 

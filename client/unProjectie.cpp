@@ -1,9 +1,9 @@
-#include "unProjectie.h"
+#include "client/unProjectie.h"
 
-#include "FitLabel.h"
-#include "LedShape.h"
-#include "ScreenFonts.h"
-#include "WidgetColours.h"
+#include "client/FitLabel.h"
+#include "client/LedShape.h"
+#include "client/ScreenFonts.h"
+#include "client/WidgetColours.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "zmtClientUpdateForm.h"
+#include "client/zmtClientUpdateForm.h"
 
 #include "platform/MonotonicClock.h"
 

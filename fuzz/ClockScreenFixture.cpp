@@ -1,6 +1,6 @@
-#include "ClockScreenFixture.h"
+#include "fuzz/ClockScreenFixture.h"
 
-#include "FuzzTarget.h"
+#include "fuzz/FuzzTarget.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

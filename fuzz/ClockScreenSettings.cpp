@@ -12,8 +12,8 @@
 // settings (clock and ten integers), 2 latency, then the grading, 3 a grade shown, 4 select a
 // clock, 5 the buyers' not-allowed flags, the out-of-sync flag and the blocked flag (bits).
 
-#include "ClockScreenFixture.h"
-#include "FuzzTarget.h"
+#include "fuzz/ClockScreenFixture.h"
+#include "fuzz/FuzzTarget.h"
 
 #include "client/ClockValues.h"
 

@@ -7,7 +7,7 @@
 //
 // Input: the file's bytes.
 
-#include "FuzzTarget.h"
+#include "fuzz/FuzzTarget.h"
 
 #include "client/DataLinkFile.h"
 

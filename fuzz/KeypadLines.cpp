@@ -11,7 +11,7 @@
 // is sent, to reach past the line bound), then the stream. Zero bytes in the stream are sent as
 // 0x01: a lone zero byte ends each input.
 
-#include "FuzzTarget.h"
+#include "fuzz/FuzzTarget.h"
 
 #include "client/unRc6.h"
 

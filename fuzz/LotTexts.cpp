@@ -10,8 +10,8 @@
 // Input: a kind byte (bit 0: next lots, else the current lot; bit 1: "," as the system's decimal
 // separator, else "."), then the text.
 
-#include "ClockScreenFixture.h"
-#include "FuzzTarget.h"
+#include "fuzz/ClockScreenFixture.h"
+#include "fuzz/FuzzTarget.h"
 
 #include "client/LotText.h"
 #include "platform/Locale.h"

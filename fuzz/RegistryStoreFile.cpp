@@ -8,7 +8,7 @@
 //
 // Input: the file's bytes.
 
-#include "FuzzTarget.h"
+#include "fuzz/FuzzTarget.h"
 
 #include "platform/Latin1.h"
 #include "platform/RegistryStore.h"

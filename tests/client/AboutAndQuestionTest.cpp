@@ -1,7 +1,7 @@
 #include "client/About.h"
 #include "client/AskYesNo.h"
 
-#include "support/RecordingMessageBoxes.h"
+#include "tests/support/RecordingMessageBoxes.h"
 
 #include <QLabel>
 #include <QPushButton>

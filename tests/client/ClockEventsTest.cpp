@@ -1,6 +1,6 @@
 // The clock data module's clock events and engine callbacks, as the clock screen shows them in
 // the program's main window.
-#include "ProgramFixture.h"
+#include "tests/client/ProgramFixture.h"
 
 #include "client/KlokSchermLogic.h"
 

@@ -9,7 +9,7 @@
 #include "platform/Locale.h"
 #include "platform/RegistryStore.h"
 
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <QApplication>
 #include <QDir>

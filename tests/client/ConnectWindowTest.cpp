@@ -3,8 +3,8 @@
 #include "client/RegInstUnit.h"
 
 #include "platform/RegistryStore.h"
-#include "support/ProcessEvents.h"
-#include "support/RecordingMessageBoxes.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/RecordingMessageBoxes.h"
 
 #include <QLabel>
 #include <QPointer>

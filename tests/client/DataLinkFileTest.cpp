@@ -1,6 +1,6 @@
 #include "client/DataLinkFile.h"
 
-#include "DataLinkText.h"
+#include "tests/client/DataLinkText.h"
 
 #include <QTemporaryDir>
 

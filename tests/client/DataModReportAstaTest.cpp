@@ -1,6 +1,6 @@
 #include "client/DataModReportAsta.h"
 
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "client/DeskButtonLoader.h"
 
-#include "DeskDatabase.h"
-#include "support/ClosedPort.h"
-#include "support/PostgresServer.h"
+#include "tests/client/DeskDatabase.h"
+#include "tests/support/ClosedPort.h"
+#include "tests/support/PostgresServer.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>

@@ -4,7 +4,7 @@
 
 #include "client/DatabaseLink.h"
 
-#include "DataLinkText.h"
+#include "tests/client/DataLinkText.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,11 +1,11 @@
-#include "SigningKey.h"
-#include "UpdateFolder.h"
+#include "tests/client/SigningKey.h"
+#include "tests/client/UpdateFolder.h"
 
 #include "client/UnUpgradeApplication.h"
 #include "client/UpdateSwap.h"
 
-#include "support/ProcessEvents.h"
-#include "support/RecordingMessageBoxes.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/RecordingMessageBoxes.h"
 #include "tools/page_server/PageServer.h"
 
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The program against the simulated auction house over the loopback addresses: its server on
 // 127.0.0.1 and one gateway per clock on 127.0.0.2 and 127.0.0.3, both on one port, as the
 // program expects of a house.
-#include "ProgramFixture.h"
+#include "tests/client/ProgramFixture.h"
 
 #include "tools/auction_house/House.h"
 

@@ -1,11 +1,8 @@
 // The clock announcements, the own buyer data, clock zero, the re-login request, and which peer
 // each message is taken from.
-#include "KlokFixture.h"
+#include "tests/client/KlokFixture.h"
 
-#include "support/ClosedPort.h"
-
-#include <QPushButton>
-#include <QTimer>
+#include "tests/support/ClosedPort.h"
 
 namespace clienttest {
 namespace {
@@ -173,21 +170,15 @@ TEST_F(KlokClockTest, ClockZeroLeavesTheShownClock)
 // message's handler has returned.
 TEST_F(KlokClockTest, TheReloginRequestLogsOutAndAsksAgain)
 {
+    CancelStartupDialogs();
     for (const char* request : {"VLR;10.0.0.1;198.51.100.1;", "GTZ;-1;"}) {
         SCOPED_TRACE(request);
         LogInToClockOne();
         server.Log.clear();
-        int dialogs = 0;
-        QTimer cancel;
-        QObject::connect(&cancel, &QTimer::timeout, [&] {
-            if (!startup->isVisible()) return;
-            ++dialogs;
-            startup->cmdStop->click();
-        });
-        cancel.start(5);
+        CancelledDialogs = 0;
 
         server.Send(request, "BUYER7");
-        ASSERT_TRUE(ProcessEventsUntil([&] { return dialogs == 1; })) << Errors();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return CancelledDialogs == 1; })) << Errors();
 
         EXPECT_FALSE(module->LoggedIn);
         EXPECT_EQ(server.Messages("LU"), (std::vector<std::string>{"LU;BUYER7;T;1;"}));

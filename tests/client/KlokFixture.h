@@ -4,15 +4,29 @@
 // apart by address, as in the field), every timer of the module in milliseconds, and the clock
 // screen in a main window that is not shown unless a test activates it.
 
+#include "client/Connect.h"
+#include "client/KlokDataMod.h"
+#include "client/KlokSchermLogic.h"
+#include "client/LoginSession.h"
+#include "client/RegInstUnit.h"
+#include "client/WBN_GUI.h"
+#include "client/frm_Startup.h"
+
 #include "platform/RegistryStore.h"
 
-#include "support/InTestPeer.h"
-#include "support/KlokModuleRig.h"
-#include "support/ProcessEvents.h"
-#include "support/RecordingMessageBoxes.h"
+#include "tests/support/HallListener.h"
+#include "tests/support/InTestPeer.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/RecordingMessageBoxes.h"
 
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +51,10 @@ inline std::string ClockAnnouncement(int Clock, const std::string& ClusterId = k
            ";T;" + Address + ";10.0.0.2;F;" + ClusterId + ";;";
 }
 
+// Groups of the tests' own for the hall's display clocks.
+inline const std::string kHallClock1Group = "239.255.42.1";
+inline const std::string kHallClock2Group = "239.255.42.2";
+
 // The test buyer's settings, against the in-test house.
 inline void SetTestBuyer(client::TRegInst& Settings)
 {
@@ -49,7 +67,8 @@ inline void SetTestBuyer(client::TRegInst& Settings)
 }
 
 // The module's timers in milliseconds and its links to the house's ports; its error log goes to
-// Errors and its end of the program counts in Ended.
+// Errors and its end of the program counts in Ended. A slave login's hall datagrams stay on this
+// host.
 inline void TuneModule(client::TdmKlok& Module, uint16_t ServerPort, uint16_t GatewayPort,
                        std::vector<std::string>& Errors, int& Ended)
 {
@@ -64,6 +83,7 @@ inline void TuneModule(client::TdmKlok& Module, uint16_t ServerPort, uint16_t Ga
     Module.QLX2Ovu1->OnErrorlog = [&Errors](zmt::TZMTDataDirection, const std::string&, int32_t,
                                             const std::string& Text) { Errors.push_back(Text); };
     Module.EndProgram = [&Ended] { ++Ended; };
+    Module.HallRelay->Network = {kHallClock1Group, kHallClock2Group, "127.0.0.1", HallListener::FreePort(), 0};
 }
 
 // The settings of the test buyer's program, the in-test house, and what a test records of the
@@ -87,20 +107,50 @@ struct InTestHouse {
     int ended = 0;
 };
 
-class KlokFixture : public ::testing::Test, protected InTestHouse, protected KlokModuleRig {
+class KlokFixture : public ::testing::Test, protected InTestHouse {
 protected:
-    KlokFixture() : KlokModuleRig(settings, managerStore.get(), SetTestBuyer)
+    // ProgramFolder holds the slave clock's data-link file.
+    explicit KlokFixture(const QString& ProgramFolder = QString())
     {
+        // The clock screen cleans up a log folder when it is made: never the user's own.
+        QStandardPaths::setTestModeEnabled(true);
+        client::RegInst = &settings;
+        SetTestBuyer(settings);
+        module.emplace(settings, managerStore.get(), nullptr, ProgramFolder);
         TuneModule(*module, server.ListeningPort(), gateway.ListeningPort(), errors, ended);
+        // The main window selects the first clock announced while none is selected.
         module->OnClockNames = [this](int32_t Clock, const std::string& Name, const std::string&) {
             names.push_back(std::to_string(Clock) + " " + Name);
-            SelectFirst(Clock);
+            if (Screen().GetClockId() == 0) Screen().SelectClock(Clock);
         };
+        main.setCentralWidget(area);
+        main.resize(800, 680);
+        logic.emplace(*area, module->Values, *module, "2.0.0.1");
+        client::BindClockScreen(*module, *logic);
+        connect.emplace(settings);
+        connect->StartupDelay = std::chrono::milliseconds(0);
+        startup.emplace(settings);
+        session.emplace(*module, settings, *connect, *startup);
+        session->Waits = {2000, 1000, 10, 0};
         server.Script["LI"] = {LoginAnswer(1)};
     }
-    // The module goes before the house's peers it is linked to.
-    ~KlokFixture() override { Dismantle(); }
+    ~KlokFixture() override
+    {
+        // Tests hook the logs with their own locals, which are gone by now.
+        module->QLX2Ovu1->OnErrorlog = nullptr;
+        module->QLX2Ovu1->OnRawdataLog = nullptr;
+        module->QLX2Ovu1->OnProcesseddataLog = nullptr;
+        session.reset();
+        startup.reset();
+        connect.reset();
+        logic.reset();
+        module.reset();
+        FreeDeferredObjects();
+        client::RegInst = nullptr;
+        QStandardPaths::setTestModeEnabled(false);
+    }
 
+    client::IKlokScherm& Screen() { return *logic->ClockScreen(); }
     zmt::TZMTConnectionInfo* Connection(int32_t Id) { return module->QLX2Ovu1->Connections().ConnectionById(Id); }
     // One login through the connection window, as the log-in command runs it.
     bool LogIn()
@@ -114,7 +164,29 @@ protected:
         ASSERT_TRUE(LogIn()) << Errors();
         ASSERT_TRUE(ProcessEventsUntil(Arrived)) << Errors();
     }
+    // From now on every start-up dialog is cancelled as soon as it shows; CancelledDialogs
+    // counts them.
+    void CancelStartupDialogs()
+    {
+        QObject::connect(&cancelDialogs_, &QTimer::timeout, [this] {
+            if (!startup->isVisible()) return;
+            ++CancelledDialogs;
+            startup->cmdStop->click();
+        });
+        cancelDialogs_.start(5);
+    }
+    std::optional<client::TdmKlok> module;
+    QMainWindow main;
+    QMdiArea* area = new QMdiArea;
+    std::optional<client::TfrmKloklogic> logic;
+    std::optional<client::TfrmConnect> connect;
+    std::optional<client::TfrmStartup> startup;
+    std::optional<client::TLoginSession> session;
     std::vector<std::string> names;
+    int CancelledDialogs = 0;
+
+private:
+    QTimer cancelDialogs_;
 };
 
 } // namespace clienttest

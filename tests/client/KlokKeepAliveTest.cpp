@@ -1,6 +1,6 @@
 // The keep-alive against the scripted house, its timers in milliseconds: missed answers, the
 // clock screen as the active window, the line check with the shown clock's gateway, log-out.
-#include "KlokFixture.h"
+#include "tests/client/KlokFixture.h"
 
 namespace clienttest {
 namespace {

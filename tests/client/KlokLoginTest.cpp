@@ -1,8 +1,8 @@
 // The login against the scripted house: each result of the login answer, the failure message,
 // what the login message carries, and the failed-login retry of the log-in command.
-#include "KlokFixture.h"
+#include "tests/client/KlokFixture.h"
 
-#include "support/ClosedPort.h"
+#include "tests/support/ClosedPort.h"
 
 #include <QPushButton>
 #include <QTimer>

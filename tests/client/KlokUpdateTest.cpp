@@ -1,9 +1,9 @@
 // The update offers of the login answer, against a local web server with a signed and an
 // unsigned program file: a newer work version updates without asking, a newer current version
 // asks first; only a signed file is swapped in and ends the program.
-#include "KlokFixture.h"
-#include "SigningKey.h"
-#include "UpdateFolder.h"
+#include "tests/client/KlokFixture.h"
+#include "tests/client/SigningKey.h"
+#include "tests/client/UpdateFolder.h"
 
 #include "client/UpdateSwap.h"
 

@@ -1,6 +1,6 @@
 #include "client/MainBlock.h"
 
-#include "support/RecordingMessageBoxes.h"
+#include "tests/support/RecordingMessageBoxes.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The main window: its creation with the command line, the clocks' names and switching, the
 // commands' enabling, closing, the log-out and the raw-data window.
-#include "ProgramFixture.h"
+#include "tests/client/ProgramFixture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 // server on 127.0.0.1 and clock gateways on 127.0.0.2 and 127.0.0.3. Every timer in milliseconds;
 // the start timer is stopped unless a test runs the main block itself.
 
-#include "KlokFixture.h"
+#include "tests/client/KlokFixture.h"
 
 #include "client/DataModReportAsta.h"
 #include "client/HoofdScherm.h"

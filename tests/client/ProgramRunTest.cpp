@@ -1,6 +1,6 @@
 // The program as a buyer runs it: the main block with its real parts and message loop, the
 // start-up dialog answered as a buyer answers it, against the house on the loopback addresses.
-#include "ProgramFixture.h"
+#include "tests/client/ProgramFixture.h"
 
 #include "client/KlokSchermLogic.h"
 #include "client/frm_Startup.h"

@@ -1,8 +1,8 @@
 #include "client/unRc6.h"
 
-#include "support/KeypadReceiverDouble.h"
-#include "support/ProcessEvents.h"
-#include "support/RecordingMessageBoxes.h"
+#include "tests/support/KeypadReceiverDouble.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/RecordingMessageBoxes.h"
 
 #include <gtest/gtest.h>
 

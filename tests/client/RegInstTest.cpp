@@ -3,7 +3,7 @@
 #include "client/AppVersionConfig.h"
 
 #include "platform/RegistryStore.h"
-#include "support/UnwritableStore.h"
+#include "tests/support/UnwritableStore.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -220,18 +220,34 @@ TEST_F(RegInstTest, SaveWritesTheStoredSettingsAndNoRunTimeValue)
     EXPECT_EQ(again.Password, "");
 }
 
-TEST_F(RegInstTest, TheUpdateKeyIsTheInstallationsOrElseTheBuildsAndIsNeverStored)
+// The update key and the hall network: the installation's, else the build's defaults, which are
+// never written back, so that a later build's defaults hold where the installation set none.
+TEST_F(RegInstTest, InstallationSettingsAreTheInstallationsOrElseDefaultsAndAreNeverStored)
 {
-    EXPECT_EQ(Read().UpdatePublicKey, client::kDefaultUpdatePublicKey);
-    EXPECT_EQ(Get(*store, "UPDATE_PUBLIC_KEY"), Stored()); // a later build's key then holds
+    struct Case {
+        const char* name;
+        std::string TRegInst::*field;
+        std::string fallback;
+        Text own;
+    };
+    const Case cases[] = {
+        {"UPDATE_PUBLIC_KEY", &TRegInst::UpdatePublicKey, client::kDefaultUpdatePublicKey, Text(64, 'a')},
+        {"HALL_CLOCK1_GROUP", &TRegInst::HallClock1Group, "239.192.22.1", "239.1.2.3"},
+        {"HALL_CLOCK2_GROUP", &TRegInst::HallClock2Group, "239.192.22.2", "239.1.2.4"},
+        {"HALL_INTERFACE", &TRegInst::HallInterface, "", "10.20.0.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Read().*c.field, c.fallback);
+        EXPECT_EQ(Get(*store, c.name), Stored());
 
-    const Text own(64, 'a');
-    Put(*store, "UPDATE_PUBLIC_KEY", own);
-    TRegInst settings = Read();
-    EXPECT_EQ(settings.UpdatePublicKey, own);
-    settings.UpdatePublicKey = Text(64, 'b');
-    settings.Save();
-    EXPECT_EQ(Get(*store, "UPDATE_PUBLIC_KEY"), Stored(own));
+        Put(*store, c.name, c.own);
+        TRegInst settings = Read();
+        EXPECT_EQ(settings.*c.field, c.own);
+        settings.*c.field = "changed";
+        settings.Save();
+        EXPECT_EQ(Get(*store, c.name), Stored(c.own));
+    }
 }
 
 TEST(RegInstFailingStoreTest, DefaultsStayInMemoryWhenTheyCannotBeStoredAndSaveReportsTheFailure)

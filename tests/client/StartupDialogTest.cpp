@@ -3,9 +3,9 @@
 #include "client/RegInstUnit.h"
 
 #include "platform/RegistryStore.h"
-#include "support/ProcessEvents.h"
-#include "support/RecordingMessageBoxes.h"
-#include "support/UnwritableStore.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/RecordingMessageBoxes.h"
+#include "tests/support/UnwritableStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>

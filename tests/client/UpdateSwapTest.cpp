@@ -1,10 +1,10 @@
-#include "UpdateFolder.h"
+#include "tests/client/UpdateFolder.h"
 
 #include "client/UnUpgradeApplication.h"
 #include "client/UpdateSwap.h"
 
-#include "support/ProcessEvents.h"
-#include "support/RecordingMessageBoxes.h"
+#include "tests/support/ProcessEvents.h"
+#include "tests/support/RecordingMessageBoxes.h"
 #include "tools/page_server/PageServer.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "client/RegInstUnit.h"
 #include "platform/RegistryStore.h"
 
-#include "support/KeypadReceiverDouble.h"
-#include "support/ProcessEvents.h"
+#include "tests/support/KeypadReceiverDouble.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
 

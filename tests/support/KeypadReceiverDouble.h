@@ -3,7 +3,7 @@
 // ended by a carriage return, and answers each with the prompt ">" unless told to stay silent. It
 // looks at the line from the event loop, so tests drive it with ProcessEventsUntil.
 
-#include "support/PseudoLine.h"
+#include "tests/support/PseudoLine.h"
 
 #include <QTimer>
 

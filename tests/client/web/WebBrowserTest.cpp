@@ -1,10 +1,10 @@
-#include "WebWindowFixture.h"
+#include "tests/client/web/WebWindowFixture.h"
 
 #include "client/RegInstUnit.h"
 #include "client/WebLists.h"
 #include "platform/RegistryStore.h"
 
-#include "support/RecordingMessageBoxes.h"
+#include "tests/support/RecordingMessageBoxes.h"
 
 #include <QAction>
 #include <QComboBox>

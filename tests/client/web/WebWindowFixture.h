@@ -5,7 +5,7 @@
 #include "client/WebBrowser.h"
 #include "tools/page_server/PageServer.h"
 
-#include "support/ProcessEvents.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <QApplication>
 #include <QPointer>
