@@ -4,29 +4,18 @@
 // apart by address, as in the field), every timer of the module in milliseconds, and the clock
 // screen in a main window that is not shown unless a test activates it.
 
-#include "client/Connect.h"
-#include "client/KlokDataMod.h"
-#include "client/KlokSchermLogic.h"
-#include "client/LoginSession.h"
-#include "client/RegInstUnit.h"
-#include "client/WBN_GUI.h"
-#include "client/frm_Startup.h"
-
 #include "platform/RegistryStore.h"
 
 #include "tests/support/HallListener.h"
 #include "tests/support/InTestPeer.h"
+#include "tests/support/KlokModuleRig.h"
 #include "tests/support/ProcessEvents.h"
 #include "tests/support/RecordingMessageBoxes.h"
 
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,50 +96,22 @@ struct InTestHouse {
     int ended = 0;
 };
 
-class KlokFixture : public ::testing::Test, protected InTestHouse {
+class KlokFixture : public ::testing::Test, protected InTestHouse, protected KlokModuleRig {
 protected:
     // ProgramFolder holds the slave clock's data-link file.
     explicit KlokFixture(const QString& ProgramFolder = QString())
+        : KlokModuleRig(settings, managerStore.get(), SetTestBuyer, ProgramFolder)
     {
-        // The clock screen cleans up a log folder when it is made: never the user's own.
-        QStandardPaths::setTestModeEnabled(true);
-        client::RegInst = &settings;
-        SetTestBuyer(settings);
-        module.emplace(settings, managerStore.get(), nullptr, ProgramFolder);
         TuneModule(*module, server.ListeningPort(), gateway.ListeningPort(), errors, ended);
-        // The main window selects the first clock announced while none is selected.
         module->OnClockNames = [this](int32_t Clock, const std::string& Name, const std::string&) {
             names.push_back(std::to_string(Clock) + " " + Name);
-            if (Screen().GetClockId() == 0) Screen().SelectClock(Clock);
+            SelectFirst(Clock);
         };
-        main.setCentralWidget(area);
-        main.resize(800, 680);
-        logic.emplace(*area, module->Values, *module, "2.0.0.1");
-        client::BindClockScreen(*module, *logic);
-        connect.emplace(settings);
-        connect->StartupDelay = std::chrono::milliseconds(0);
-        startup.emplace(settings);
-        session.emplace(*module, settings, *connect, *startup);
-        session->Waits = {2000, 1000, 10, 0};
         server.Script["LI"] = {LoginAnswer(1)};
     }
-    ~KlokFixture() override
-    {
-        // Tests hook the logs with their own locals, which are gone by now.
-        module->QLX2Ovu1->OnErrorlog = nullptr;
-        module->QLX2Ovu1->OnRawdataLog = nullptr;
-        module->QLX2Ovu1->OnProcesseddataLog = nullptr;
-        session.reset();
-        startup.reset();
-        connect.reset();
-        logic.reset();
-        module.reset();
-        FreeDeferredObjects();
-        client::RegInst = nullptr;
-        QStandardPaths::setTestModeEnabled(false);
-    }
+    // The module goes before the house's peers it is linked to.
+    ~KlokFixture() override { Dismantle(); }
 
-    client::IKlokScherm& Screen() { return *logic->ClockScreen(); }
     zmt::TZMTConnectionInfo* Connection(int32_t Id) { return module->QLX2Ovu1->Connections().ConnectionById(Id); }
     // One login through the connection window, as the log-in command runs it.
     bool LogIn()
@@ -175,13 +136,6 @@ protected:
         });
         cancelDialogs_.start(5);
     }
-    std::optional<client::TdmKlok> module;
-    QMainWindow main;
-    QMdiArea* area = new QMdiArea;
-    std::optional<client::TfrmKloklogic> logic;
-    std::optional<client::TfrmConnect> connect;
-    std::optional<client::TfrmStartup> startup;
-    std::optional<client::TLoginSession> session;
     std::vector<std::string> names;
     int CancelledDialogs = 0;
 

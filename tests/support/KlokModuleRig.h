@@ -36,15 +36,15 @@ struct InMemorySettings {
 class KlokModuleRig {
 public:
     // Settings and ManagerStore must outlive the rig; Configure sets the settings up before the
-    // module is made.
+    // module is made. ProgramFolder holds the slave clock's data-link file.
     KlokModuleRig(client::TRegInst& Settings, platform::RegistryStore* ManagerStore,
-                  const std::function<void(client::TRegInst&)>& Configure)
+                  const std::function<void(client::TRegInst&)>& Configure, const QString& ProgramFolder = QString())
     {
         // The clock screen cleans up a log folder when it is made: never the user's own.
         QStandardPaths::setTestModeEnabled(true);
         client::RegInst = &Settings;
         Configure(Settings);
-        module.emplace(Settings, ManagerStore);
+        module.emplace(Settings, ManagerStore, nullptr, ProgramFolder);
         module->QLX2Ovu1->LeaveWaitMs = 0;
         module->OnClockNames = [this](int32_t Clock, const std::string&, const std::string&) { SelectFirst(Clock); };
         main.setCentralWidget(area);
