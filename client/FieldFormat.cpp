@@ -34,16 +34,16 @@ void RoundUp(std::string& Digits)
 }
 
 // One "%[-][Width][.Precision]Type" of a pattern.
-struct Specifier {
+struct Directive {
     bool left = false;
     int width = 0;
     std::optional<int> precision;
     char type = 0;
 };
 
-[[noreturn]] void Invalid(const Specifier& Spec)
+[[noreturn]] void Invalid(const Directive& Wanted)
 {
-    throw EFormatError(std::string("Format '%") + Spec.type + "' invalid or incompatible with argument");
+    throw EFormatError(std::string("Format '%") + Wanted.type + "' invalid or incompatible with argument");
 }
 
 int ReadNumber(std::string_view Pattern, std::size_t& Pos)
@@ -54,19 +54,19 @@ int ReadNumber(std::string_view Pattern, std::size_t& Pos)
     return value;
 }
 
-// Reads the specifier after a "%" at Pos and moves Pos past it.
-Specifier ReadSpecifier(std::string_view Pattern, std::size_t& Pos)
+// Reads the directive after a "%" at Pos and moves Pos past it.
+Directive ReadDirective(std::string_view Pattern, std::size_t& Pos)
 {
-    Specifier spec;
+    Directive directive;
     if (Pos < Pattern.size() && Pattern[Pos] == '-') {
-        spec.left = true;
+        directive.left = true;
         ++Pos;
     }
-    spec.width = ReadNumber(Pattern, Pos);
-    if (Pos < Pattern.size() && Pattern[Pos] == '.') spec.precision = ReadNumber(Pattern, ++Pos);
-    if (Pos >= Pattern.size()) throw EFormatError("Format '" + std::string(Pattern) + "' ends in a specifier");
-    spec.type = static_cast<char>(Pattern[Pos++] | 0x20);
-    return spec;
+    directive.width = ReadNumber(Pattern, Pos);
+    if (Pos < Pattern.size() && Pattern[Pos] == '.') directive.precision = ReadNumber(Pattern, ++Pos);
+    if (Pos >= Pattern.size()) throw EFormatError("Format '" + std::string(Pattern) + "' ends in a directive");
+    directive.type = static_cast<char>(Pattern[Pos++] | 0x20);
+    return directive;
 }
 
 std::string Decimal(int64_t Value, int Digits)
@@ -79,24 +79,24 @@ std::string Decimal(int64_t Value, int Digits)
     return Value < 0 ? "-" + digits : digits;
 }
 
-std::string Convert(const Specifier& Spec, const TFormatArg& Arg)
+std::string Convert(const Directive& Wanted, const TFormatArg& Arg)
 {
-    switch (Spec.type) {
+    switch (Wanted.type) {
     case 'd':
-        if (!std::holds_alternative<int64_t>(Arg)) Invalid(Spec);
-        return Decimal(std::get<int64_t>(Arg), Spec.precision.value_or(0));
+        if (!std::holds_alternative<int64_t>(Arg)) Invalid(Wanted);
+        return Decimal(std::get<int64_t>(Arg), Wanted.precision.value_or(0));
     case 'f':
-        if (!std::holds_alternative<double>(Arg)) Invalid(Spec);
-        return FormatFixed(std::get<double>(Arg), 0, Spec.precision.value_or(2));
+        if (!std::holds_alternative<double>(Arg)) Invalid(Wanted);
+        return FormatFixed(std::get<double>(Arg), 0, Wanted.precision.value_or(2));
     case 's': {
         // Numbers are written as their decimal text first.
-        if (std::holds_alternative<double>(Arg)) Invalid(Spec);
+        if (std::holds_alternative<double>(Arg)) Invalid(Wanted);
         const auto* text = std::get_if<std::string>(&Arg);
         return FormatString(text ? *text : std::to_string(std::get<int64_t>(Arg)), 0,
-                            Spec.precision.value_or(std::numeric_limits<int>::max()));
+                            Wanted.precision.value_or(std::numeric_limits<int>::max()));
     }
     default:
-        Invalid(Spec);
+        Invalid(Wanted);
     }
 }
 
@@ -116,11 +116,11 @@ std::string Format(std::string_view Pattern, std::initializer_list<TFormatArg> A
             result += Pattern[pos++];
             continue;
         }
-        const Specifier spec = ReadSpecifier(Pattern, pos);
+        const Directive directive = ReadDirective(Pattern, pos);
         if (next == Args.end()) throw EFormatError("Format '" + std::string(Pattern) + "' has too few arguments");
-        std::string field = Convert(spec, *next++);
-        const auto width = static_cast<std::size_t>(spec.width);
-        if (field.size() < width) field.insert(spec.left ? field.size() : 0, width - field.size(), ' ');
+        std::string field = Convert(directive, *next++);
+        const auto width = static_cast<std::size_t>(directive.width);
+        if (field.size() < width) field.insert(directive.left ? field.size() : 0, width - field.size(), ' ');
         result += field;
     }
     return result;
