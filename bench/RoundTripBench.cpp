@@ -9,6 +9,7 @@
 #include "bench/ComponentPair.h"
 #include "bench/PlainPingPong.h"
 #include "bench/RawPingPong.h"
+#include "bench/SampleFigures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,15 +49,6 @@ double TimeRoundTrip(Start start, Done done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
-}
-
-// The nearest-rank percentile.
-double Percentile(std::vector<double> samples, double fraction)
-{
-    if (samples.empty()) return 0;
-    std::sort(samples.begin(), samples.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples.size())));
-    return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
 }
 
 // The components' round trip: the server answers from its typed event, as a server does.
@@ -174,16 +166,16 @@ void RoundTrip(benchmark::State& state)
                 break;
             }
         }
-        state.counters["stack_p50_us"] = Percentile(turns.stack, 0.50);
-        state.counters["stack_p99_us"] = Percentile(turns.stack, 0.99);
-        state.counters["raw_p50_us"] = Percentile(turns.raw, 0.50);
-        state.counters["raw_p99_us"] = Percentile(turns.raw, 0.99);
+        state.counters["stack_p50_us"] = bench::Percentile(turns.stack, 0.50);
+        state.counters["stack_p99_us"] = bench::Percentile(turns.stack, 0.99);
+        state.counters["raw_p50_us"] = bench::Percentile(turns.raw, 0.50);
+        state.counters["raw_p99_us"] = bench::Percentile(turns.raw, 0.99);
         // Two messages a round trip, one on each side.
         if (!turns.stack.empty())
             state.counters["stack_allocs_per_msg"] =
                 static_cast<double>(turns.stackAllocations) / static_cast<double>(2 * turns.stack.size());
-        state.counters["plain_p50_us"] = Percentile(turns.plain, 0.50);
-        state.counters["plain_p99_us"] = Percentile(turns.plain, 0.99);
+        state.counters["plain_p50_us"] = bench::Percentile(turns.plain, 0.50);
+        state.counters["plain_p99_us"] = bench::Percentile(turns.plain, 0.99);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }

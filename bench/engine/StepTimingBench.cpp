@@ -4,6 +4,7 @@
 // lateness at most 1.1 times the bare thread's plus 100 us, a drift under 1 ms after the last
 // tick, and no tick merged or lost. Optional argument: the ticks per period (1000).
 
+#include "bench/SampleFigures.h"
 #include "engine/cairntimer.h"
 
 #include <QCoreApplication>
@@ -27,24 +28,17 @@ using namespace std::chrono_literals;
 // one late wake does not count as drift.
 constexpr size_t DriftTicks = 10;
 
-double Percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const auto rank = static_cast<size_t>(std::ceil(p * static_cast<double>(values.size())));
-    return values.empty() ? 0 : values[std::clamp<size_t>(rank, 1, values.size()) - 1];
-}
-
 // How late each tick of one clock came, and what its count says.
 struct Series {
     std::vector<double> latenessUs;
     // Ticks that never came, or came merged into another.
     int missed = 0;
 
-    double Percentile(double p) const { return ::Percentile(latenessUs, p); }
+    double Percentile(double p) const { return bench::Percentile(latenessUs, p); }
     double DriftUs() const
     {
         const size_t last = std::min(DriftTicks, latenessUs.size());
-        return ::Percentile({latenessUs.end() - static_cast<std::ptrdiff_t>(last), latenessUs.end()}, 0.5);
+        return bench::Percentile({latenessUs.end() - static_cast<std::ptrdiff_t>(last), latenessUs.end()}, 0.5);
     }
 };
 
