@@ -70,7 +70,16 @@ TCairnTimer::~TCairnTimer()
 
 void TCairnTimer::SetEnabled(bool Value)
 {
-    if (Value == enabled_) return;
+    if (Value != enabled_) Change(Value, clock_.Now());
+}
+
+void TCairnTimer::StartFrom(TTimerClock::TimePoint Start)
+{
+    Change(true, std::min(Start, clock_.Now()));
+}
+
+void TCairnTimer::Change(bool Value, TTimerClock::TimePoint Start)
+{
     enabled_ = Value;
     // Every start and stop begins a new run: what an earlier one still has queued is stale.
     ++generation_;
@@ -80,7 +89,7 @@ void TCairnTimer::SetEnabled(bool Value)
         if (run_.Running != ticks) clock_.RunChanged(wake_, ticks);
         run_.Generation = generation_;
         run_.Running = ticks;
-        run_.Start = clock_.Now();
+        run_.Start = Start;
         run_.Period = std::chrono::milliseconds(std::min(delay_, LongestDelay));
     }
     if (ticks && !thread_.joinable()) StartThread();

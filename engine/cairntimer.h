@@ -47,6 +47,11 @@ public:
     // True starts a run with the current Delay, its first tick Delay ms from now; false stops it.
     // Setting the current value changes nothing, so enabling a running timer does not restart it.
     void SetEnabled(bool Value);
+    // Starts a new run counted from Start rather than from now (a later Start counts as now):
+    // its first tick is Delay after Start, and one already due comes at once.
+    void StartFrom(TTimerClock::TimePoint Start);
+    // The time on the timer's clock.
+    TTimerClock::TimePoint Now() const { return clock_.Now(); }
     // The period in ms, and so the time to the first tick. A change takes effect at the next
     // start. A period of 0 or less gives no ticks at all.
     int64_t Delay() const { return delay_; }
@@ -72,6 +77,7 @@ private:
     };
     class TReceiver;
 
+    void Change(bool Value, TTimerClock::TimePoint Start);
     void StartThread();
     void ThreadLoop();
     void PostTick(uint64_t Generation, int64_t Number, TTimerClock::TimePoint Deadline) const;

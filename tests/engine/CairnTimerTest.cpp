@@ -89,6 +89,27 @@ TEST_F(CairnTimerTest, TicksThatFellBehindComeOneByOneInOrderEachWithItsLateness
     EXPECT_EQ(ticks.back().Lateness, 0ms);
 }
 
+// A run counted from a moment already past keeps that moment's phase; one from a later moment
+// starts now. Either way it is a new run, even on a running timer.
+TEST_F(CairnTimerTest, ARunStartedFromAnEarlierMomentKeepsItsPhase)
+{
+    const auto earlier = clock.Now();
+    clock.Advance(30ms);
+    timer.StartFrom(earlier);
+    Run(69ms);
+    EXPECT_TRUE(ticks.empty());
+    Run(1ms);
+    ASSERT_EQ(Numbers(), (std::vector<int64_t>{1}));
+    EXPECT_EQ(ticks[0].Deadline, earlier + 100ms);
+
+    const auto now = clock.Now();
+    timer.StartFrom(now + 500ms);
+    EXPECT_TRUE(timer.Enabled());
+    Run(100ms);
+    ASSERT_EQ(Numbers(), (std::vector<int64_t>{1, 1}));
+    EXPECT_EQ(ticks[1].Deadline, now + 100ms);
+}
+
 TEST_F(CairnTimerTest, ATickQueuedWhenTheTimerIsDisabledIsNotDeliveredNotEvenInTheNextRun)
 {
     timer.SetEnabled(true);
