@@ -88,7 +88,12 @@ bool TOmhoogDraaiEngine::RaiseStatusChanges()
 void TOmhoogDraaiEngine::ReceiveStatus(TZMTMessagePartsCollection& Parts)
 {
     if (!FromLoggedInClock(PartText(Parts, "SenderID"), "ODS")) return;
+    if (AnswersRequestForRunningLot(Parts)) return;
+    // The local clock counts from here: the screen's work on the change events that come first
+    // must not put it behind the gateway's.
+    statusReceived_ = stepTimer_.Now();
     ReadAuctionParameters(Parts);
+    if (params_.Mode == ksRunning) runningFrom_ = PartText(Parts, "SenderID");
     if (!RaiseStatusChanges()) return;
     if (role_ == TEngineRole::erGateway) {
         const auto self = self_;
@@ -115,6 +120,17 @@ void TOmhoogDraaiEngine::ReceiveStatus(TZMTMessagePartsCollection& Parts)
             return;
     }
     RaiseOmhoogDraaiStatus(Parts);
+}
+
+// The gateway answers a lot request with the lot's status in mode 0 and its own clock's stamp,
+// so that a newcomer waits for the next start. A lot that started between the request and the
+// answer is already followed here: the answer would stop its clock and refuse its presses.
+bool TOmhoogDraaiEngine::AnswersRequestForRunningLot(TZMTMessagePartsCollection& Parts) const
+{
+    return role_ == TEngineRole::erRemoteBuyer && params_.Mode == ksRunning && stepTimer_.Enabled() &&
+           PartInteger(Parts, "Mode") == 0 && WholeNumber<int64_t>(PartText(Parts, "TimeStamp")) != 0 &&
+           PartText(Parts, "SenderID") == runningFrom_ && PartText(Parts, "Auction") == params_.Auction &&
+           PartText(Parts, "LotNumber") == params_.LotNumber;
 }
 
 void TOmhoogDraaiEngine::RaiseOmhoogDraaiStatus(TZMTMessagePartsCollection& Parts)
@@ -161,18 +177,24 @@ void TOmhoogDraaiEngine::StartKlok(int64_t TimeStamp)
         stepTimer_.SetDelay(delay);
     }
     suppressStepEvents_ = false;
-    stepTimer_.SetEnabled(true);
+    // A catch-up's delay is reckoned from now; without one the first step is a clock speed after
+    // the status came.
+    if (caughtUp)
+        stepTimer_.SetEnabled(true);
+    else
+        stepTimer_.StartFrom(statusReceived_);
 }
 
 void TOmhoogDraaiEngine::KlokStap()
 {
     if (destroying_ || params_.Mode == ksStopped || params_.Mode == ksWaitForPress) return;
     const auto self = self_;
-    // The first step after a catch-up restores the period.
+    // The first step after a catch-up restores the period, counted from the tick's due time so
+    // that its lateness does not stay in every step after it.
     if (role_ != TEngineRole::erGateway && stepTimer_.Delay() != params_.ClockSpeed) {
         stepTimer_.SetEnabled(false);
         stepTimer_.SetDelay(params_.ClockSpeed);
-        stepTimer_.SetEnabled(true);
+        stepTimer_.StartFrom(stepTimer_.CurrentTick().Deadline);
     }
     SendDrukStatus();
     if (!*self) return;

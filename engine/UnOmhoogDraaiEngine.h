@@ -419,6 +419,7 @@ private:
     // ---- The hall clock ----
     // A running status from the gateway: the local clock steps from its price.
     void StartHallClock();
+    bool AnswersRequestForRunningLot(zmt::TZMTMessagePartsCollection& Parts) const;
     // The hall's per-step press report.
     void SendHallReport();
 
@@ -476,6 +477,10 @@ private:
     int32_t previousAantalGedrukt_ = 0;
     // Milliseconds on the monotonic clock when the current local step began.
     int64_t lastStepTick_ = 0;
+    // When the status being handled came, on the step timer's clock.
+    TTimerClock::TimePoint statusReceived_{};
+    // The gateway whose running status the local clock follows.
+    std::string runningFrom_;
     bool blockedByAuction_ = false;
     bool blockedForLot_ = false;
     bool suppressStepEvents_ = false;

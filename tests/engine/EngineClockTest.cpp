@@ -96,6 +96,55 @@ TEST_F(EngineClockTest, ALateStartCatchesUpAndKeepsTheGatewaysPhase)
     EXPECT_EQ(engine->AuctionParameters().Price, 930);
 }
 
+// The program's screen works on the start before the local clock is started: that time must
+// not put the clock behind the gateway's.
+TEST_F(EngineClockTest, TheFirstStepComesAClockSpeedAfterTheStatusHoweverLongItsEventsTake)
+{
+    engine->OnKlokStart = [&](auto&&...) { clock.Advance(30ms); };
+    Gateway(Status{});
+    Advance(69ms);
+    EXPECT_EQ(engine->AuctionParameters().Price, 1000);
+    Advance(1ms);
+    EXPECT_EQ(engine->AuctionParameters().Price, 990);
+    Advance(100ms);
+    EXPECT_EQ(engine->AuctionParameters().Price, 980);
+}
+
+// The gateway answers a lot request with the lot's status in mode 0 and its clock's stamp. When
+// the lot started between the request and the answer, the clock already runs it and goes on:
+// its steps and the buyer's presses count. For another lot, or from another gateway, the answer
+// stops it.
+TEST_F(EngineClockTest, TheAnswerToALotRequestLeavesTheClockOfThatLotRunning)
+{
+    Gateway(Status{});
+    Status answer;
+    answer.mode = 0;
+    answer.timeStamp = "7000000";
+    Gateway(answer);
+    Advance(100ms);
+    EXPECT_EQ(engine->AuctionParameters().Price, 990);
+    EXPECT_EQ(engine->AuctionParameters().Mode, ksRunning);
+    log.clear();
+    engine->DrukKnopChanged(32, dsPressed);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "out ODB;BUYER1;KVA;B7#extra;1;990;0;DL100000990;T;1;");
+
+    const auto stopsTheClock = [&](const Status& other) {
+        Gateway(Status{});
+        Gateway(other);
+        clock.Advance(500ms);
+        clock.Settle(0);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(engine->AuctionParameters().Price, other.price);
+    };
+    answer.price = 2000;
+    Status fromAnother = answer;
+    fromAnother.sender = "2201GE02";
+    stopsTheClock(fromAnother);
+    answer.lot = "L2";
+    stopsTheClock(answer);
+}
+
 // An upward step while a release waits for its debounce: the step's report (still a press), the
 // release, and only then the price rises.
 TEST_F(EngineClockTest, AnUpwardStepReportsThePendingReleaseBeforeTheRise)

@@ -150,7 +150,8 @@ TEST_F(TwoBuyers, ABlockedBuyersLotRequestIsAnsweredWithItsBlockBeforeTheLot)
     Buyer(0).RequestLot();
     Buyer(1).RequestLot();
     Quiet();
-    EXPECT_EQ(events, (std::vector<std::string>{"block 1 17", "lot L1 L1#Cod#12 kg", "next lots", "bands", "mode 0"}));
+    // The answer's status (mode 0) is not taken: the buyer already follows the running lot.
+    EXPECT_EQ(events, (std::vector<std::string>{"block 1 17", "lot L1 L1#Cod#12 kg", "next lots", "bands"}));
     EXPECT_TRUE(Buyer(0).BlockedByAuction());
     EXPECT_FALSE(Buyer(1).BlockedByAuction());
 }
