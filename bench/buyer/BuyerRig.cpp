@@ -15,6 +15,8 @@ BuyerRig::BuyerRig(const std::string& Lots)
     intervals.GatewayPort = house->GatewayLink(0).ListeningPort();
     module->SetIntervals(intervals);
     module->EndProgram = [] {};
+    // Shown as the program shows it, so that the screen lays its lot out at a buyer's size.
+    main.showMaximized();
 }
 
 BuyerRig::~BuyerRig()
