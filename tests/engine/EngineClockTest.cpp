@@ -35,6 +35,18 @@ protected:
                ";F;" + std::to_string(total) + ";";
     }
 
+    // The local clock's price after each advance of the test's clock, in turn.
+    void ExpectPrices(const std::vector<std::pair<std::chrono::milliseconds, int>>& Steps)
+    {
+        std::chrono::milliseconds at{0};
+        for (const auto& [by, price] : Steps) {
+            Advance(by);
+            QCoreApplication::processEvents();
+            at += by;
+            EXPECT_EQ(engine->AuctionParameters().Price, price) << "after " << at.count() << " ms";
+        }
+    }
+
     std::vector<std::string> Texts(std::size_t count)
     {
         std::vector<std::string> texts;
@@ -85,15 +97,7 @@ TEST_F(EngineClockTest, ALateStartCatchesUpAndKeepsTheGatewaysPhase)
     std::vector<std::string> expected = {"OGM;BUYER1;KVA;BUYER1|L1|5|99;0;1230;"};
     for (int price = 1000; price > 950; price -= 10) expected.push_back(Report(price));
     EXPECT_EQ(Texts(expected.size()), expected);
-    Advance(98ms);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(engine->AuctionParameters().Price, 950);
-    Advance(1ms);
-    EXPECT_EQ(engine->AuctionParameters().Price, 940);
-    Advance(99ms);
-    EXPECT_EQ(engine->AuctionParameters().Price, 940);
-    Advance(1ms);
-    EXPECT_EQ(engine->AuctionParameters().Price, 930);
+    ExpectPrices({{98ms, 950}, {1ms, 940}, {99ms, 940}, {1ms, 930}});
 }
 
 // The program's screen works on the start before the local clock is started: that time must
@@ -102,12 +106,7 @@ TEST_F(EngineClockTest, TheFirstStepComesAClockSpeedAfterTheStatusHoweverLongIts
 {
     engine->OnKlokStart = [&](auto&&...) { clock.Advance(30ms); };
     Gateway(Status{});
-    Advance(69ms);
-    EXPECT_EQ(engine->AuctionParameters().Price, 1000);
-    Advance(1ms);
-    EXPECT_EQ(engine->AuctionParameters().Price, 990);
-    Advance(100ms);
-    EXPECT_EQ(engine->AuctionParameters().Price, 980);
+    ExpectPrices({{69ms, 1000}, {1ms, 990}, {100ms, 980}});
 }
 
 // The gateway answers a lot request with the lot's status in mode 0 and its clock's stamp. When
