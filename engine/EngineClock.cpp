@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 
 namespace engine {
@@ -178,11 +179,13 @@ void TOmhoogDraaiEngine::StartKlok(int64_t TimeStamp)
     }
     suppressStepEvents_ = false;
     // A catch-up's delay is reckoned from now; without one the first step is a clock speed after
-    // the status came.
+    // the status came, and never more than one step due at once when the events held the loop
+    // for longer.
     if (caughtUp)
         stepTimer_.SetEnabled(true);
     else
-        stepTimer_.StartFrom(statusReceived_);
+        stepTimer_.StartFrom(
+            std::max(statusReceived_, stepTimer_.Now() - std::chrono::milliseconds(params_.ClockSpeed)));
 }
 
 void TOmhoogDraaiEngine::KlokStap()

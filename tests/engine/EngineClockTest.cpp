@@ -107,6 +107,14 @@ TEST_F(EngineClockTest, TheFirstStepComesAClockSpeedAfterTheStatusHoweverLongIts
     engine->OnKlokStart = [&](auto&&...) { clock.Advance(30ms); };
     Gateway(Status{});
     ExpectPrices({{69ms, 1000}, {1ms, 990}, {100ms, 980}});
+
+    // Events that hold the loop for longer than a step let one step out at once, not a burst.
+    Status stopped;
+    stopped.mode = 1;
+    Gateway(stopped);
+    engine->OnKlokStart = [&](auto&&...) { clock.Advance(450ms); };
+    Gateway(Status{});
+    ExpectPrices({{0ms, 990}, {99ms, 990}, {1ms, 980}});
 }
 
 // The gateway answers a lot request with the lot's status in mode 0 and its clock's stamp. When
