@@ -17,8 +17,6 @@
 #include "platform/MonotonicClock.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QTimer>
 
 #include <charconv>
@@ -51,14 +49,6 @@ std::pair<std::string, int32_t> SplitDataServerAddress(const std::string& Addres
     const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
     if (error != std::errc() || end != port.data() + port.size()) value = 0;
     return {Address.substr(0, colon), value};
-}
-
-std::string DottedAddress(const std::string& Host)
-{
-    if (Host.empty() || !QHostAddress(QString::fromStdString(Host)).isNull()) return Host;
-    for (const QHostAddress& address : QHostInfo::fromName(QString::fromStdString(Host)).addresses())
-        if (address.protocol() == QAbstractSocket::IPv4Protocol) return address.toString().toStdString();
-    return Host;
 }
 
 TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObject* Owner,

@@ -58,9 +58,6 @@ struct TLoginValues {
 // "host:port" split at its first ":"; the port is 0 without ":" or when it is no number.
 std::pair<std::string, int32_t> SplitDataServerAddress(const std::string& Address);
 
-// The first IPv4 address that Host names, as dotted text; Host itself when it names none.
-std::string DottedAddress(const std::string& Host);
-
 // The module's intervals and ports; settings, so that tests run the timers in milliseconds.
 struct TKlokIntervals {
     int CheckAliveMs = 30000;

@@ -9,6 +9,7 @@
 #include "client/RegInstUnit.h"
 
 #include "messaging/ZMTUtil.h"
+#include "platform/AddressText.h"
 #include "platform/EventLoop.h"
 
 namespace client {
@@ -53,9 +54,9 @@ void TdmKlok::QLX2Ovu1ClockInfoUnicast(const std::string& Sendernetworkid, const
     if (selected == 0 || selected == ClockId) {
         Engine->GatewayClusterID = ClusterId;
         if (GatewayAddress[clock].empty()) {
-            RegisterNode(atGEngine, ClusterId, DottedAddress(IPAddressClock), "");
+            RegisterNode(atGEngine, ClusterId, platform::DottedAddress(IPAddressClock), "");
         } else {
-            OpenGatewayLink(DottedAddress(GatewayAddress[clock]), ClusterId);
+            OpenGatewayLink(platform::DottedAddress(GatewayAddress[clock]), ClusterId);
             if (settings_.SlaveMode && selected != ClockId) {
                 QLX2Ovu1->SendClockChange(Login.ServerNetworkId, Login.OwnNetworkId, selected, 0, false);
                 QLX2Ovu1->SendClockChange(Login.ServerNetworkId, Login.OwnNetworkId, selected, ClockId, false);
@@ -74,7 +75,7 @@ void TdmKlok::FollowClock(int32_t Clock)
     if (Engine->GatewayClusterID == ClockCluster[clock] && QLX2Ovu1->Connections().ConnectionById(kGatewayLink))
         return;
     Engine->GatewayClusterID = ClockCluster[clock];
-    OpenGatewayLink(DottedAddress(GatewayAddress[clock]), ClockCluster[clock]);
+    OpenGatewayLink(platform::DottedAddress(GatewayAddress[clock]), ClockCluster[clock]);
     Engine->RequestLot();
 }
 

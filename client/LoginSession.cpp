@@ -11,6 +11,7 @@
 #include "client/frm_Startup.h"
 
 #include "messaging/ZMTUtil.h"
+#include "platform/AddressText.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageBox.h"
 
@@ -131,7 +132,8 @@ bool TLoginSession::Login()
         component.MasterNetworkId = login.OwnNetworkId;
         // The peer is known by the address the link connects to, so a host name is resolved
         // once; the link takes it before it first opens.
-        login.ServerAddress = DottedAddress(settings_.LanBuyer ? settings_.PrivateAddress : settings_.PublicAddress);
+        login.ServerAddress =
+            platform::DottedAddress(settings_.LanBuyer ? settings_.PrivateAddress : settings_.PublicAddress);
         const auto pointLink = [&] {
             if (zmt::TZMTConnectionInfo* link = component.Connections().ConnectionById(kServerLink)) {
                 link->ConnectionType = zmt::TZMTConnectiontype::ctTCPClient;

@@ -2,6 +2,8 @@
 
 #include "platform/Latin1.h"
 
+#include <QHostInfo>
+
 namespace platform {
 
 std::string AddressText(const QHostAddress& address)
@@ -49,6 +51,14 @@ std::string NormalisedAddress(const std::string& text)
     if (IsPlainDotted(text)) return text;
     const QHostAddress address = ParseAddress(text);
     return address.isNull() ? text : AddressText(address);
+}
+
+std::string DottedAddress(const std::string& host)
+{
+    if (host.empty() || !ParseAddress(host).isNull()) return host;
+    for (const QHostAddress& address : QHostInfo::fromName(FromLatin1(host)).addresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) return AddressText(address);
+    return host;
 }
 
 } // namespace platform

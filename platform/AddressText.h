@@ -16,5 +16,8 @@ std::string NormalisedAddress(const std::string& text);
 // The address a text names, IPv6-mapped IPv4 turned into IPv4; a null address for anything else
 // (host names included).
 QHostAddress ParseAddress(const std::string& text);
+// The first IPv4 address that a host name resolves to, as dotted text; an address or empty
+// text as it is, and the name itself when it resolves to none. Blocks while the name resolves.
+std::string DottedAddress(const std::string& host);
 
 } // namespace platform

@@ -33,6 +33,13 @@ TEST(TransportAddressTest, IPv4IsAlwaysHandedOverDotted)
     EXPECT_TRUE(platform::ParseAddress("localhost").isNull());
 }
 
+// Only names this machine answers itself: a test asks no name server.
+TEST(TransportAddressTest, AHostNameIsHandedOverAsItsDottedAddress)
+{
+    EXPECT_EQ(platform::DottedAddress("localhost"), "127.0.0.1");
+    for (const std::string given : {"127.0.0.2", "::1", ""}) EXPECT_EQ(platform::DottedAddress(given), given);
+}
+
 TEST(TransportAddressTest, QtSocketErrorsCarryTheSystemsNumbers)
 {
     using E = QAbstractSocket::SocketError;
