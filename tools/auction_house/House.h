@@ -2,7 +2,7 @@
 // The whole house: the auction server link and, per clock of the catalogue, its gateway link and
 // its schedule of lots, each decided by the engine's hall clock and gateway roles (or by a lot
 // cycle that a factory makes). And the scripted mode: a server link and one gateway link that
-// only answer as a script says.
+// answer as a script says, the gateway's engine answering line checks as well.
 
 #include "tools/auction_house/AuctionServer.h"
 #include "tools/auction_house/BuyerList.h"
