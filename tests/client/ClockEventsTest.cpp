@@ -48,7 +48,7 @@ TEST_F(ClockEventsTest, ALotRunsDownAndIsWon)
 TEST_F(ClockEventsTest, MessagesReachTheScreenAsTheirKindSays)
 {
     struct Case {
-        InTestPeer* from;
+        HousePeer* from;
         std::string text;
         std::function<bool()> shown;
     };
@@ -112,7 +112,7 @@ TEST_F(ClockEventsTest, ClosingAndOffersMarkTheClocks)
 TEST_F(ClockEventsTest, ClockMessagesActOnlyFromTheirPeers)
 {
     struct Case {
-        InTestPeer* from;
+        HousePeer* from;
         std::string text;
         bool taken;
         std::function<bool()> acted;

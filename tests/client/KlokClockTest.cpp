@@ -9,7 +9,7 @@ namespace {
 
 class KlokClockTest : public KlokFixture {
 protected:
-    KlokClockTest() { server.Script["LI"] = {LoginAnswer(1), ClockAnnouncement(1)}; }
+    KlokClockTest() { server.Script().Set("LI", {LoginAnswer(1), ClockAnnouncement(1)}); }
 
     void LogInToClockOne()
     {
@@ -63,7 +63,7 @@ TEST_F(KlokClockTest, TheGatewayIsRegisteredBeforeItsLinkOpens)
 
 TEST_F(KlokClockTest, AnUnselectedClockIsOnlyRecorded)
 {
-    server.Script["LI"] = {LoginAnswer(1), ClockAnnouncement(1), ClockAnnouncement(2, "2201GE08", "127.0.0.3")};
+    server.Script().Set("LI", {LoginAnswer(1), ClockAnnouncement(1), ClockAnnouncement(2, "2201GE08", "127.0.0.3")});
 
     LogInAndWait([&] { return names.size() == 2 && !gateway.Admitted.empty(); });
 
@@ -190,7 +190,7 @@ TEST_F(KlokClockTest, TheReloginRequestLogsOutAndAsksAgain)
 // anything else is dropped with an error line.
 TEST_F(KlokClockTest, MessagesActOnlyFromThePeerThatMaySendThem)
 {
-    server.Script["LI"] = {LoginAnswer(1), ClockAnnouncement(1), "LE;buyer7;1;1042;T;DUPONT;"};
+    server.Script().Set("LI", {LoginAnswer(1), ClockAnnouncement(1), "LE;buyer7;1;1042;T;DUPONT;"});
     LogInAndWait([&] { return !gateway.Admitted.empty() && module->Values.ClockBuyers[1].BuyerId == "1042"; });
     // Only an answer may measure the line now: the login's own line check is answered first.
     module->StopKeepAlive();
@@ -199,7 +199,7 @@ TEST_F(KlokClockTest, MessagesActOnlyFromThePeerThatMaySendThem)
     module->Values.Latency = -7;
 
     struct Case {
-        InTestPeer* from;
+        HousePeer* from;
         std::string text;
         bool taken;
         std::function<bool()> acted;

@@ -7,7 +7,7 @@
 #include "platform/RegistryStore.h"
 
 #include "tests/support/HallListener.h"
-#include "tests/support/InTestPeer.h"
+#include "tests/support/HousePeer.h"
 #include "tests/support/KlokModuleRig.h"
 #include "tests/support/ProcessEvents.h"
 #include "tests/support/RecordingMessageBoxes.h"
@@ -89,8 +89,8 @@ struct InTestHouse {
     client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
     std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
     // The server's engine group lets it send what only a gateway may.
-    InTestPeer server{"DORX01", protocols::atVEngine, "127.0.0.1", true};
-    InTestPeer gateway{kGatewayId, protocols::atGEngine, "127.0.0.2", true};
+    HousePeer server{"DORX01", protocols::atVEngine, "127.0.0.1", true};
+    HousePeer gateway{kGatewayId, protocols::atGEngine, "127.0.0.2", true};
     RecordingMessageBoxes boxes;
     std::vector<std::string> errors;
     int ended = 0;
@@ -107,7 +107,7 @@ protected:
             names.push_back(std::to_string(Clock) + " " + Name);
             SelectFirst(Clock);
         };
-        server.Script["LI"] = {LoginAnswer(1)};
+        server.Script().Set("LI", {LoginAnswer(1)});
     }
     // The module goes before the house's peers it is linked to.
     ~KlokFixture() override { Dismantle(); }

@@ -56,7 +56,7 @@ TEST_F(KlokKeepAliveTest, WithTheClockScreenActiveUnansweredChecksRepeatAndTheLo
 
 TEST_F(KlokKeepAliveTest, AnsweredChecksKeepTheLogin)
 {
-    server.Script["CA"] = {"AC;$sender;"};
+    server.Script().Set("CA", {"AC;$sender;"});
     ASSERT_TRUE(LogIn()) << Errors();
 
     ASSERT_TRUE(ProcessEventsUntil([&] { return CheckAlives() >= 4; })) << Errors();
@@ -90,7 +90,7 @@ TEST_F(KlokKeepAliveTest, TheKeepAliveStopsAtLogOut)
 
 TEST_F(KlokKeepAliveTest, TheLineCheckGoesToTheShownClocksGatewayAndItsAnswerGivesTheLatency)
 {
-    server.Script["LI"] = {LoginAnswer(1), ClockAnnouncement(1), "LE; buyer7 ;1;1042;T;DUPONT;"};
+    server.Script().Set("LI", {LoginAnswer(1), ClockAnnouncement(1), "LE; buyer7 ;1;1042;T;DUPONT;"});
     LogInAndWait([&] { return module->Values.ClockBuyers[1].BuyerId == "1042" && !gateway.Admitted.empty(); });
     ASSERT_EQ(Screen().GetClockId(), 1);
 
@@ -107,12 +107,12 @@ TEST_F(KlokKeepAliveTest, OnTheHousesOwnNetworkNoLineCheckGoes)
 {
     settings.LanBuyer = true;
     settings.PrivateAddress = "127.0.0.1";
-    server.Script["LI"] = {LoginAnswer(1), "LgU;1;Ostrevan;OST;T;127.0.0.9;127.0.0.2;F;" + kGatewayId + ";;",
-                           "LE;buyer7;1;1042;T;DUPONT;"};
+    server.Script().Set("LI", {LoginAnswer(1), "LgU;1;Ostrevan;OST;T;127.0.0.9;127.0.0.2;F;" + kGatewayId + ";;",
+                               "LE;buyer7;1;1042;T;DUPONT;"});
     LogInAndWait([&] { return module->Values.ClockBuyers[1].BuyerId == "1042" && !gateway.Admitted.empty(); });
 
     module->StartKeepAlive();
-    server.Script["CA"] = {"AC;$sender;"};
+    server.Script().Set("CA", {"AC;$sender;"});
     ASSERT_TRUE(ProcessEventsUntil([&] { return CheckAlives() >= 2; }));
 
     // The gateway's private address was taken, and it is never asked for the line.

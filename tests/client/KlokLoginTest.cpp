@@ -60,7 +60,7 @@ TEST_F(KlokLoginTest, EachLoginResult)
     session->Waits.AnswerMs = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
-        server.Script["LI"] = {LoginAnswer(c.result)};
+        server.Script().Set("LI", {LoginAnswer(c.result)});
         boxes.shown.clear();
 
         EXPECT_EQ(LogIn(), c.loggedIn) << Errors();
@@ -147,7 +147,7 @@ TEST_F(KlokLoginTest, TheDataServerAddressIsSplitAtItsFirstColon)
 // at once and frees its socket only after the event.
 TEST_F(KlokLoginTest, ARefusalFreesTheLinksSocketOnlyAfterItsEvent)
 {
-    server.Script["LI"] = {LoginAnswer(5)};
+    server.Script().Set("LI", {LoginAnswer(5)});
     std::optional<bool> socketDuringLogOut;
     module->OnLogOut = [&] {
         session->mnuUitloggenClick();
@@ -160,14 +160,14 @@ TEST_F(KlokLoginTest, ARefusalFreesTheLinksSocketOnlyAfterItsEvent)
     EXPECT_TRUE(*socketDuringLogOut);
     EXPECT_TRUE(ProcessEventsUntil([&] { return Connection(1)->Transport() == nullptr; }));
     // The next login opens a new link.
-    server.Script["LI"] = {LoginAnswer(1)};
+    server.Script().Set("LI", {LoginAnswer(1)});
     EXPECT_TRUE(LogIn()) << Errors();
 }
 
 // The log-in command asks again after every failed login, in a loop that ends.
 TEST_F(KlokLoginTest, AFailedLoginAsksAgainUpToTheBound)
 {
-    server.Script["LI"] = {LoginAnswer(5)};
+    server.Script().Set("LI", {LoginAnswer(5)});
     session->MaxAttempts = 3;
     int dialogs = 0;
     QTimer confirm;

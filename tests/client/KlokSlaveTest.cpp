@@ -86,7 +86,7 @@ protected:
     {
         // The main window's own test of the command line.
         client::ApplyStartParameters(client::ReadStartParameters({Parameter}), settings);
-        server.Script["LI"] = {LoginAnswer(1), ClockAnnouncement(1)};
+        server.Script().Set("LI", {LoginAnswer(1), ClockAnnouncement(1)});
     }
 
     client::TfrmGUI& Gui() { return *client::frmGUI; }
@@ -330,7 +330,7 @@ TEST_F(KlokSlavePressTest, KeypadChoicesCountOnlyWhileTheClockRuns)
 // 2, heard on the hall's multicast groups over loopback.
 class KlokSlaveHallTest : public KlokSlavePressTest {
 protected:
-    KlokSlaveHallTest() { server.Script["LI"] = {LoginAnswer(1), ClockAnnouncement(2)}; }
+    KlokSlaveHallTest() { server.Script().Set("LI", {LoginAnswer(1), ClockAnnouncement(2)}); }
     void SetUp() override
     {
         if (!receiver.Ready()) GTEST_SKIP() << "this machine offers no pseudo terminals";

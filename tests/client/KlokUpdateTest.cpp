@@ -80,7 +80,7 @@ TEST_F(KlokUpdateTest, UpdateOffers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.Script["LI"] = {LoginAnswer(1, c.current, c.work, web.Url(c.file).toStdString())};
+        server.Script().Set("LI", {LoginAnswer(1, c.current, c.work, web.Url(c.file).toStdString())});
         boxes.shown.clear();
         boxes.replies.assign(c.replies.begin(), c.replies.end());
         ended = 0;
@@ -107,7 +107,7 @@ TEST_F(KlokUpdateTest, UpdateOffers)
 
 TEST_F(KlokUpdateTest, TheSameVersionAsksNothing)
 {
-    server.Script["LI"] = {LoginAnswer(1, 2001, 2000, web.Url("/signed.exe").toStdString())};
+    server.Script().Set("LI", {LoginAnswer(1, 2001, 2000, web.Url("/signed.exe").toStdString())});
 
     EXPECT_TRUE(LogIn()) << Errors();
 

@@ -124,7 +124,7 @@ TEST_F(MainWindowTest, LogOutSendsItsMessageAndForgetsTheClocks)
 // A press held on one clock is released there before the program changes to another.
 TEST_F(MainWindowTest, ASwitchWhileAPressIsHeldReleasesItOnTheOldClockFirst)
 {
-    server.Script["KW"] = {ClockAnnouncement(2, kSecondGatewayId, "127.0.0.3")};
+    server.Script().Set("KW", {ClockAnnouncement(2, kSecondGatewayId, "127.0.0.3")});
     Made();
     LogInToClock();
     SendAndWait(server, ClockAnnouncement(2, kSecondGatewayId, "127.0.0.3"),

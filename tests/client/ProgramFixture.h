@@ -69,8 +69,8 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         client::RegInst = &settings;
         SetTestBuyer(settings);
-        server.Script["LI"] = {LoginAnswer(1), ClockAnnouncement(1), "LE;buyer7;1;1042;T;DUPONT;"};
-        server.Script["CA"] = {"AC;$sender;"};
+        server.Script().Set("LI", {LoginAnswer(1), ClockAnnouncement(1), "LE;buyer7;1;1042;T;DUPONT;"});
+        server.Script().Set("CA", {"AC;$sender;"});
     }
     ~ProgramFixture() override
     {
@@ -147,7 +147,7 @@ protected:
         return std::find(received.begin(), received.end(), Trigger) != received.end();
     }
     // Sends a text from a peer and waits until the program has taken it (Taken holds).
-    void SendAndWait(InTestPeer& From, const std::string& Text, const std::function<bool()>& Taken)
+    void SendAndWait(HousePeer& From, const std::string& Text, const std::function<bool()>& Taken)
     {
         From.Send(Text, "BUYER7");
         ASSERT_TRUE(ProcessEventsUntil(Taken)) << Text << "\n" << Errors();
@@ -179,7 +179,7 @@ protected:
         QCoreApplication::sendEvent(Main().windowHandle(), &key);
     }
     std::vector<std::string> ClockChanges() const { return server.Messages("KW"); }
-    InTestPeer gateway2{kSecondGatewayId, protocols::atGEngine, "127.0.0.3", true, gateway.ListeningPort()};
+    HousePeer gateway2{kSecondGatewayId, protocols::atGEngine, "127.0.0.3", true, gateway.ListeningPort()};
     std::optional<client::TRemoteBuyerProgram> program;
     std::vector<std::unique_ptr<QObject>> parts;
     // The triggers of the messages the program received, in order.

@@ -17,7 +17,7 @@ TEST_F(ProgramRunTest, ABuyerLogsInBuysSwitchesClocksAndCloses)
 {
     // Each clock change is answered with the second clock's announcement, which opens its link
     // once that clock is the one shown.
-    server.Script["KW"] = {ClockAnnouncement(2, kSecondGatewayId, "127.0.0.3")};
+    server.Script().Set("KW", {ClockAnnouncement(2, kSecondGatewayId, "127.0.0.3")});
     QTemporaryDir lockFolder;
     ASSERT_TRUE(lockFolder.isValid());
     client::TRemoteBuyerProgram& run = Program();

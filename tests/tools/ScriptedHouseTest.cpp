@@ -1,6 +1,9 @@
 // The remote buyer's links against the house in its scripted mode: the server link answers the
-// login as its script says, the gateway link answers the line check; the log shows no secret.
+// login as its script says, the gateway link answers the line check as its script says and the
+// engine's line check as a gateway does; the log shows no secret.
 #include "tests/tools/TestBuyer.h"
+
+#include "engine/UnOmhoogDraaiEngine.h"
 
 #include "tests/support/ProcessEvents.h"
 
@@ -48,6 +51,20 @@ protected:
         return std::regex_search(output, found, line) ? static_cast<uint16_t>(std::stoi(found[1])) : 0;
     }
 
+    // Waits until the peer listens, then links the buyer to both sides and waits until the peer
+    // has taken it there.
+    void Join()
+    {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ListeningPort("server") && ListeningPort("gateway"); }, 20000))
+            << output;
+        buyer = std::make_unique<TestBuyer>("BUYER1", "DORX01", ListeningPort("server"), "2201GE01", kGatewayAddress,
+                                            ListeningPort("gateway"));
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            return output.find("server intern BUYER1 joined") != std::string::npos &&
+                   output.find("gateway intern BUYER1 joined") != std::string::npos;
+        })) << output;
+    }
+
     QTemporaryDir folder;
     QProcess peer;
     std::string output;
@@ -56,15 +73,7 @@ protected:
 
 TEST_F(ScriptedHouseTest, LoginClockAndLineCheck)
 {
-    ASSERT_TRUE(ProcessEventsUntil([&] { return ListeningPort("server") && ListeningPort("gateway"); }, 20000))
-        << output;
-    buyer = std::make_unique<TestBuyer>("BUYER1", "DORX01", ListeningPort("server"), "2201GE01", kGatewayAddress,
-                                        ListeningPort("gateway"));
-    // The peer takes the buyer on both links once it has announced itself there.
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        return output.find("server intern BUYER1 joined") != std::string::npos &&
-               output.find("gateway intern BUYER1 joined") != std::string::npos;
-    })) << output;
+    ASSERT_NO_FATAL_FAILURE(Join());
 
     buyer->buyer->SendRemoteBuyerLogin("DORX01", false, "BUYER1", 2001, "s3cretpass", false, false, true,
                                        "192.168.1.5");
@@ -78,6 +87,30 @@ TEST_F(ScriptedHouseTest, LoginClockAndLineCheck)
     EXPECT_NE(output.find("server in LI;"), std::string::npos) << output;
     for (const char* secret : {"s3cretpass", "web7", "pw7"})
         EXPECT_EQ(output.find(secret), std::string::npos) << secret << " in " << output;
+}
+
+// No script line answers it: the gateway's engine does, with the buyer's request time and its
+// own.
+TEST_F(ScriptedHouseTest, TheGatewaysEngineAnswersTheEnginesLineCheck)
+{
+    ASSERT_NO_FATAL_FAILURE(Join());
+    engine::TOmhoogDraaiEngine own;
+    own.Init(buyer->buyer, engine::TEngineRole::erRemoteBuyer, "");
+    own.AddSendRoute(2, "InternetBuyer", "GEngine");
+    std::vector<std::string> answers;
+    own.OnOmhoogDraaiBuyerLineCheckAnswer = [&](const std::string& ClusterId, const std::string& BuyerId,
+                                                int32_t LastTime, int32_t, const std::string& Request,
+                                                const std::string& Response) {
+        answers.push_back(ClusterId + " " + BuyerId + " " + std::to_string(LastTime) + " " +
+                          (Request.empty() || Response.empty() ? "without" : "with") + " times");
+    };
+
+    own.SendBuyerLineCheck("2201GE01", "BUYER1", "B1", 41);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !answers.empty(); })) << output;
+    ProcessEventsUntil([] { return false; }, 50);
+
+    EXPECT_EQ(answers, (std::vector<std::string>{"BUYER1 B1 41 with times"})) << output;
+    EXPECT_NE(output.find("gateway in OLC;"), std::string::npos) << output;
 }
 
 } // namespace

@@ -72,22 +72,19 @@ void THouse::Start()
     for (const auto& schedule : schedules_) schedule->Start();
 }
 
-TScriptedHouse::TScriptedHouse(const THouseOptions& Options, PeerScript Script, std::ostream& Out)
-    : script_(std::move(Script)),
-      server_("server", Options.ServerId, protocols::atVEngine, protocols::atInternetBuyer, Options.ServerAddress,
-              Options.ServerPort, &Out, Out),
-      gateway_("gateway", Options.GatewayId, protocols::atGEngine, protocols::atInternetBuyer, Options.GatewayAddress,
-               Options.GatewayPort, &Out, Out)
+TScriptedHouse::TScriptedHouse(const THouseOptions& Options, const PeerScript& Script, std::ostream& Out)
+    : server_("server", Options.ServerId, protocols::atVEngine, false, Options.ServerAddress, Options.ServerPort, &Out,
+              Out),
+      gateway_("gateway", Options.GatewayId, protocols::atGEngine, true, Options.GatewayAddress, Options.GatewayPort,
+               &Out, Out)
 {
-    for (THouseLink* link : {&server_, &gateway_})
-        link->OnReceived = [this, link](const std::string& Trigger, const std::string& Sender) {
-            for (const std::string& reply : script_.RepliesTo(Trigger, Sender)) link->SendText(reply, Sender);
-        };
+    server_.Script = Script;
+    gateway_.Script = Script;
 }
 
 bool TScriptedHouse::ReportListening(std::ostream& Out, std::ostream& ErrorLog) const
 {
-    return ReportLinks({&server_, &gateway_}, Out, ErrorLog);
+    return ReportLinks({&server_.Link(), &gateway_.Link()}, Out, ErrorLog);
 }
 
 } // namespace auction_house

@@ -2,7 +2,7 @@
 // The whole house: the auction server link and, per clock of the catalogue, its gateway link and
 // its schedule of lots, each decided by the engine's hall clock and gateway roles (or by a lot
 // cycle that a factory makes). And the scripted mode: a server link and one gateway link that
-// only answer as a script says.
+// answer as a script says, the gateway's engine answering line checks as well.
 
 #include "tools/auction_house/AuctionServer.h"
 #include "tools/auction_house/BuyerList.h"
@@ -13,6 +13,7 @@
 #include "tools/auction_house/LotCatalogue.h"
 #include "tools/auction_house/LotCycle.h"
 #include "tools/auction_house/PeerScript.h"
+#include "tools/auction_house/ScriptedLink.h"
 
 #include <functional>
 #include <memory>
@@ -64,17 +65,17 @@ private:
 };
 
 // The scripted mode: every node that announces itself is a remote buyer, and every message that
-// arrives is answered as the script says; each line of the log goes to Out.
+// arrives is answered as the script says; the gateway's engine answers the line checks. Each
+// line of the log goes to Out.
 class TScriptedHouse {
 public:
-    TScriptedHouse(const THouseOptions& Options, PeerScript Script, std::ostream& Out);
+    TScriptedHouse(const THouseOptions& Options, const PeerScript& Script, std::ostream& Out);
 
     bool ReportListening(std::ostream& Out, std::ostream& ErrorLog) const;
 
 private:
-    PeerScript script_;
-    THouseLink server_;
-    THouseLink gateway_;
+    TScriptedLink server_;
+    TScriptedLink gateway_;
 };
 
 } // namespace auction_house

@@ -40,17 +40,7 @@ THouseLink::THouseLink(std::string Role, std::string OwnNetworkId, protocols::TA
     component_->OnNewUdpunicastConnection = [this](int32_t, const std::string&, const std::string& peer) {
         Announced(peer);
     };
-    // OnReceived runs after every definition's own receive method.
-    for (const auto& group : component_->MessageGroups())
-        for (const auto& item : group->Messages) {
-            item->Ontrigger = [this, bound = item->Ontrigger](int32_t id, const std::string& sender,
-                                                              const std::string& client, TZMTMessagePartsCollection& parts,
-                                                              const std::string& trigger, const std::string& address,
-                                                              int32_t port) {
-                bound(id, sender, client, parts, trigger, address, port);
-                if (OnReceived && !sender.empty()) OnReceived(trigger, sender);
-            };
-        }
+    for (const auto& group : component_->MessageGroups()) Watch(*group);
 
     // Only the link is ever opened: the multicast connection has no port.
     component_->Connections().ConnectionByName("MulticastGeneral")->NetworkPort = 0;
@@ -66,6 +56,19 @@ THouseLink::THouseLink(std::string Role, std::string OwnNetworkId, protocols::TA
 }
 
 THouseLink::~THouseLink() = default;
+
+void THouseLink::Watch(TZMTMessageGroupInfo& Group)
+{
+    for (const auto& item : Group.Messages) {
+        item->Ontrigger = [this, bound = item->Ontrigger](int32_t id, const std::string& sender, const std::string& client,
+                                                          TZMTMessagePartsCollection& parts, const std::string& trigger,
+                                                          const std::string& address, int32_t port) {
+            if (OnArrived) OnArrived(trigger, sender, parts);
+            if (bound) bound(id, sender, client, parts, trigger, address, port);
+            if (OnReceived && !sender.empty()) OnReceived(trigger, sender);
+        };
+    }
+}
 
 const TZMTConnectionInfo& THouseLink::Link() const
 {

@@ -39,8 +39,16 @@ public:
 
     // Whether a node that announces itself becomes a peer; unset, every node does.
     std::function<bool(const std::string& PeerNetworkId)> Admits;
+    // Before a message's own receive method runs, which may answer with the same definition and
+    // so refill its parts; the sender is empty when the manager knows none.
+    std::function<void(const std::string& Trigger, const std::string& SenderNetworkId,
+                       const zmt::TZMTMessagePartsCollection& Parts)>
+        OnArrived;
     // After a message's own receive method (and its event) has run: its trigger and sender.
     std::function<void(const std::string& Trigger, const std::string& SenderNetworkId)> OnReceived;
+    // The messages of a group defined on the component after the link was made (an engine's)
+    // reach OnArrived and OnReceived once watched; the catalogue's groups are from the start.
+    void Watch(zmt::TZMTMessageGroupInfo& Group);
 
     // Records a peer of the link's peer type at an address, so that its messages are believed
     // and messages may go to it; Forget undoes it.

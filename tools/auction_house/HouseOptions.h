@@ -25,7 +25,7 @@ struct THouseOptions {
     int32_t ClockSpeed = 0;
     std::optional<uint32_t> Seed;
     bool LogMessages = false;
-    // Set: the scripted mode, which only answers messages as the script says.
+    // Set: the scripted mode, which answers messages as the script says and runs no lots.
     std::string ScriptFile;
     bool Help = false;
 };

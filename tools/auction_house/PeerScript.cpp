@@ -32,6 +32,11 @@ PeerScript PeerScript::FromText(const std::string& text)
     return script;
 }
 
+void PeerScript::Set(const std::string& trigger, std::vector<std::string> replies)
+{
+    replies_[trigger] = std::move(replies);
+}
+
 std::vector<std::string> PeerScript::RepliesTo(const std::string& trigger, const std::string& sender) const
 {
     const auto found = replies_.find(trigger);

@@ -19,6 +19,9 @@ public:
     static PeerScript FromFile(const std::string& path);
     static PeerScript FromText(const std::string& text);
 
+    // Replaces the replies to a trigger.
+    void Set(const std::string& trigger, std::vector<std::string> replies);
+
     // The replies to a trigger with the sender filled in; none when the script has none.
     std::vector<std::string> RepliesTo(const std::string& trigger, const std::string& sender) const;
 
