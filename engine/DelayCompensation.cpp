@@ -1,9 +1,9 @@
 #include "engine/DelayCompensation.h"
 
+#include "engine/WholeNumber.h"
 #include "platform/MonotonicClock.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <optional>
 
@@ -21,15 +21,6 @@ int64_t Saturate(Wide Value)
 {
     return static_cast<int64_t>(std::clamp<Wide>(Value, std::numeric_limits<int64_t>::min(),
                                                  std::numeric_limits<int64_t>::max()));
-}
-
-// The whole text as a decimal 64-bit integer; nothing for any other text.
-std::optional<int64_t> StampOf(std::string_view Text)
-{
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-    if (error != std::errc() || end != Text.data() + Text.size() || Text.empty()) return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -83,8 +74,8 @@ int64_t TDelayCompensation::AddSample(int64_t RequestTime, int64_t ServerTime)
 
 bool TDelayCompensation::AddLineCheckAnswer(std::string_view TimeStampRequest, std::string_view TimeStampResponse)
 {
-    const std::optional<int64_t> request = StampOf(TimeStampRequest);
-    const std::optional<int64_t> response = StampOf(TimeStampResponse);
+    const std::optional<int64_t> request = WholeNumber<int64_t>(TimeStampRequest);
+    const std::optional<int64_t> response = WholeNumber<int64_t>(TimeStampResponse);
     if (!request || !response) {
         Log("Line check answer is no sample: stamps \"" + std::string(TimeStampRequest) + "\" and \"" +
             std::string(TimeStampResponse) + "\" are not numbers");

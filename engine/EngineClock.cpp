@@ -3,30 +3,17 @@
 
 #include "engine/EngineParts.h"
 #include "engine/UnOmhoogDraaiEngine.h"
+#include "engine/WholeNumber.h"
 
 #include "platform/MonotonicClock.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 
 namespace engine {
 
 using zmt::TZMTMessagePartsCollection;
-
-namespace {
-
-// A text that is a whole decimal number, else 0.
-template <class Integer>
-Integer WholeNumber(const std::string& Text)
-{
-    Integer value = 0;
-    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-    return error == std::errc() && end == Text.data() + Text.size() ? value : 0;
-}
-
-} // namespace
 
 void TOmhoogDraaiEngine::ReadAuctionParameters(TZMTMessagePartsCollection& Parts)
 {
@@ -51,8 +38,8 @@ void TOmhoogDraaiEngine::ReadAuctionParameters(TZMTMessagePartsCollection& Parts
     p.BuyerNo = PartText(Parts, "BuyerNo");
     p.BuyerCluster = PartText(Parts, "BuyerCluster");
     p.BuyerDisplayType = PartInteger(Parts, "BuyerDisplayType");
-    p.AfnameAantal = WholeNumber<int32_t>(PartText(Parts, "AfnameAantal"));
-    p.TimeStamp = WholeNumber<int64_t>(PartText(Parts, "TimeStamp"));
+    p.AfnameAantal = WholeNumber<int32_t>(PartText(Parts, "AfnameAantal")).value_or(0);
+    p.TimeStamp = WholeNumber<int64_t>(PartText(Parts, "TimeStamp")).value_or(0);
 }
 
 // The change events in their fixed order, comparing the new status with the one before.
@@ -129,7 +116,7 @@ void TOmhoogDraaiEngine::ReceiveStatus(TZMTMessagePartsCollection& Parts)
 bool TOmhoogDraaiEngine::AnswersRequestForRunningLot(TZMTMessagePartsCollection& Parts) const
 {
     return role_ == TEngineRole::erRemoteBuyer && params_.Mode == ksRunning && stepTimer_.Enabled() &&
-           PartInteger(Parts, "Mode") == 0 && WholeNumber<int64_t>(PartText(Parts, "TimeStamp")) != 0 &&
+           PartInteger(Parts, "Mode") == 0 && WholeNumber<int64_t>(PartText(Parts, "TimeStamp")).value_or(0) != 0 &&
            PartText(Parts, "SenderID") == runningFrom_ && PartText(Parts, "Auction") == params_.Auction &&
            PartText(Parts, "LotNumber") == params_.LotNumber;
 }

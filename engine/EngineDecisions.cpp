@@ -6,13 +6,6 @@
 
 namespace engine {
 
-namespace {
-
-// A whole-lot press or release takes the whole lot.
-int32_t QuantityOf(int32_t ButtonPress) { return ButtonPress == dsReleasedAll || ButtonPress == dspressedAll ? -1 : 1; }
-
-} // namespace
-
 void TOmhoogDraaiEngine::CloseLot()
 {
     lotOpen_ = false;

@@ -37,7 +37,7 @@ void TOmhoogDraaiEngine::DrukKnopChanged(uint16_t, TDrukKnopState State)
         return;
     }
     const TDrukKnopState old = drukStatus_;
-    afnameAantal_ = State == dsReleasedAll || State == dspressedAll ? -1 : 1;
+    afnameAantal_ = QuantityOf(State);
     drukStatus_ = State;
     const bool newPress = (IsPress(State) && IsRelease(old)) || aantalGedrukt_ != previousAantalGedrukt_;
     if (newPress) {

@@ -6,11 +6,13 @@
 #include "engine/TimerClock.h"
 #include "platform/MonotonicClock.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -102,6 +104,19 @@ public:
         }
         ADD_FAILURE() << "the running timers did not settle";
         return TimePoint::max();
+    }
+
+    // Moves time on by By, one running timer's deadline after the other: after each move the
+    // ticks that fell due are delivered, then AfterEach runs.
+    void RunFor(std::chrono::nanoseconds By, const std::function<void()>& AfterEach = {})
+    {
+        const TimePoint until = Now() + By;
+        while (Now() < until) {
+            Advance(std::min(SettleRuns(), until) - Now());
+            SettleRuns();
+            QCoreApplication::sendPostedEvents();
+            if (AfterEach) AfterEach();
+        }
     }
 
     // How often a thread asked to wait: a thread that spins asks without end.

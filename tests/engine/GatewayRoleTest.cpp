@@ -4,8 +4,6 @@
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/StatusText.h"
 
-#include <QCoreApplication>
-
 using namespace engine;
 using namespace enginetest;
 using namespace std::chrono_literals;
@@ -44,15 +42,7 @@ protected:
     }
 
     // Moves time on by By, one timer deadline after the other, delivering each tick.
-    void Run(std::chrono::milliseconds By)
-    {
-        const auto until = clock.Now() + By;
-        for (auto next = clock.SettleRuns(); clock.Now() < until; next = clock.SettleRuns()) {
-            clock.Advance(std::min(next, until) - clock.Now());
-            clock.SettleRuns();
-            QCoreApplication::sendPostedEvents();
-        }
-    }
+    void Run(std::chrono::milliseconds By) { clock.RunFor(By); }
 
     // Both buyers press at 990 in "DM", the wait turns upward at its second ball, and both report
     // pressing at 1000 with that release time; the gateway is then at 1010.

@@ -11,7 +11,6 @@
 #include "platform/RegistryStore.h"
 #include "tests/support/ProcessEvents.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -85,18 +84,7 @@ protected:
     }
 
     // Moves time on by By, one timer deadline after the other.
-    void RunFor(std::chrono::milliseconds By)
-    {
-        const auto until = clock.Now() + By;
-        for (;;) {
-            const auto next = std::min(clock.SettleRuns(), until);
-            if (next > clock.Now()) clock.Advance(next - clock.Now());
-            clock.SettleRuns();
-            QCoreApplication::sendPostedEvents();
-            Quiet();
-            if (next == until) return;
-        }
-    }
+    void RunFor(std::chrono::milliseconds By) { clock.RunFor(By, [this] { Quiet(); }); }
 
     // Until every message sent has been handled where it went.
     void Quiet()
