@@ -1,14 +1,13 @@
 #include "client/About.h"
 
 #include "client/AppVersionInfo.h"
+#include "client/CentreOnScreen.h"
 #include "client/WidgetColours.h"
 
 #include "platform/Latin1.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -56,8 +55,7 @@ void TAboutBox::showEvent(QShowEvent* Event)
     productName_ = lblProductName1->text();
     lblProductName1->setText(productName_ + " " + platform::FromLatin1(GetAppVersion()));
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }
 
 void TAboutBox::hideEvent(QHideEvent* Event)

@@ -1,6 +1,7 @@
 #include "client/frm_Startup.h"
 
 #include "client/About.h"
+#include "client/CentreOnScreen.h"
 #include "client/FormCaptions.h"
 #include "client/LanguageTables.h"
 #include "client/RegInstUnit.h"
@@ -15,14 +16,12 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -206,8 +205,7 @@ void TfrmStartup::showEvent(QShowEvent* Event)
     FormShow();
     // The captions of the language just set decide the size.
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }
 
 void TfrmStartup::hideEvent(QHideEvent* Event)
