@@ -1,38 +1,28 @@
 #include "client/About.h"
 
 #include "client/AppVersionInfo.h"
+#include "client/CentreOnScreen.h"
+#include "client/WidgetColours.h"
 
 #include "platform/Latin1.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace client {
-namespace {
-
-void SetColours(QWidget& Widget, const QColor& Background, const QColor& Text)
-{
-    QPalette palette = Widget.palette();
-    palette.setColor(QPalette::Window, Background);
-    palette.setColor(QPalette::WindowText, Text);
-    Widget.setPalette(palette);
-    Widget.setAutoFillBackground(true);
-}
-
-} // namespace
 
 TAboutBox::TAboutBox(QWidget* Parent) : QDialog(Parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName("AboutBox");
-    SetColours(*this, QColor(0, 0, 128), Qt::white);
+    SetBackground(this, kNavy);
+    SetTextColour(this, Qt::white);
 
     auto* panel = new QWidget(this);
     panel->setObjectName("Panel1");
-    SetColours(*panel, Qt::white, Qt::black);
+    SetBackground(panel, Qt::white);
+    SetTextColour(panel, Qt::black);
     auto* maker = new QLabel("Varnek", panel);
     maker->setObjectName("lblCompany");
     // Shown as text only: the box opens no browser.
@@ -65,8 +55,7 @@ void TAboutBox::showEvent(QShowEvent* Event)
     productName_ = lblProductName1->text();
     lblProductName1->setText(productName_ + " " + platform::FromLatin1(GetAppVersion()));
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }
 
 void TAboutBox::hideEvent(QHideEvent* Event)

@@ -1,5 +1,6 @@
 #include "client/Connect.h"
 
+#include "client/CentreOnScreen.h"
 #include "client/FormCaptions.h"
 #include "client/LanguageTables.h"
 #include "client/RegInstUnit.h"
@@ -8,9 +9,7 @@
 #include "platform/MessageBox.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -71,8 +70,7 @@ void TfrmConnect::showEvent(QShowEvent* Event)
     if (Event->spontaneous()) return;
     SetLanguage(settings_.Language - 1);
     tmStartup->start(StartupDelay);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }
 
 void TfrmConnect::hideEvent(QHideEvent* Event)

@@ -193,10 +193,8 @@ void TClockInfo::RenderBuyer()
     if (buyer.empty()) {
         label->clear();
     } else if (buyer.front() == '*') {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, values_.OwnBuyerHighlight ? kLime : kYellow);
-        palette.setColor(QPalette::WindowText, Qt::black);
-        label->setPalette(palette);
+        SetBackground(label, values_.OwnBuyerHighlight ? kLime : kYellow);
+        SetTextColour(label, Qt::black);
         Show(label, buyer.substr(1));
     } else {
         // An empty palette and font follow the parent's again.

@@ -1,6 +1,7 @@
 #include "client/frm_Startup.h"
 
 #include "client/About.h"
+#include "client/CentreOnScreen.h"
 #include "client/FormCaptions.h"
 #include "client/LanguageTables.h"
 #include "client/RegInstUnit.h"
@@ -15,14 +16,12 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -160,16 +159,18 @@ QWidget* TfrmStartup::MakeGeneralTab()
     cbLan = Named<QCheckBox>("cbLan");
 
     grpLanguage = Named<QGroupBox>("grpLanguage");
-    auto* languages = new QButtonGroup(grpLanguage);
+    languages_ = new QButtonGroup(grpLanguage);
     auto* languageLayout = new QVBoxLayout(grpLanguage);
+    // In the order of the settings' languages: each button's id is its language.
     const std::pair<QRadioButton**, const char*> buttons[] = {
         {&rbFrench, "rbFrench"}, {&rbEnglish, "rbEnglish"}, {&rbGerman, "rbGerman"}, {&rbSpanish, "rbSpanish"}};
+    int language = 0;
     for (const auto& [button, name] : buttons) {
         *button = Named<QRadioButton>(name, grpLanguage);
-        languages->addButton(*button);
+        languages_->addButton(*button, ++language);
         languageLayout->addWidget(*button);
-        connect(*button, &QRadioButton::clicked, this, [this] { rbDutchClick(); });
     }
+    connect(languages_, &QButtonGroup::idClicked, this, [this](int Language) { SetLanguage(Language - 1); });
     // The language is chosen at installation; the group stays hidden.
     grpLanguage->hide();
 
@@ -206,8 +207,7 @@ void TfrmStartup::showEvent(QShowEvent* Event)
     FormShow();
     // The captions of the language just set decide the size.
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }
 
 void TfrmStartup::hideEvent(QHideEvent* Event)
@@ -307,8 +307,7 @@ void TfrmStartup::cmdStopClick()
 
 void TfrmStartup::btnSettingsClick()
 {
-    QRadioButton* const byLanguage[] = {rbFrench, rbEnglish, rbGerman, rbSpanish};
-    if (settings_.Language >= 1 && settings_.Language <= 4) byLanguage[settings_.Language - 1]->setChecked(true);
+    if (QAbstractButton* button = languages_->button(settings_.Language)) button->setChecked(true);
     edtclusterid->SetStoredText(settings_.BuyerNetworkId);
     edtDorxIp->SetStoredText(settings_.PublicAddress);
     cbLan->setChecked(settings_.LanBuyer);
@@ -320,14 +319,7 @@ void TfrmStartup::cmdBewaarClick()
 {
     settings_.LanBuyer = cbLan->isChecked();
     settings_.UseModem = "0";
-    if (rbEnglish->isChecked())
-        settings_.Language = 2;
-    else if (rbFrench->isChecked())
-        settings_.Language = 1;
-    else if (rbGerman->isChecked())
-        settings_.Language = 3;
-    else if (rbSpanish->isChecked())
-        settings_.Language = 4;
+    if (const int language = languages_->checkedId(); language > 0) settings_.Language = language;
     settings_.BuyerNetworkId = platform::ToLatin1(edtclusterid->text());
     settings_.PublicAddress = platform::ToLatin1(edtDorxIp->text());
     settings_.UseDialUpConnection = chUseDialup->isChecked() ? "1" : "0";
@@ -347,18 +339,6 @@ void TfrmStartup::cmdCancelClick()
 {
     ntbSetup->setCurrentIndex(0);
     FormShow();
-}
-
-void TfrmStartup::rbDutchClick()
-{
-    if (rbEnglish->isChecked())
-        SetLanguage(1);
-    else if (rbFrench->isChecked())
-        SetLanguage(0);
-    else if (rbGerman->isChecked())
-        SetLanguage(2);
-    else
-        SetLanguage(3);
 }
 
 void TfrmStartup::chUseDialupClick() { cbDialUpConnections->setEnabled(chUseDialup->isChecked()); }

@@ -94,10 +94,11 @@ private:
     void btnSettingsClick();
     void cmdBewaarClick();
     void cmdCancelClick();
-    void rbDutchClick();
     void chUseDialupClick();
 
     TRegInst& settings_;
+    // The language buttons, each by its language (1 to 4).
+    QButtonGroup* languages_ = nullptr;
     int partsDone_ = 0;
 };
 

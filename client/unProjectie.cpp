@@ -109,11 +109,8 @@ Tfrmprojectie::Tfrmprojectie(QWidget* Parent) : QWidget(Parent)
 {
     setObjectName("frmprojectie");
     resize(784, 564);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kNavy);
-    palette.setColor(QPalette::WindowText, Qt::white);
-    setPalette(palette);
-    setAutoFillBackground(true);
+    SetBackground(this, kNavy);
+    SetTextColour(this, Qt::white);
     setFont(ScreenFont(kTextPixels));
 
     auto* layout = Tight<QVBoxLayout>(this);
