@@ -5,6 +5,9 @@
 
 #include "bench/SampleFigures.h"
 
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWindow>
 
 #include <sys/socket.h>
@@ -20,6 +23,43 @@ Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::Keybo
                                     const QString& text, bool autorep, ushort count);
 
 namespace bench {
+
+// The gateway the buyer presses at.
+inline const std::string kPressGateway = "2201GE01";
+
+// A plain socket on Address that stands for the gateway: it takes the buyer's link and only
+// reads, so that every press goes out and nothing answers or decides the lot.
+class ReadingGateway {
+public:
+    explicit ReadingGateway(const QHostAddress& Address)
+    {
+        server_.listen(Address, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            side_ = server_.nextPendingConnection();
+            QObject::connect(side_, &QTcpSocket::readyRead, [this] { side_->readAll(); });
+        });
+    }
+    ReadingGateway(const ReadingGateway&) = delete;
+    ReadingGateway& operator=(const ReadingGateway&) = delete;
+
+    uint16_t Port() const { return server_.serverPort(); }
+    // The buyer's link has come.
+    bool Linked() const { return side_ != nullptr; }
+
+private:
+    QTcpServer server_;
+    QTcpSocket* side_ = nullptr;
+};
+
+// A running downward clock on the buyer's component, as the gateway at Address sends it,
+// without steps of its own: a clock speed of 0 never ticks.
+template <class Component>
+void StartLotWithoutSteps(Component& Buyer, const std::string& BuyerId, const std::string& Address)
+{
+    Buyer.MessageGroupByName("OmhoogDraaiGroup")
+        ->DispatchMessage(2, kPressGateway, BuyerId, Address, 8528,
+                          "ODS;" + kPressGateway + ";;KVA;L1;1000;0;978;2;1;;900;10;0;0;0;0;0;;;0;0;;");
+}
 
 // The space bar pressed on Window, timed until the press event returns; then released.
 inline std::chrono::steady_clock::duration TimedSpacePress(QWindow* Window)

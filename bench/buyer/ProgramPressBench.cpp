@@ -19,8 +19,6 @@
 #include "messaging/ZMTTransport.h"
 
 #include <QApplication>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QWindow>
 
 #include <chrono>
@@ -35,8 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string kGateway = "2201GE01";
-
 class ProgramPress : private InMemorySettings {
 public:
     // The house's first lot waits a minute: nothing but the presses goes on.
@@ -47,15 +43,10 @@ public:
         QStandardPaths::setTestModeEnabled(true);
         client::RegInst = &settings;
         SetOneBuyer(settings);
-        gatewayServer_.listen(QHostAddress(QString::fromStdString(house_->GatewayLink(0).Address())), 0);
-        QObject::connect(&gatewayServer_, &QTcpServer::newConnection, [this] {
-            gatewaySide_ = gatewayServer_.nextPendingConnection();
-            QObject::connect(gatewaySide_, &QTcpSocket::readyRead, [this] { gatewaySide_->readAll(); });
-        });
         program_.OnModuleMade = [this](client::TdmKlok& Module) {
             client::TKlokIntervals intervals;
             intervals.ServerPort = house_->ServerLink().ListeningPort();
-            intervals.GatewayPort = gatewayServer_.serverPort();
+            intervals.GatewayPort = gateway_.Port();
             // No keep-alive tick in the run: the plain gateway answers no line check, and a line
             // found bad would take the buy key away.
             intervals.CheckAliveMs = 600000;
@@ -94,13 +85,10 @@ public:
         Main().activateWindow();
         if (!Main().Session()->ConnectAndLogin() || !program_.Module->LoggedIn) return false;
         if (!ProcessEventsUntil([&] {
-                return program_.Logic->ClockScreen()->GetClockId() == 1 && gatewaySide_ != nullptr && Socket() > 0;
+                return program_.Logic->ClockScreen()->GetClockId() == 1 && gateway_.Linked() && Socket() > 0;
             }))
             return false;
-        // A running downward clock without steps of its own: a clock speed of 0 never ticks.
-        program_.Module->QLX2Ovu1->MessageGroupByName("OmhoogDraaiGroup")
-            ->DispatchMessage(2, kGateway, kOneBuyerId, house_->GatewayLink(0).Address(), 8528,
-                              "ODS;2201GE01;;KVA;L1;1000;0;978;2;1;;900;10;0;0;0;0;0;;;0;0;;");
+        bench::StartLotWithoutSteps(*program_.Module->QLX2Ovu1, kOneBuyerId, house_->GatewayLink(0).Address());
         Main().activateWindow();
         return ProcessEventsUntil([&] { return Main().windowHandle() && Main().isActiveWindow(); }) &&
                program_.Module->Engine->AuctionParameters().Mode == engine::ksRunning;
@@ -131,8 +119,7 @@ private:
     std::unique_ptr<auction_house::THouse> house_;
     client::TRemoteBuyerProgram program_;
     std::vector<std::unique_ptr<QObject>> parts_;
-    QTcpServer gatewayServer_;
-    QTcpSocket* gatewaySide_ = nullptr;
+    bench::ReadingGateway gateway_{QHostAddress(QString::fromStdString(house_->GatewayLink(0).Address()))};
     std::string frame_;
     int frames_ = 0;
 };

@@ -23,6 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using bench::Format;
 
 // Where the schedule stands after the last tick: the median lateness of the last ticks, so that
 // one late wake does not count as drift.
@@ -97,14 +98,6 @@ void Measure(std::chrono::milliseconds Period, int Ticks, Series& gui, Series& b
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     thread.join();
     gui.missed += static_cast<int>(Ticks + 1 - expected);
-}
-
-std::string Format(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, std::fabs(value) >= 100 ? "%.0f" : std::fabs(value) >= 10 ? "%.1f" : "%.2f",
-                  value);
-    return text;
 }
 
 void PrintSeries(const std::string& name, const Series& series)

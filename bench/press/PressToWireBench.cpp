@@ -14,8 +14,6 @@
 #include "protocols/Qlx2VaDoRi.h"
 
 #include <QApplication>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QWidget>
 #include <QWindow>
 
@@ -38,7 +36,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::string kBuyer = "BUYER1";
-const std::string kGateway = "2201GE01";
 
 // Under callgrind, run with --collect-atstart=no: collects from the key event to the socket call.
 void ToggleInstructionCount()
@@ -54,11 +51,6 @@ class PressLink {
 public:
     PressLink()
     {
-        gatewayServer_.listen(QHostAddress::LocalHost);
-        QObject::connect(&gatewayServer_, &QTcpServer::newConnection, [this] {
-            gatewaySide_ = gatewayServer_.nextPendingConnection();
-            QObject::connect(gatewaySide_, &QTcpSocket::readyRead, [this] { gatewaySide_->readAll(); });
-        });
         buyer_->LeaveWaitMs = 0;
         for (const auto& connection : buyer_->Connections()) connection->NetworkPort = 0;
         zmt::TZMTConnectionInfo& link = *buyer_->Connections().Add();
@@ -66,20 +58,17 @@ public:
         link.Name = "GatewayCon";
         link.ConnectionType = zmt::TZMTConnectiontype::ctTCPClient;
         link.NetworkAddress = "127.0.0.1";
-        link.NetworkPort = gatewayServer_.serverPort();
+        link.NetworkPort = gateway_.Port();
         buyer_->ApplicationTypes().AppTypeByName("InternetBuyer")->ActivateTheseConnections.GetItem(1)->connectionName =
             "GatewayCon";
         buyer_->MasterNetworkId = kBuyer;
         buyer_->AddNetworkId(kBuyer, protocols::atInternetBuyer);
-        buyer_->SetApplicationData(kBuyer, protocols::atGEngine, kGateway, "127.0.0.1", "", 0, 0);
+        buyer_->SetApplicationData(kBuyer, protocols::atGEngine, bench::kPressGateway, "127.0.0.1", "", 0, 0);
         engine_.Init(buyer_, engine::TEngineRole::erRemoteBuyer, "KVA");
-        engine_.GatewayClusterID = kGateway;
+        engine_.GatewayClusterID = bench::kPressGateway;
         engine_.SetKoperID("B7#extra");
         engine_.AddSendRoute(2, "InternetBuyer", "GEngine");
-        // A running downward clock without steps of its own: a clock speed of 0 never ticks.
-        buyer_->MessageGroupByName("OmhoogDraaiGroup")
-            ->DispatchMessage(2, kGateway, kBuyer, "127.0.0.1", 8528,
-                              "ODS;2201GE01;;KVA;L1;1000;0;978;2;1;;900;10;0;0;0;0;0;;;0;0;;");
+        bench::StartLotWithoutSteps(*buyer_, kBuyer, "127.0.0.1");
         buyer_->OnBeforeDataOut = [this](int32_t, zmt::TZMTMessageStruc message, std::string& frame) {
             if (message.MessageName != "ODB") return;
             ToggleInstructionCount();
@@ -88,10 +77,10 @@ public:
         window_.resize(200, 100);
         window_.show();
         window_.activateWindow();
-        for (int pass = 0; pass < 200 && !gatewaySide_; ++pass) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int pass = 0; pass < 200 && !gateway_.Linked(); ++pass) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
-    bool Ready() const { return gatewaySide_ && window_.windowHandle() && Socket() > 0; }
+    bool Ready() const { return gateway_.Linked() && window_.windowHandle() && Socket() > 0; }
 
     // One press from the key event to its return, by then written to the socket; then its
     // release, which sends nothing in this sales type.
@@ -114,8 +103,7 @@ private:
         return port ? static_cast<int>(port->SocketHandle()) : -1;
     }
 
-    QTcpServer gatewayServer_;
-    QTcpSocket* gatewaySide_ = nullptr;
+    bench::ReadingGateway gateway_{QHostAddress::LocalHost};
     std::unique_ptr<platform::RegistryStore> registry_ = platform::RegistryStore::InMemory();
     std::unique_ptr<protocols::TQLX2VaDoRi> buyer_ = protocols::CreateLoaded<protocols::TQLX2VaDoRi>(registry_.get());
     engine::TOmhoogDraaiEngine engine_;

@@ -15,8 +15,8 @@
 
 #include "platform/RegistryStore.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include "tests/support/ProcessEvents.h"
+
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QStandardPaths>
@@ -74,7 +74,7 @@ public:
         connect.reset();
         logic.reset();
         module.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FreeDeferredObjects();
         client::RegInst = nullptr;
         QStandardPaths::setTestModeEnabled(false);
     }

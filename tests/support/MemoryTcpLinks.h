@@ -171,9 +171,7 @@ public:
     bool Listening() const override { return listening_; }
     void DisconnectAll() override
     {
-        std::vector<int> ids;
-        for (const auto& entry : sockets) ids.push_back(entry.first);
-        for (const int id : ids) {
+        for (const int id : ConnectionIds()) {
             if (MemoryTcpClient* client = sockets[id].client) client->PeerClosed();
             Close(id);
         }
