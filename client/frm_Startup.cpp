@@ -170,7 +170,7 @@ QWidget* TfrmStartup::MakeGeneralTab()
         languages_->addButton(*button, ++language);
         languageLayout->addWidget(*button);
     }
-    connect(languages_, &QButtonGroup::idClicked, this, [this](int Language) { SetLanguage(Language - 1); });
+    connect(languages_, &QButtonGroup::idClicked, this, [this] { rbDutchClick(); });
     // The language is chosen at installation; the group stays hidden.
     grpLanguage->hide();
 
@@ -339,6 +339,13 @@ void TfrmStartup::cmdCancelClick()
 {
     ntbSetup->setCurrentIndex(0);
     FormShow();
+}
+
+void TfrmStartup::rbDutchClick()
+{
+    // The dialog's own languages count from 0; with no button checked it speaks Spanish.
+    const int language = languages_->checkedId();
+    SetLanguage(language > 0 ? language - 1 : 3);
 }
 
 void TfrmStartup::chUseDialupClick() { cbDialUpConnections->setEnabled(chUseDialup->isChecked()); }

@@ -94,6 +94,7 @@ private:
     void btnSettingsClick();
     void cmdBewaarClick();
     void cmdCancelClick();
+    void rbDutchClick();
     void chUseDialupClick();
 
     TRegInst& settings_;
