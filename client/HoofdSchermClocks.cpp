@@ -9,6 +9,7 @@
 #include "client/UnClockinfo.h"
 #include "client/WBN_GUI.h"
 
+#include "platform/Latin1.h"
 #include "platform/MonotonicClock.h"
 
 #include <QAction>
@@ -21,8 +22,6 @@
 namespace client {
 
 namespace {
-
-QString Latin1(const std::string& Text) { return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size())); }
 
 bool HasButton(const std::vector<int32_t>& Tags, int32_t Clock)
 {
@@ -39,8 +38,8 @@ void TfrmHoofdScherm::SetClockNames(int32_t ClockNo, const std::string& AuctionN
     // Clocks without a tool button only get their names recorded.
     if (!HasButton(module_.ClockButtonTags, ClockNo)) return;
     QAction* item = mnuKlok[static_cast<std::size_t>(ClockNo)];
-    item->setText(Latin1(AuctionName));
-    item->setToolTip(Latin1(AuctionName));
+    item->setText(platform::FromLatin1(AuctionName));
+    item->setToolTip(platform::FromLatin1(AuctionName));
     IKlokScherm* screen = Screen();
     if (!screen) return;
     const int32_t selected = screen->GetClockId();
@@ -155,8 +154,9 @@ void TfrmHoofdScherm::DEBUG1Click()
 void TfrmHoofdScherm::RawDataToWindow(const std::string& Address, const std::string& Text, int32_t Port)
 {
     if (!DebugMemo) return;
-    DebugMemo->appendPlainText(QTime::currentTime().toString("HH:mm:ss.zzz") + " RAWDATA:Addr:" + Latin1(Address) +
-                               " Msg:" + Latin1(Text) + " Port:" + QString::number(Port));
+    DebugMemo->appendPlainText(QTime::currentTime().toString("HH:mm:ss.zzz") +
+                               " RAWDATA:Addr:" + platform::FromLatin1(Address) + " Msg:" + platform::FromLatin1(Text) +
+                               " Port:" + QString::number(Port));
 }
 
 } // namespace client
