@@ -240,8 +240,7 @@ void TfrmHoofdScherm::ApplyLanguage()
 void TfrmHoofdScherm::showEvent(QShowEvent* Event)
 {
     QMainWindow::showEvent(Event);
-    if (frmKloklogic)
-        if (IKlokScherm* screen = frmKloklogic->ClockScreen()) screen->ResetStatus();
+    if (IKlokScherm* screen = module_.Screen()) screen->ResetStatus();
     resize(MainWindowWidth, MainWindowHeight);
 }
 
@@ -267,7 +266,7 @@ void TfrmHoofdScherm::SendLogOutMessage()
 {
     if (!module_.LoggedIn) return;
     module_.QLX2Ovu1->SendRemoteBuyerLogout(module_.Login.ServerNetworkId, module_.Login.OwnNetworkId, true,
-                                            SelectedClock());
+                                            module_.SelectedClock());
 }
 
 void TfrmHoofdScherm::EndLinks()
@@ -293,8 +292,7 @@ void TfrmHoofdScherm::closeEvent(QCloseEvent* Event)
         return;
     }
     Event->accept();
-    if (frmKloklogic)
-        if (IKlokScherm* screen = frmKloklogic->ClockScreen()) screen->Closing();
+    if (IKlokScherm* screen = module_.Screen()) screen->Closing();
     SendLogOutMessage();
     EndLinks();
     if (module_.EndProgram) module_.EndProgram();
@@ -360,12 +358,6 @@ void TfrmHoofdScherm::AppIdle()
     mnuUitloggen->setEnabled(loginActive && !module_.CycleRunning);
     mnuSluiten->setEnabled(!module_.CycleRunning);
     inIdle_ = false;
-}
-
-int32_t TfrmHoofdScherm::SelectedClock() const
-{
-    const IKlokScherm* screen = frmKloklogic ? frmKloklogic->ClockScreen() : nullptr;
-    return screen ? screen->GetClockId() : 0;
 }
 
 void TfrmHoofdScherm::ClearClockNames() { ClockNames.fill({}); }

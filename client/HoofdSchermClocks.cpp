@@ -28,8 +28,6 @@ bool HasButton(const std::vector<int32_t>& Tags, int32_t Clock)
     return Clock >= 1 && Clock <= kClockCount && std::find(Tags.begin(), Tags.end(), Clock) != Tags.end();
 }
 
-IKlokScherm* Screen() { return frmKloklogic ? frmKloklogic->ClockScreen() : nullptr; }
-
 } // namespace
 
 void TfrmHoofdScherm::SetClockNames(int32_t ClockNo, const std::string& AuctionName, const std::string& ShortName)
@@ -40,13 +38,13 @@ void TfrmHoofdScherm::SetClockNames(int32_t ClockNo, const std::string& AuctionN
     QAction* item = mnuKlok[static_cast<std::size_t>(ClockNo)];
     item->setText(platform::FromLatin1(AuctionName));
     item->setToolTip(platform::FromLatin1(AuctionName));
-    IKlokScherm* screen = Screen();
+    IKlokScherm* screen = module_.Screen();
     if (!screen) return;
     const int32_t selected = screen->GetClockId();
     if (selected == 0) {
         item->setChecked(true);
         SwitchClock(ClockNo);
-        if ((screen = Screen())) screen->SelectClock(ClockNo);
+        if ((screen = module_.Screen())) screen->SelectClock(ClockNo);
         return;
     }
     const TClockInfo* display = frmGUI ? frmGUI->LotDisplay : nullptr;
@@ -63,7 +61,7 @@ void TfrmHoofdScherm::SetClockNames(int32_t ClockNo, const std::string& AuctionN
 // follows the new clock's gateway.
 void TfrmHoofdScherm::SwitchClock(int32_t NewClock)
 {
-    IKlokScherm* screen = Screen();
+    IKlokScherm* screen = module_.Screen();
     if (!screen) return;
     const int32_t old = screen->GetClockId();
     if (old != 0 && NewClock != old) module_.ReleaseHeldPress();
@@ -85,7 +83,7 @@ void TfrmHoofdScherm::SwitchClock(int32_t NewClock)
     module_.QLX2Ovu1->SendClockChange(module_.Login.ServerNetworkId, module_.Login.OwnNetworkId, old, now, true);
     // The new clock's gateway as announced at the login: a house need not announce it again.
     module_.FollowClock(now);
-    if ((screen = Screen())) screen->RefreshHeader();
+    if ((screen = module_.Screen())) screen->RefreshHeader();
 }
 
 void TfrmHoofdScherm::mnuKlokClick(int32_t Clock)
