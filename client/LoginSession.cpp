@@ -8,6 +8,7 @@
 #include "client/WBN_GUI.h"
 #include "client/LanguageTables.h"
 #include "client/RegInstUnit.h"
+#include "client/WholeNumber.h"
 #include "client/frm_Startup.h"
 
 #include "messaging/ZMTUtil.h"
@@ -17,7 +18,6 @@
 
 #include <QTimer>
 
-#include <charconv>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -31,14 +31,6 @@ namespace {
 constexpr int32_t kServerLink = 1;
 const char* const kServerLinkName = "UnicastGeneral";
 constexpr int kConnectTimeoutMs = 15000;
-
-// The setting read as an integer; 0 when it is none.
-int IntegerOf(const std::string& Text)
-{
-    int value = 0;
-    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-    return error == std::errc() && end == Text.data() + Text.size() ? value : 0;
-}
 
 } // namespace
 
@@ -76,7 +68,7 @@ void TLoginSession::mnuInloggenClick()
         }
         settings_.AutoLogin = settings_.SlaveMode;
         // No dial-up connection is ever made: the setting only delays the command's end.
-        if (IntegerOf(settings_.UseDialUpConnection) == 1) {
+        if (WholeNumber(settings_.UseDialUpConnection) == 1) {
             platform::ProcessEventsWhile([] { return true; }, Waits.DialUpMs);
             return;
         }
