@@ -1,6 +1,7 @@
 #include "client/AppVersionInfo.h"
 
 #include "client/AppVersionConfig.h"
+#include "client/WholeNumber.h"
 
 #include "platform/Latin1.h"
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 namespace client {
 namespace {
@@ -81,9 +81,7 @@ int32_t ApplicationVersionOf(const std::string& VersionText)
 {
     std::string digits = VersionText;
     std::erase(digits, '.');
-    int32_t version = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), version);
-    return error == std::errc() && end == digits.data() + digits.size() && !digits.empty() ? version : 1000;
+    return WholeNumber(digits).value_or(1000);
 }
 
 void SetVersionCaption(QWidget& Form)

@@ -4,6 +4,14 @@
 #include <QStringDecoder>
 
 namespace client {
+namespace {
+
+InitStringResult Fail(const QString& Error)
+{
+    return {std::nullopt, Error};
+}
+
+} // namespace
 
 std::optional<QString> InitString::Value(const QString& Key) const
 {
@@ -95,8 +103,6 @@ struct InitStringParser {
         }
         return {std::move(result), {}};
     }
-
-    static InitStringResult Fail(const QString& Error) { return {std::nullopt, Error}; }
 };
 
 InitStringResult ParseInitString(const QString& Text)
@@ -105,11 +111,6 @@ InitStringResult ParseInitString(const QString& Text)
 }
 
 namespace {
-
-InitStringResult Fail(const QString& Error)
-{
-    return {std::nullopt, Error};
-}
 
 // The text after the byte-order mark; nothing when the bytes are no UTF-16 text.
 std::optional<QString> DecodeUtf16(const QByteArray& Bytes)

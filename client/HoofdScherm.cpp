@@ -14,6 +14,8 @@
 #include "client/WBN_GUI.h"
 #include "client/frm_Startup.h"
 
+#include "platform/Latin1.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -31,8 +33,6 @@ namespace {
 
 const char* const kCaption = "Criee de Ostrevan";
 constexpr int kIdleIntervalMs = 50;
-
-QString Latin1(const std::string& Text) { return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size())); }
 
 QAction* MakeAction(QWidget& Owner, const char* Name, const char* Text)
 {
@@ -112,7 +112,7 @@ void TfrmHoofdScherm::MakeStartupDialog()
         MultiLang1.SetLanguage(settings_.Language - 1);
         ApplyLanguage();
         setWindowTitle(QString(kCaption) + " " + QString::fromStdString(GetAppVersion()));
-        mnuLijsten->setTitle(Latin1(MultiLang1.Translate("@Lists")));
+        mnuLijsten->setTitle(platform::FromLatin1(MultiLang1.Translate("@Lists")));
     };
     if (!connect_) MakeConnectWindow();
     session_ = std::make_unique<TLoginSession>(module_, settings_, *connect_, *startup_);
@@ -227,21 +227,20 @@ void TfrmHoofdScherm::ApplyLanguage()
     for (QAction* action : findChildren<QAction*>()) {
         if (std::optional<std::string> text = MultiLang1.Find(action->objectName().toStdString())) {
             if (action == tbrBtnHelp)
-                action->setToolTip(Latin1(*text));
+                action->setToolTip(platform::FromLatin1(*text));
             else
-                action->setText(Latin1(*text));
+                action->setText(platform::FromLatin1(*text));
         }
     }
     for (QMenu* menu : {mnuBestand, mnuKlokwissel, mnuLijsten, mnuHelp})
         if (std::optional<std::string> text = MultiLang1.Find(menu->objectName().toStdString()))
-            menu->setTitle(Latin1(*text));
+            menu->setTitle(platform::FromLatin1(*text));
 }
 
 void TfrmHoofdScherm::showEvent(QShowEvent* Event)
 {
     QMainWindow::showEvent(Event);
-    if (frmKloklogic)
-        if (IKlokScherm* screen = frmKloklogic->ClockScreen()) screen->ResetStatus();
+    if (IKlokScherm* screen = module_.Screen()) screen->ResetStatus();
     resize(MainWindowWidth, MainWindowHeight);
 }
 
@@ -267,7 +266,7 @@ void TfrmHoofdScherm::SendLogOutMessage()
 {
     if (!module_.LoggedIn) return;
     module_.QLX2Ovu1->SendRemoteBuyerLogout(module_.Login.ServerNetworkId, module_.Login.OwnNetworkId, true,
-                                            SelectedClock());
+                                            module_.SelectedClock());
 }
 
 void TfrmHoofdScherm::EndLinks()
@@ -293,8 +292,7 @@ void TfrmHoofdScherm::closeEvent(QCloseEvent* Event)
         return;
     }
     Event->accept();
-    if (frmKloklogic)
-        if (IKlokScherm* screen = frmKloklogic->ClockScreen()) screen->Closing();
+    if (IKlokScherm* screen = module_.Screen()) screen->Closing();
     SendLogOutMessage();
     EndLinks();
     if (module_.EndProgram) module_.EndProgram();
@@ -360,12 +358,6 @@ void TfrmHoofdScherm::AppIdle()
     mnuUitloggen->setEnabled(loginActive && !module_.CycleRunning);
     mnuSluiten->setEnabled(!module_.CycleRunning);
     inIdle_ = false;
-}
-
-int32_t TfrmHoofdScherm::SelectedClock() const
-{
-    const IKlokScherm* screen = frmKloklogic ? frmKloklogic->ClockScreen() : nullptr;
-    return screen ? screen->GetClockId() : 0;
 }
 
 void TfrmHoofdScherm::ClearClockNames() { ClockNames.fill({}); }

@@ -132,7 +132,6 @@ private:
     void SendLogOutMessage();
     void EndLinks();
     void ClearClockNames();
-    int32_t SelectedClock() const;
 
     TdmKlok& module_;
     TRegInst& settings_;

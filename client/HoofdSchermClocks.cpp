@@ -9,6 +9,7 @@
 #include "client/UnClockinfo.h"
 #include "client/WBN_GUI.h"
 
+#include "platform/Latin1.h"
 #include "platform/MonotonicClock.h"
 
 #include <QAction>
@@ -22,14 +23,10 @@ namespace client {
 
 namespace {
 
-QString Latin1(const std::string& Text) { return QString::fromLatin1(Text.data(), static_cast<qsizetype>(Text.size())); }
-
 bool HasButton(const std::vector<int32_t>& Tags, int32_t Clock)
 {
     return Clock >= 1 && Clock <= kClockCount && std::find(Tags.begin(), Tags.end(), Clock) != Tags.end();
 }
-
-IKlokScherm* Screen() { return frmKloklogic ? frmKloklogic->ClockScreen() : nullptr; }
 
 } // namespace
 
@@ -39,15 +36,15 @@ void TfrmHoofdScherm::SetClockNames(int32_t ClockNo, const std::string& AuctionN
     // Clocks without a tool button only get their names recorded.
     if (!HasButton(module_.ClockButtonTags, ClockNo)) return;
     QAction* item = mnuKlok[static_cast<std::size_t>(ClockNo)];
-    item->setText(Latin1(AuctionName));
-    item->setToolTip(Latin1(AuctionName));
-    IKlokScherm* screen = Screen();
+    item->setText(platform::FromLatin1(AuctionName));
+    item->setToolTip(platform::FromLatin1(AuctionName));
+    IKlokScherm* screen = module_.Screen();
     if (!screen) return;
     const int32_t selected = screen->GetClockId();
     if (selected == 0) {
         item->setChecked(true);
         SwitchClock(ClockNo);
-        if ((screen = Screen())) screen->SelectClock(ClockNo);
+        if ((screen = module_.Screen())) screen->SelectClock(ClockNo);
         return;
     }
     const TClockInfo* display = frmGUI ? frmGUI->LotDisplay : nullptr;
@@ -64,7 +61,7 @@ void TfrmHoofdScherm::SetClockNames(int32_t ClockNo, const std::string& AuctionN
 // follows the new clock's gateway.
 void TfrmHoofdScherm::SwitchClock(int32_t NewClock)
 {
-    IKlokScherm* screen = Screen();
+    IKlokScherm* screen = module_.Screen();
     if (!screen) return;
     const int32_t old = screen->GetClockId();
     if (old != 0 && NewClock != old) module_.ReleaseHeldPress();
@@ -86,7 +83,7 @@ void TfrmHoofdScherm::SwitchClock(int32_t NewClock)
     module_.QLX2Ovu1->SendClockChange(module_.Login.ServerNetworkId, module_.Login.OwnNetworkId, old, now, true);
     // The new clock's gateway as announced at the login: a house need not announce it again.
     module_.FollowClock(now);
-    if ((screen = Screen())) screen->RefreshHeader();
+    if ((screen = module_.Screen())) screen->RefreshHeader();
 }
 
 void TfrmHoofdScherm::mnuKlokClick(int32_t Clock)
@@ -155,8 +152,9 @@ void TfrmHoofdScherm::DEBUG1Click()
 void TfrmHoofdScherm::RawDataToWindow(const std::string& Address, const std::string& Text, int32_t Port)
 {
     if (!DebugMemo) return;
-    DebugMemo->appendPlainText(QTime::currentTime().toString("HH:mm:ss.zzz") + " RAWDATA:Addr:" + Latin1(Address) +
-                               " Msg:" + Latin1(Text) + " Port:" + QString::number(Port));
+    DebugMemo->appendPlainText(QTime::currentTime().toString("HH:mm:ss.zzz") +
+                               " RAWDATA:Addr:" + platform::FromLatin1(Address) + " Msg:" + platform::FromLatin1(Text) +
+                               " Port:" + QString::number(Port));
 }
 
 } // namespace client

@@ -9,6 +9,8 @@
 #include "client/UnClockinfo.h"
 #include "client/WBN_GUI.h"
 
+#include "engine/DrukKnopState.h"
+
 #include <algorithm>
 
 namespace client {
@@ -18,8 +20,6 @@ using engine::TDrukKnopState;
 namespace {
 
 bool ValidClock(int32_t Clock) { return Clock >= 1 && Clock <= kClockCount; }
-
-bool IsPress(TDrukKnopState State) { return State == engine::dsPressed || State == engine::dspressedAll; }
 
 } // namespace
 
@@ -81,7 +81,7 @@ TClockInfo* TdmKlok::LotDisplay() const
 void TdmKlok::ReleaseHeldPress()
 {
     const TDrukKnopState held = Engine->DrukStatus();
-    if (!IsPress(held)) return;
+    if (!engine::IsPress(held)) return;
     Engine->SetDrukStatus(held == engine::dspressedAll ? engine::dsReleasedAll : engine::dsReleased);
     Engine->SendDrukStatus();
 }
@@ -227,7 +227,7 @@ void TdmKlok::EngineDrukKnopStatus(TDrukKnopState DrukKnopState, int32_t, int32_
 {
     IKlokScherm* screen = Screen();
     if (!screen) return;
-    if (IsPress(DrukKnopState) && Engine->AuctionParameters().SalesType == "DM")
+    if (engine::IsPress(DrukKnopState) && Engine->AuctionParameters().SalesType == "DM")
         screen->ShowPressInfo(1, "");
     else
         screen->ShowPressInfo(0, "");

@@ -9,6 +9,7 @@
 #include "client/RegInstUnit.h"
 #include "client/StartCommandLine.h"
 #include "client/WBN_GUI.h"
+#include "client/WholeNumber.h"
 #include "client/zmtClientUpdateForm.h"
 
 #include "messaging/ZMTTransport.h"
@@ -18,8 +19,6 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-
-#include <charconv>
 
 namespace client {
 
@@ -44,11 +43,7 @@ std::pair<std::string, int32_t> SplitDataServerAddress(const std::string& Addres
 {
     const std::size_t colon = Address.find(':');
     if (colon == std::string::npos) return {Address, 0};
-    const std::string port = Address.substr(colon + 1);
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
-    if (error != std::errc() || end != port.data() + port.size()) value = 0;
-    return {Address.substr(0, colon), value};
+    return {Address.substr(0, colon), WholeNumber(std::string_view(Address).substr(colon + 1)).value_or(0)};
 }
 
 TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObject* Owner,

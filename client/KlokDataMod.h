@@ -158,6 +158,9 @@ public:
     // log-out); inside one of the module's socket handlers only once that handler has returned,
     // so that no socket is freed under its own event.
     void FreeSockets();
+    // The clock screen, when there is one, and the clock it shows (0 for none).
+    IKlokScherm* Screen() const;
+    int32_t SelectedClock() const;
     // ---- Slave mode ----
     // Registers the hall identities; before each login.
     void StartHallRelay();
@@ -303,9 +306,6 @@ private:
     template <class Event, class... Args>
     void Bind(Event& event, void (TdmKlok::*method)(Args...));
 
-    // The clock screen, when there is one.
-    IKlokScherm* Screen() const;
-    int32_t SelectedClock() const;
     // Whether a message came from the registered server, or from the gateway registered for
     // a clock; a message from anyone else is dropped with an error-log line naming it.
     bool FromServer(const std::string& Sender, const char* Trigger);

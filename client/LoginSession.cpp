@@ -8,6 +8,7 @@
 #include "client/WBN_GUI.h"
 #include "client/LanguageTables.h"
 #include "client/RegInstUnit.h"
+#include "client/WholeNumber.h"
 #include "client/frm_Startup.h"
 
 #include "messaging/ZMTUtil.h"
@@ -17,7 +18,6 @@
 
 #include <QTimer>
 
-#include <charconv>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -31,16 +31,6 @@ namespace {
 constexpr int32_t kServerLink = 1;
 const char* const kServerLinkName = "UnicastGeneral";
 constexpr int kConnectTimeoutMs = 15000;
-
-IKlokScherm* Screen() { return frmKloklogic != nullptr ? frmKloklogic->ClockScreen() : nullptr; }
-
-// The setting read as an integer; 0 when it is none.
-int IntegerOf(const std::string& Text)
-{
-    int value = 0;
-    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-    return error == std::errc() && end == Text.data() + Text.size() ? value : 0;
-}
 
 } // namespace
 
@@ -72,13 +62,13 @@ void TLoginSession::mnuInloggenClick()
     for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
         if (MainWindow.HideListsMenu) MainWindow.HideListsMenu();
         if (startup_.exec() != QDialog::Accepted) return;
-        if (IKlokScherm* screen = Screen()) {
+        if (IKlokScherm* screen = module_.Screen()) {
             screen->SetMessage("");
             screen->SetServerStatus("---");
         }
         settings_.AutoLogin = settings_.SlaveMode;
         // No dial-up connection is ever made: the setting only delays the command's end.
-        if (IntegerOf(settings_.UseDialUpConnection) == 1) {
+        if (WholeNumber(settings_.UseDialUpConnection) == 1) {
             platform::ProcessEventsWhile([] { return true; }, Waits.DialUpMs);
             return;
         }
@@ -102,7 +92,7 @@ bool TLoginSession::ConnectAndLogin()
             module_.StartKeepAlive();
             return true;
         }
-        const IKlokScherm* screen = Screen();
+        const IKlokScherm* screen = module_.Screen();
         platform::ShowMessage(Text("@msgLoginFailure") + (screen ? screen->GetMessage() : std::string()) + "\r" +
                               Text("@msgCheckConnection"));
         module_.QLX2Ovu1->RemoveAllNetworkIds();
@@ -122,7 +112,7 @@ bool TLoginSession::Login()
     TLoginValues& login = module_.Login;
     const auto connectText = [this](std::string_view Key) { return connect_.MultiLang1.Translate(Key); };
     try {
-        if (IKlokScherm* screen = Screen()) screen->SetServerStatus("---");
+        if (IKlokScherm* screen = module_.Screen()) screen->SetServerStatus("---");
         connect_.ShowMelding("@msgDorxLogin");
         platform::ProcessPendingEvents();
         login.OwnNetworkId = zmt::UpperCase(settings_.BuyerNetworkId);
@@ -157,18 +147,18 @@ bool TLoginSession::Login()
         if (component.NetworkInterface().empty()) return false;
         connect_.tmrTimeout->stop();
         connect_.tmrTimeout->setInterval(kConnectTimeoutMs);
-        if (IKlokScherm* screen = Screen()) screen->SetMessage("");
+        if (IKlokScherm* screen = module_.Screen()) screen->SetMessage("");
         component.SendRemoteBuyerLogin(login.ServerNetworkId, false, login.OwnNetworkId, component.ApplicationVersion,
                                        settings_.Password, false, false, true, component.NetworkInterface());
         connect_.Refused = false;
         platform::ProcessEventsWhile(
             [&] {
-                const IKlokScherm* screen = Screen();
+                const IKlokScherm* screen = module_.Screen();
                 return !module_.LoggedIn && !(screen && !screen->GetMessage().empty()) && !connect_.Refused;
             },
             Waits.AnswerMs);
         if (!module_.LoggedIn) return false;
-        if (IKlokScherm* screen = Screen()) screen->SetServerStatus("Ok");
+        if (IKlokScherm* screen = module_.Screen()) screen->SetServerStatus("Ok");
         return true;
     } catch (const std::exception& error) {
         platform::ShowMessage(connectText("@Dorxloginerror") + " " + error.what());
@@ -184,22 +174,22 @@ void TLoginSession::mnuUitloggenClick()
     module_.Values.ClockAvailable.fill(false);
     if (MainWindow.MarkClockButton)
         for (const int32_t tag : module_.ClockButtonTags) MainWindow.MarkClockButton(tag, false);
-    IKlokScherm* screen = Screen();
+    IKlokScherm* screen = module_.Screen();
     if (module_.LoggedIn)
         module_.QLX2Ovu1->SendRemoteBuyerLogout(module_.Login.ServerNetworkId, module_.Login.OwnNetworkId, true,
                                                 screen ? screen->GetClockId() : 0);
     // A plain pause, as the log-out always had: no event may run inside it.
     std::this_thread::sleep_for(std::chrono::milliseconds(Waits.LogOutPauseMs));
-    if ((screen = Screen())) screen->SetBlocked(false);
+    if ((screen = module_.Screen())) screen->SetBlocked(false);
     module_.StopKeepAlive();
     module_.QLX2Ovu1->RemoveAllNetworkIds();
     module_.FreeSockets();
-    if ((screen = Screen())) {
+    if ((screen = module_.Screen())) {
         screen->SetMessage("");
         screen->SetServerStatus("---");
     }
     module_.QLX2Ovu1->SetNetworkInterface("");
-    if ((screen = Screen())) {
+    if ((screen = module_.Screen())) {
         screen->ClearLineQuality();
         screen->ResetStatus();
     }

@@ -1,9 +1,9 @@
 #include "client/ZMT_Rc6.h"
 
 #include "client/RegInstUnit.h"
+#include "client/WholeNumber.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <string_view>
 #include <utility>
@@ -16,14 +16,6 @@ std::mt19937 TimeOfDaySeeded()
     using namespace std::chrono;
     const auto sinceMidnight = duration_cast<milliseconds>(system_clock::now().time_since_epoch() % days{1});
     return std::mt19937(static_cast<uint32_t>(sinceMidnight.count()));
-}
-
-// A desk number of the winners text; 0 when the part is none.
-int DeskNumber(std::string_view Part)
-{
-    int desk = 0;
-    const auto [end, error] = std::from_chars(Part.data(), Part.data() + Part.size(), desk);
-    return error == std::errc() && end == Part.data() + Part.size() ? desk : 0;
 }
 
 } // namespace
@@ -88,7 +80,8 @@ void TZMT_48DI::WinnersReceived(const std::string& Text, const platform::Callbac
         desks.remove_suffix(std::min<std::size_t>(2, desks.size()));
         for (;;) {
             const std::size_t slash = desks.find('/');
-            const int desk = DeskNumber(desks.substr(0, slash));
+            // A part that is no number counts as desk 0.
+            const int desk = WholeNumber(desks.substr(0, slash)).value_or(0);
             if (pressed_.size() < kMaxPressedDesks) pressed_.push_back(desk);
             if (buyingDesk_ == -1) buyingDesk_ = desk;
             if (slash == desks.npos) break;

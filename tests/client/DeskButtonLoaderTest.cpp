@@ -18,13 +18,6 @@ using client::DeskLoad;
 
 using Lines = std::vector<std::string>;
 
-std::string DesksWith(std::initializer_list<int> Active)
-{
-    std::string desks(70, '0');
-    for (const int desk : Active) desks[static_cast<std::size_t>(desk - 1)] = '1';
-    return desks;
-}
-
 // The lot of sale 7, lot 17, loaded for clock 1 and for clock 2, as every database must give it.
 void ExpectLotSeventeen(client::DatabaseLink& Link)
 {

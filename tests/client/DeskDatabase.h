@@ -3,6 +3,7 @@
 // it through a data-link file "SlaveBrv.udl" in a temporary program folder.
 
 #include "client/DatabaseLink.h"
+#include "client/DeskButtonLoader.h"
 
 #include "tests/client/DataLinkText.h"
 
@@ -14,9 +15,19 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace clienttest {
+
+// The desk string of a lot whose active desks are Active.
+inline std::string DesksWith(std::initializer_list<int> Active)
+{
+    std::string desks(client::kHallDesks, '0');
+    for (const int desk : Active) desks[static_cast<std::size_t>(desk - 1)] = '1';
+    return desks;
+}
 
 struct DeskRow {
     QVariant auc, sale, lot;

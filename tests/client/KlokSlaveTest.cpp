@@ -26,13 +26,6 @@ constexpr int kKeypadPort = 37;
 const std::string kLot345 = "A#B#12#C#345#V#x#950#1230";
 const std::string kLot346 = "A#B#12#C#346#V#x#950#1230";
 
-std::string DesksWith(std::initializer_list<int> Active)
-{
-    std::string desks(client::kHallDesks, '0');
-    for (const int desk : Active) desks[static_cast<std::size_t>(desk - 1)] = '1';
-    return desks;
-}
-
 const std::string kSlaveParameter = "slave=" + kGatewayId;
 
 // What the slave clock's module needs before it exists: the command line that asks for slave
