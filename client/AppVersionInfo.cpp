@@ -1,9 +1,9 @@
 #include "client/AppVersionInfo.h"
 
 #include "client/AppVersionConfig.h"
-#include "client/WholeNumber.h"
 
 #include "platform/Latin1.h"
+#include "platform/WholeNumber.h"
 
 #include <QLocale>
 #include <QWidget>
@@ -81,7 +81,7 @@ int32_t ApplicationVersionOf(const std::string& VersionText)
 {
     std::string digits = VersionText;
     std::erase(digits, '.');
-    return WholeNumber(digits).value_or(1000);
+    return platform::WholeNumber<int32_t>(digits).value_or(1000);
 }
 
 void SetVersionCaption(QWidget& Form)

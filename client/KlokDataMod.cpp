@@ -9,13 +9,13 @@
 #include "client/RegInstUnit.h"
 #include "client/StartCommandLine.h"
 #include "client/WBN_GUI.h"
-#include "client/WholeNumber.h"
 #include "client/zmtClientUpdateForm.h"
 
 #include "messaging/ZMTTransport.h"
 #include "messaging/ZMTUtil.h"
 #include "platform/MessageBox.h"
 #include "platform/MonotonicClock.h"
+#include "platform/WholeNumber.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -43,7 +43,8 @@ std::pair<std::string, int32_t> SplitDataServerAddress(const std::string& Addres
 {
     const std::size_t colon = Address.find(':');
     if (colon == std::string::npos) return {Address, 0};
-    return {Address.substr(0, colon), WholeNumber(std::string_view(Address).substr(colon + 1)).value_or(0)};
+    const std::string_view port = std::string_view(Address).substr(colon + 1);
+    return {Address.substr(0, colon), platform::WholeNumber<int32_t>(port).value_or(0)};
 }
 
 TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObject* Owner,

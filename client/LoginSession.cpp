@@ -8,13 +8,13 @@
 #include "client/WBN_GUI.h"
 #include "client/LanguageTables.h"
 #include "client/RegInstUnit.h"
-#include "client/WholeNumber.h"
 #include "client/frm_Startup.h"
 
 #include "messaging/ZMTUtil.h"
 #include "platform/AddressText.h"
 #include "platform/EventLoop.h"
 #include "platform/MessageBox.h"
+#include "platform/WholeNumber.h"
 
 #include <QTimer>
 
@@ -68,7 +68,7 @@ void TLoginSession::mnuInloggenClick()
         }
         settings_.AutoLogin = settings_.SlaveMode;
         // No dial-up connection is ever made: the setting only delays the command's end.
-        if (WholeNumber(settings_.UseDialUpConnection) == 1) {
+        if (platform::WholeNumber<int32_t>(settings_.UseDialUpConnection) == 1) {
             platform::ProcessEventsWhile([] { return true; }, Waits.DialUpMs);
             return;
         }

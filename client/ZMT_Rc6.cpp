@@ -1,7 +1,8 @@
 #include "client/ZMT_Rc6.h"
 
 #include "client/RegInstUnit.h"
-#include "client/WholeNumber.h"
+
+#include "platform/WholeNumber.h"
 
 #include <algorithm>
 #include <chrono>
@@ -81,7 +82,7 @@ void TZMT_48DI::WinnersReceived(const std::string& Text, const platform::Callbac
         for (;;) {
             const std::size_t slash = desks.find('/');
             // A part that is no number counts as desk 0.
-            const int desk = WholeNumber(desks.substr(0, slash)).value_or(0);
+            const int desk = platform::WholeNumber<int32_t>(desks.substr(0, slash)).value_or(0);
             if (pressed_.size() < kMaxPressedDesks) pressed_.push_back(desk);
             if (buyingDesk_ == -1) buyingDesk_ = desk;
             if (slash == desks.npos) break;

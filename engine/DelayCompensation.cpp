@@ -1,7 +1,7 @@
 #include "engine/DelayCompensation.h"
 
-#include "engine/WholeNumber.h"
 #include "platform/MonotonicClock.h"
+#include "platform/WholeNumber.h"
 
 #include <algorithm>
 #include <limits>
@@ -74,8 +74,8 @@ int64_t TDelayCompensation::AddSample(int64_t RequestTime, int64_t ServerTime)
 
 bool TDelayCompensation::AddLineCheckAnswer(std::string_view TimeStampRequest, std::string_view TimeStampResponse)
 {
-    const std::optional<int64_t> request = WholeNumber<int64_t>(TimeStampRequest);
-    const std::optional<int64_t> response = WholeNumber<int64_t>(TimeStampResponse);
+    const std::optional<int64_t> request = platform::WholeNumber<int64_t>(TimeStampRequest);
+    const std::optional<int64_t> response = platform::WholeNumber<int64_t>(TimeStampResponse);
     if (!request || !response) {
         Log("Line check answer is no sample: stamps \"" + std::string(TimeStampRequest) + "\" and \"" +
             std::string(TimeStampResponse) + "\" are not numbers");

@@ -3,9 +3,9 @@
 
 #include "engine/EngineParts.h"
 #include "engine/UnOmhoogDraaiEngine.h"
-#include "engine/WholeNumber.h"
 
 #include "platform/MonotonicClock.h"
+#include "platform/WholeNumber.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,8 +38,8 @@ void TOmhoogDraaiEngine::ReadAuctionParameters(TZMTMessagePartsCollection& Parts
     p.BuyerNo = PartText(Parts, "BuyerNo");
     p.BuyerCluster = PartText(Parts, "BuyerCluster");
     p.BuyerDisplayType = PartInteger(Parts, "BuyerDisplayType");
-    p.AfnameAantal = WholeNumber<int32_t>(PartText(Parts, "AfnameAantal")).value_or(0);
-    p.TimeStamp = WholeNumber<int64_t>(PartText(Parts, "TimeStamp")).value_or(0);
+    p.AfnameAantal = platform::WholeNumber<int32_t>(PartText(Parts, "AfnameAantal")).value_or(0);
+    p.TimeStamp = platform::WholeNumber<int64_t>(PartText(Parts, "TimeStamp")).value_or(0);
 }
 
 // The change events in their fixed order, comparing the new status with the one before.
@@ -116,7 +116,8 @@ void TOmhoogDraaiEngine::ReceiveStatus(TZMTMessagePartsCollection& Parts)
 bool TOmhoogDraaiEngine::AnswersRequestForRunningLot(TZMTMessagePartsCollection& Parts) const
 {
     return role_ == TEngineRole::erRemoteBuyer && params_.Mode == ksRunning && stepTimer_.Enabled() &&
-           PartInteger(Parts, "Mode") == 0 && WholeNumber<int64_t>(PartText(Parts, "TimeStamp")).value_or(0) != 0 &&
+           PartInteger(Parts, "Mode") == 0 &&
+           platform::WholeNumber<int64_t>(PartText(Parts, "TimeStamp")).value_or(0) != 0 &&
            PartText(Parts, "SenderID") == runningFrom_ && PartText(Parts, "Auction") == params_.Auction &&
            PartText(Parts, "LotNumber") == params_.LotNumber;
 }

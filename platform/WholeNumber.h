@@ -1,11 +1,11 @@
 #pragma once
-// Numbers that peers send as text: stamps and counts in text parts.
+// Numbers that peers, settings and files give as text.
 
 #include <charconv>
 #include <optional>
 #include <string_view>
 
-namespace engine {
+namespace platform {
 
 // The whole text as a decimal Integer; nothing for an empty text, one with anything besides the
 // number, or a number out of Integer's range.
@@ -18,4 +18,4 @@ std::optional<Integer> WholeNumber(std::string_view Text)
     return value;
 }
 
-} // namespace engine
+} // namespace platform
