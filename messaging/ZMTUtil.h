@@ -57,14 +57,8 @@ void CutFirstToken(std::string& Text, const std::string& Separator, std::string&
 
 // Bytes other than the blank and "0" to "z" as "#" and their decimal code.
 std::string PrintableText(const std::string& Data);
-// Position (from 1) of the first Character that no 0x10 precedes, or of the last one when 0x10
-// precedes every one; 0 when Text holds none.
-std::size_t UnescapedPosition(char Character, std::string_view Text);
-
 // Drops every 0x10 that escapes 0x01 to 0x05, 0x10 or "#".
 std::string RemoveDLE(const std::string& Data);
-// The same, appended to Result.
-void AppendWithoutDLE(std::string_view Data, std::string& Result);
 
 std::string IfThenStr(bool Condition, const std::string& A, const std::string& B);
 bool SameString(const std::string& A, const std::string& B);
