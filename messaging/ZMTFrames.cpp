@@ -9,7 +9,6 @@
 #include "messaging/frame/TaggedLayout.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 namespace zmt {
@@ -25,9 +24,7 @@ bool IsInternalCommand(std::string_view Name) { return !Name.empty() && Name.fro
 int32_t StrictNumber(std::string_view Field)
 {
     int32_t value = 0;
-    const char* end = Field.data() + Field.size();
-    const auto [ptr, ec] = std::from_chars(Field.data(), end, value);
-    if (ec != std::errc() || ptr != end)
+    if (!ReadDecimal(Field, value))
         throw EZMTException("'" + std::string(Field) + "' is not a valid integer value");
     return value;
 }

@@ -7,7 +7,6 @@
 #include "messaging/frame/OvuceLayout.h"
 
 #include <algorithm>
-#include <charconv>
 #include <set>
 #include <string_view>
 
@@ -58,9 +57,7 @@ void MaskAll(std::vector<std::string>& Fields)
 bool IsNumber(const std::string& Field)
 {
     int32_t value = 0;
-    const char* end = Field.data() + Field.size();
-    const auto [ptr, ec] = std::from_chars(Field.data(), end, value);
-    return ec == std::errc() && ptr == end;
+    return ReadDecimal(Field, value);
 }
 
 // Where the values of a frame's text start, for each way the reader may take it: after the two

@@ -20,6 +20,13 @@ namespace {
 constexpr std::string_view kEscapedDelimiter = frame::EscapedDelimiter;
 constexpr int32_t kLastMessageSerial = 999999;
 
+// The manager's delimiter; none without a manager.
+const std::string& DelimiterOf(const TZMTMessageManager* Manager)
+{
+    static const std::string kNoDelimiter;
+    return Manager ? Manager->MessageDelimiter() : kNoDelimiter;
+}
+
 // Whether an item other than Self already carries Name, ignoring case.
 template <class Collection, class Item, class NameOf>
 bool NameTaken(const Collection& collection, const Item* Self, const std::string& Name, NameOf nameOf)
@@ -439,9 +446,7 @@ void TZMTMessageGroupInfo::DispatchMessage(int32_t ConnectionId, const std::stri
                                            const std::string& ClientNetworkId, const std::string& SourceAddress,
                                            uint16_t SourcePort, const std::string& Datagram)
 {
-    TZMTMessageManager* manager = Manager();
-    static const std::string kNoDelimiter;
-    const std::string& delimiter = manager ? manager->MessageDelimiter() : kNoDelimiter;
+    const std::string& delimiter = DelimiterOf(Manager());
     std::string_view rest(Datagram);
     bool done = false;
     const std::string_view trigger = CutToken(rest, delimiter, done);
@@ -454,8 +459,7 @@ void TZMTMessageGroupInfo::DispatchParts(int32_t ConnectionId, const std::string
 {
     try {
         TZMTMessageManager* manager = Manager();
-        static const std::string kNoDelimiter;
-        const std::string& delimiter = manager ? manager->MessageDelimiter() : kNoDelimiter;
+        const std::string& delimiter = DelimiterOf(manager);
         TZMTMessagesCollectionItem* item = MessageByTrigger(Trigger);
         if (!item) return;
         // Only a field that holds the next escape byte needs unescaping: the others are copied.

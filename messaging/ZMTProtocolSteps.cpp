@@ -2,32 +2,21 @@
 
 #include "messaging/ZMTUtil.h"
 
-#include <charconv>
 #include <limits>
 
 namespace zmt::internal {
-namespace {
-
-bool ReadNumber(const std::string& Field, int32_t& Value)
-{
-    const char* end = Field.data() + Field.size();
-    const auto [ptr, ec] = std::from_chars(Field.data(), end, Value);
-    return ec == std::errc() && ptr == end;
-}
-
-} // namespace
 
 int32_t Number(const std::string& Field)
 {
     int32_t value = 0;
-    if (!ReadNumber(Field, value)) throw EZMTException("'" + Field + "' is not a valid integer value");
+    if (!ReadDecimal(Field, value)) throw EZMTException("'" + Field + "' is not a valid integer value");
     return value;
 }
 
 int32_t NumberOrZero(const std::string& Field)
 {
     int32_t value = 0;
-    return ReadNumber(Field, value) ? value : 0;
+    return ReadDecimal(Field, value) ? value : 0;
 }
 
 std::vector<std::string> SplitFields(std::string Text, const std::string& Delimiter)

@@ -127,8 +127,6 @@ bool IsDuplicate(TZMTConnectionInfo& connection, TZMTMessageManager& manager, TZ
     return duplicate;
 }
 
-// The message's text, as MessageText has it, built in the room of its data: the receive path reads
-// the data on its own no more once it has the text.
 // Empties the record's fields; its texts keep their room.
 void ClearKeepingRoom(TZMTMessageStruc& Message)
 {
@@ -147,6 +145,8 @@ bool CutsBackToName(const std::string& Name, const std::string& Delimiter)
     return Delimiter.size() == 1 && Name.find(Delimiter.front()) == std::string::npos;
 }
 
+// The message's text, as MessageText has it, built in the room of its data: the receive path reads
+// the data on its own no more once it has the text.
 std::string TakeMessageText(TZMTMessageStruc& Message, const std::string& Delimiter)
 {
     std::string text = std::move(Message.Data);

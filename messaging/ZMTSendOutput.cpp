@@ -5,6 +5,7 @@
 #include "messaging/ZMTTransport.h"
 #include "messaging/ZMTUtil.h"
 #include "messaging/ZMT_Messagemanager.h"
+#include "messaging/frame/ControlBytes.h"
 #include "platform/AddressText.h"
 
 #include <algorithm>
@@ -244,7 +245,7 @@ bool TZMTSendOutput::TcpServer()
     const auto write = [socketId](platform::TcpServerLink& server, const std::string& bytes) {
         return server.Send(socketId, bytes);
     };
-    frame += '\r';
+    frame += frame::LineEnd;
     WriteTcpFrame(manager_, {port, socketId},
                   SocketSend(manager_, transportId_, port, &TZMTTransport::TcpServer, write),
                   std::move(frame), message_, sendConnectionId_, false);
@@ -276,7 +277,7 @@ bool TZMTSendOutput::TcpClient()
     platform::TcpClientLink* port = &RequirePort(&TZMTTransport::TcpClient);
     if (!port->Connected()) return false;
     const auto write = [](platform::TcpClientLink& client, const std::string& bytes) { return client.Send(bytes); };
-    frame += '\r';
+    frame += frame::LineEnd;
     WriteTcpFrame(manager_, {port, 0}, SocketSend(manager_, transportId_, port, &TZMTTransport::TcpClient, write),
                   std::move(frame), message_, sendConnectionId_, true);
     return false;

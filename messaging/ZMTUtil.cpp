@@ -66,13 +66,6 @@ std::string PrintableText(const std::string& Data)
     return result;
 }
 
-std::size_t UnescapedPosition(char Character, std::string_view Text)
-{
-    return frame::UnescapedPosition(Character, Text);
-}
-
-void AppendWithoutDLE(std::string_view Data, std::string& Result) { frame::AppendUnescaped(Data, Result); }
-
 std::string RemoveDLE(const std::string& Data)
 {
     std::string result;

@@ -1,9 +1,11 @@
 #pragma once
 // Small text and timing routines shared by the message manager, the engine and the client.
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace zmt {
 
@@ -55,16 +57,19 @@ inline std::string_view CutToken(std::string_view& Text, std::string_view Separa
 
 void CutFirstToken(std::string& Text, const std::string& Separator, std::string& Token);
 
+// A decimal number and nothing else (an optional "-" and digits) read into Value; false for
+// anything else. Every number field of a frame or a command is read by this rule.
+inline bool ReadDecimal(std::string_view Text, int32_t& Value)
+{
+    const char* end = Text.data() + Text.size();
+    const auto [ptr, ec] = std::from_chars(Text.data(), end, Value);
+    return ec == std::errc() && ptr == end;
+}
+
 // Bytes other than the blank and "0" to "z" as "#" and their decimal code.
 std::string PrintableText(const std::string& Data);
-// Position (from 1) of the first Character that no 0x10 precedes, or of the last one when 0x10
-// precedes every one; 0 when Text holds none.
-std::size_t UnescapedPosition(char Character, std::string_view Text);
-
 // Drops every 0x10 that escapes 0x01 to 0x05, 0x10 or "#".
 std::string RemoveDLE(const std::string& Data);
-// The same, appended to Result.
-void AppendWithoutDLE(std::string_view Data, std::string& Result);
 
 std::string IfThenStr(bool Condition, const std::string& A, const std::string& B);
 bool SameString(const std::string& A, const std::string& B);

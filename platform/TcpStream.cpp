@@ -236,9 +236,7 @@ void TcpStream::Flush()
     writer_->setEnabled(false);
     if (state_ != State::Closing) return;
     // Everything has left: the close asked for ends the link now.
-    CloseDescriptor();
-    state_ = State::Unconnected;
-    closePending_ = true;
+    EndLink();
     Pump();
 }
 
@@ -333,9 +331,7 @@ std::size_t TcpStream::ReadOnce()
         return 0;
     }
     // The peer ended the link: what it sent goes out first, then the end.
-    CloseDescriptor();
-    state_ = State::Unconnected;
-    closePending_ = true;
+    EndLink();
     return 0;
 }
 
@@ -353,12 +349,17 @@ bool TcpStream::DeliverClose(const CallbackGuard::Scope& scope)
 
 void TcpStream::Fail(int error)
 {
-    CloseDescriptor();
-    state_ = State::Unconnected;
-    closePending_ = true;
+    EndLink();
     const auto scope = guard_.Enter();
     if (OnFailure) OnFailure(WinsockCode(error), std::strerror(error));
     if (scope.Alive() && !pumping_) Pump();
+}
+
+void TcpStream::EndLink()
+{
+    CloseDescriptor();
+    state_ = State::Unconnected;
+    closePending_ = true;
 }
 
 void TcpStream::CloseDescriptor()

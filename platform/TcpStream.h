@@ -85,6 +85,8 @@ private:
     void QueueLines(std::size_t got);
     bool DeliverClose(const CallbackGuard::Scope& scope);
     void Fail(int error);
+    // The socket goes at once; the end is told after the lines read before it (see Pump).
+    void EndLink();
     void LearnEnds();
     void CloseDescriptor();
 

@@ -81,12 +81,6 @@ std::size_t StreamEndPosition(std::string_view Text, StreamScan& Scan)
     return 0;
 }
 
-std::size_t StreamEndPosition(std::string_view Text)
-{
-    StreamScan scan;
-    return StreamEndPosition(Text, scan);
-}
-
 uint8_t Checksum(std::string_view Text, uint8_t Start)
 {
     uint8_t sum = Start;

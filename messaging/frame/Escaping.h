@@ -22,15 +22,13 @@ std::size_t UnescapedPosition(char Character, std::string_view Text);
 // The streams' rule for a compact frame: position (from 1) of its end byte, 0 while it has not
 // arrived. Before the start of text an end byte ends the frame unless a DLE precedes it; after it
 // each DLE escapes the byte after it. The cut thus depends only on the bytes up to the end.
-// Scanning may start at From (a position an earlier call with fewer bytes returned 0 for, given
-// back through Resume) so that bytes arriving in pieces are each looked at once.
+// Scan carries where an earlier call on fewer of the same bytes stopped, so that bytes arriving
+// in pieces are each looked at once.
 struct StreamScan {
-    std::size_t at = 0;     // next byte to look at
+    std::size_t at = 0;        // next byte to look at
     std::size_t textStart = 0; // position after the start of text; 0 while not seen
-    std::size_t escapes = 0;   // DLEs in a row just before `at`
 };
 std::size_t StreamEndPosition(std::string_view Text, StreamScan& Scan);
-std::size_t StreamEndPosition(std::string_view Text);
 
 // 0xFF combined by exclusive-or with every byte of Text; Start carries a sum over earlier bytes.
 uint8_t Checksum(std::string_view Text, uint8_t Start = 0xFF);

@@ -22,17 +22,4 @@ std::size_t OvuceFrameLength(std::string_view Bytes)
     return std::min(UnescapedPosition(ETX, Bytes) + 1, Bytes.size());
 }
 
-OvuceRead ReadOvuce(std::string_view Bytes)
-{
-    OvuceRead read;
-    read.used = OvuceFrameLength(Bytes);
-    const OvucePieces pieces = SplitOvuce(Bytes.substr(0, read.used));
-    if (!pieces.valid) return read;
-    read.status = OvuceRead::Status::Complete;
-    read.name = pieces.name;
-    read.text.reserve(pieces.escapedText.size());
-    AppendUnescaped(pieces.escapedText, read.text);
-    return read;
-}
-
 } // namespace zmt::frame

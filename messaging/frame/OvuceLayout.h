@@ -89,17 +89,8 @@ struct OvucePieces {
 };
 OvucePieces SplitOvuce(std::string_view Frame);
 
-// Reading one frame at the front of Bytes: the name and the text unescaped.
-struct OvuceRead {
-    enum class Status { Complete, Empty } status = Status::Empty;
-    std::string_view name;
-    std::string text;
-    // Bytes of Bytes the frame takes: through the check byte after its end byte; the bytes after
-    // that are not read.
-    std::size_t used = 0;
-};
-OvuceRead ReadOvuce(std::string_view Bytes);
-// The length ReadOvuce gives `used`: through the check byte after the first standing end byte.
+// Bytes of Bytes the frame at their front takes: through the check byte after the first
+// standing end byte; the bytes after that are not read.
 std::size_t OvuceFrameLength(std::string_view Bytes);
 
 } // namespace zmt::frame

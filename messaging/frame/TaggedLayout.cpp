@@ -1,9 +1,9 @@
 #include "messaging/frame/TaggedLayout.h"
 
+#include "messaging/ZMTUtil.h"
 #include "messaging/frame/ControlBytes.h"
 #include "messaging/frame/Escaping.h"
 
-#include <charconv>
 #include <optional>
 
 namespace zmt::frame {
@@ -33,9 +33,7 @@ public:
     {
         const std::string_view field = Text(TagByte);
         int32_t value = 0;
-        const char* end = field.data() + field.size();
-        const auto [ptr, ec] = std::from_chars(field.data(), end, value);
-        if (ec != std::errc() || ptr != end) Fail("'" + std::string(field) + "' is not a valid integer value");
+        if (!ReadDecimal(field, value)) Fail("'" + std::string(field) + "' is not a valid integer value");
         return value;
     }
     uint8_t Byte(char TagByte)
