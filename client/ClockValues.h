@@ -11,6 +11,9 @@ namespace client {
 
 inline constexpr int kClockCount = 3;
 
+// A clock number the program knows: 1 to kClockCount.
+inline constexpr bool ValidClock(int Clock) { return Clock >= 1 && Clock <= kClockCount; }
+
 template <typename T> using TPerClock = std::array<T, kClockCount + 1>;
 
 // The own buyer's data for one clock.
@@ -45,7 +48,7 @@ struct TClockValues {
     // Index of Clock into the per-clock arrays; anything outside 1 to 3 is index 0.
     static std::size_t Index(int Clock)
     {
-        return Clock >= 1 && Clock <= kClockCount ? static_cast<std::size_t>(Clock) : 0;
+        return ValidClock(Clock) ? static_cast<std::size_t>(Clock) : 0;
     }
 };
 

@@ -25,7 +25,7 @@ namespace {
 
 bool HasButton(const std::vector<int32_t>& Tags, int32_t Clock)
 {
-    return Clock >= 1 && Clock <= kClockCount && std::find(Tags.begin(), Tags.end(), Clock) != Tags.end();
+    return ValidClock(Clock) && std::find(Tags.begin(), Tags.end(), Clock) != Tags.end();
 }
 
 } // namespace
@@ -88,14 +88,14 @@ void TfrmHoofdScherm::SwitchClock(int32_t NewClock)
 
 void TfrmHoofdScherm::mnuKlokClick(int32_t Clock)
 {
-    if (Clock < 1 || Clock > kClockCount) return;
+    if (!ValidClock(Clock)) return;
     mnuKlok[static_cast<std::size_t>(Clock)]->setChecked(true);
     SwitchClock(Clock);
 }
 
 void TfrmHoofdScherm::UpdateClockItem(int32_t ClockNo, bool Available)
 {
-    if (ClockNo < 1 || ClockNo > kClockCount) return;
+    if (!ValidClock(ClockNo)) return;
     QAction* item = mnuKlok[static_cast<std::size_t>(ClockNo)];
     item->setVisible(Available);
     item->setEnabled(Available);

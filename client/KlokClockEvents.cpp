@@ -17,12 +17,6 @@ namespace client {
 
 using engine::TDrukKnopState;
 
-namespace {
-
-bool ValidClock(int32_t Clock) { return Clock >= 1 && Clock <= kClockCount; }
-
-} // namespace
-
 void TdmKlok::BindClockEvents()
 {
     protocols::TQLX2VaDoRi& c = *QLX2Ovu1;

@@ -247,7 +247,7 @@ bool TdmKlok::FromServer(const std::string& Sender, const char* Trigger)
 bool TdmKlok::FromGatewayOf(int32_t Clock, const std::string& Sender, const char* Trigger)
 {
     const std::string& gateway = ClockCluster[TClockValues::Index(Clock)];
-    if (Clock >= 1 && Clock <= kClockCount && !Sender.empty() && Sender == gateway) return true;
+    if (ValidClock(Clock) && !Sender.empty() && Sender == gateway) return true;
     Refuse(Sender, Trigger);
     return false;
 }

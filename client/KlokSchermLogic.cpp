@@ -37,7 +37,7 @@ void TfrmKloklogic::showEvent(QShowEvent*)
 
 bool TfrmKloklogic::IsSelected(int32_t Clock) const
 {
-    return Clock >= 1 && Clock <= kClockCount && screen_ && Clock == screen_->GetClockId();
+    return ValidClock(Clock) && screen_ && Clock == screen_->GetClockId();
 }
 
 void TfrmKloklogic::SetMode(uint8_t NewMode)
@@ -97,7 +97,7 @@ void TfrmKloklogic::Agreement(const std::string& BuyerText, int32_t Clock, int32
 
 void TfrmKloklogic::ActualOffer(int32_t Clock)
 {
-    if (Clock < 1 || Clock > kClockCount) return;
+    if (!ValidClock(Clock)) return;
     bool& mark = values_.NewOfferMark[static_cast<std::size_t>(Clock)];
     const bool highlighted = mark;
     mark = false;

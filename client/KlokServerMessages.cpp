@@ -25,8 +25,6 @@ const char* const kGatewayLinkName = "GatewayCon";
 // The leave order of the engine's general message.
 constexpr int32_t kLeaveOrder = 999;
 
-bool ValidClock(int32_t Clock) { return Clock >= 1 && Clock <= kClockCount; }
-
 // Without the blanks and control characters at either end.
 std::string Trimmed(const std::string& Text)
 {

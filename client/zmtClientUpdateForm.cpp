@@ -1,14 +1,14 @@
 #include "client/zmtClientUpdateForm.h"
 
+#include "client/CentreOnScreen.h"
+
 #include "platform/MonotonicClock.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -67,8 +67,7 @@ TfrmClientUpdateForm::TfrmClientUpdateForm()
     layout->addWidget(Label2);
     layout->addWidget(PBar);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }
 
 TfrmClientUpdateForm* frmClientUpdateForm() { return Current().get(); }
