@@ -562,5 +562,4 @@ TZMTMessagesCollectionItem* TZMTMessageGroupCollection::MessageByTrigger(const s
     return FindTrigger(Trigger).item;
 }
 
-
 } // namespace zmt

@@ -2,8 +2,6 @@
 
 #include "messaging/frame/ControlBytes.h"
 
-#include <algorithm>
-
 namespace zmt::frame {
 namespace {
 

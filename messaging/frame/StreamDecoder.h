@@ -20,7 +20,6 @@ public:
     // The end mark may follow the manager's layout from one event to the next.
     void SetEndMark(EndMark Mark);
     void SetLineEnds(bool LineEnds) { lineEnds_ = LineEnds; }
-    EndMark Mark() const { return mark_; }
 
     // Appends received bytes. While a frame from Next is being handled they wait behind it, so
     // that a handler that lets more bytes arrive never disturbs the frame it was given.
@@ -35,7 +34,6 @@ public:
     std::string_view Held() const;
     // The held bytes have outgrown the bound.
     bool OverBound() const { return Held().size() > bound_; }
-    std::size_t Bound() const { return bound_; }
     // Drops everything held.
     void Clear();
     // Drops what is held for later events. Called while a frame is being handled (a handler
