@@ -18,8 +18,8 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace bench {
 namespace {
@@ -82,10 +82,9 @@ void AddLoad(TQLX2VaDoRi& receiver, Load load)
         for (const auto& peer : own->ApplicationData) registered.push_back(*peer);
         own->ApplicationData.Clear();
         for (int i = 0; i < kLoadCount; ++i)
-            receiver.NetworkInfo().SetApplicationData(receiver.MasterNetworkId, "GEngine", "PEER" + std::to_string(i),
-                                                      "10.8." + std::to_string(i / 250) + "." +
-                                                          std::to_string(i % 250 + 1),
-                                                      "", 0, 0);
+            receiver.NetworkInfo().SetApplicationData(
+                receiver.MasterNetworkId, "GEngine", "PEER" + std::to_string(i),
+                "10.8." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), "", 0, 0);
         for (const zmt::TZMTApplicationDataInfo& peer : registered) *own->ApplicationData.Add() = peer;
     }
 }
@@ -130,7 +129,8 @@ public:
         const int64_t before = events_;
         zmt::TZMTConnectionInfo& link = pair_.BuyerLink();
         for (int i = 0; i < Count; ++i)
-            for (const platform::LineSplitter::Piece& piece : sent_.pieces) link.TCPClientDataIn(piece.text, piece.lineEnd);
+            for (const platform::LineSplitter::Piece& piece : sent_.pieces)
+                link.TCPClientDataIn(piece.text, piece.lineEnd);
         return events_ - before == Count;
     }
 
@@ -165,7 +165,8 @@ void ParseUnderLoad(benchmark::State& state, const Sample* sample)
                 }
                 const auto elapsed = std::chrono::steady_clock::now() - begin;
                 nanoseconds[k].push_back(
-                    static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) / kBatch);
+                    static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) /
+                    kBatch);
                 if (const std::optional<uint64_t> read = counter.Read())
                     instructions[k] += static_cast<double>(*read) / kBatch;
                 else
@@ -178,7 +179,8 @@ void ParseUnderLoad(benchmark::State& state, const Sample* sample)
             if (!nanoseconds[k].empty())
                 state.counters[std::string(names[k]) + "_ns"] = nanoseconds[k][nanoseconds[k].size() / 2];
             if (counted && state.iterations() > 0)
-                state.counters[std::string(names[k]) + "_instr"] = instructions[k] / static_cast<double>(state.iterations());
+                state.counters[std::string(names[k]) + "_instr"] =
+                    instructions[k] / static_cast<double>(state.iterations());
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -193,8 +195,7 @@ void RegisterCodecBenchmarks()
         const std::string trigger = sample.trigger;
         benchmark::RegisterBenchmark(("codec.build." + trigger).c_str(), Build, &sample);
         benchmark::RegisterBenchmark(("codec.parse." + trigger).c_str(), Parse, &sample);
-        if (trigger == "LA")
-            benchmark::RegisterBenchmark("codec.load.LA", ParseUnderLoad, &sample)->Iterations(500);
+        if (trigger == "LA") benchmark::RegisterBenchmark("codec.load.LA", ParseUnderLoad, &sample)->Iterations(500);
     }
 }
 

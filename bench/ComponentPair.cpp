@@ -14,17 +14,13 @@ using namespace zmt;
 const std::string kLocal = "127.0.0.1";
 constexpr int kLinkWaitMs = 5000;
 
-TZMTConnectionInfo& Link(TQLX2VaDoRi& component)
-{
-    return *component.Connections().ConnectionByName("UnicastGeneral");
-}
+TZMTConnectionInfo& Link(TQLX2VaDoRi& component) { return *component.Connections().ConnectionByName("UnicastGeneral"); }
 
 } // namespace
 
 ComponentPair::ComponentPair()
-    : registry_(platform::RegistryStore::InMemory()),
-      server_(CreateLoaded<TQLX2VaDoRi>(registry_.get())),
-      buyer_(CreateLoaded<TQLX2VaDoRi>(registry_.get()))
+        : registry_(platform::RegistryStore::InMemory()), server_(CreateLoaded<TQLX2VaDoRi>(registry_.get())),
+          buyer_(CreateLoaded<TQLX2VaDoRi>(registry_.get()))
 {
     for (TQLX2VaDoRi* side : {server_.get(), buyer_.get()}) {
         side->LeaveWaitMs = 0;

@@ -36,8 +36,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     try {
         const auto& samples = bench::Samples();
-        const auto la = std::find_if(samples.begin(), samples.end(),
-                                     [](const bench::Sample& sample) { return std::string_view(sample.trigger) == "LA"; });
+        const auto la = std::find_if(samples.begin(), samples.end(), [](const bench::Sample& sample) {
+            return std::string_view(sample.trigger) == "LA";
+        });
         if (la == samples.end()) throw std::runtime_error("no sample LA");
         int64_t events = 0;
         bench::ComponentPair pair;
@@ -46,7 +47,8 @@ int main(int argc, char** argv)
         events = 0;
         for (int i = 0; i < reads; ++i) {
             ToggleInstructionCount();
-            for (const platform::LineSplitter::Piece& piece : sent.pieces) link.TCPClientDataIn(piece.text, piece.lineEnd);
+            for (const platform::LineSplitter::Piece& piece : sent.pieces)
+                link.TCPClientDataIn(piece.text, piece.lineEnd);
             ToggleInstructionCount();
         }
         if (events != reads) throw std::runtime_error("not every frame read reached its typed event");

@@ -52,7 +52,7 @@ bool ReceiveAll(int fd, std::size_t length)
 } // namespace
 
 PlainPingPong::PlainPingPong(std::string request, std::string answer)
-    : request_(std::move(request)), answer_(std::move(answer))
+        : request_(std::move(request)), answer_(std::move(answer))
 {
     const cpu_set_t cpu = CurrentCpu();
     pthread_setaffinity_np(pthread_self(), sizeof cpu, &cpu);

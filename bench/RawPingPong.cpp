@@ -20,7 +20,7 @@ void Write(QTcpSocket& socket, const std::string& bytes)
 } // namespace
 
 RawPingPong::RawPingPong(std::string request, std::string answer)
-    : request_(std::move(request)), answer_(std::move(answer))
+        : request_(std::move(request)), answer_(std::move(answer))
 {
     listener_.setProxy(QNetworkProxy::NoProxy);
     client_.setProxy(QNetworkProxy::NoProxy);

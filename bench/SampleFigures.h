@@ -20,7 +20,10 @@ inline double Percentile(std::vector<double> values, double p)
 inline std::string Format(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, std::fabs(value) >= 100 ? "%.0f" : std::fabs(value) >= 10 ? "%.1f" : "%.2f",
+    std::snprintf(text, sizeof text,
+                  std::fabs(value) >= 100  ? "%.0f"
+                  : std::fabs(value) >= 10 ? "%.1f"
+                                           : "%.2f",
                   value);
     return text;
 }

@@ -13,9 +13,9 @@ constexpr int kArrivalWaitMs = 5000;
 
 void SendLoginResponse(TQLX2VaDoRi& sender)
 {
-    sender.SendLoginResponseRemoteBuyer(kBuyerId, 1, "255.255.255.0", "8002", "239.192.10.1", 2002, 2001,
-                                        "81.82.83.84", "10.10.0.1", "http://update.kva.example/RemoteBuyer/setup.exe",
-                                        "buyer0815", "Fr1sch;Vis", "");
+    sender.SendLoginResponseRemoteBuyer(kBuyerId, 1, "255.255.255.0", "8002", "239.192.10.1", 2002, 2001, "81.82.83.84",
+                                        "10.10.0.1", "http://update.kva.example/RemoteBuyer/setup.exe", "buyer0815",
+                                        "Fr1sch;Vis", "");
 }
 
 void CountLoginResponse(TQLX2VaDoRi& receiver, int64_t& events)

@@ -15,7 +15,7 @@ namespace client {
 namespace {
 
 const std::array<const char*, 10> kVersionKeys = {
-    "FileVersion", "FileDescription",  "LegalCopyright",   "Comments",    "CompanyName",
+    "FileVersion",  "FileDescription", "LegalCopyright",   "Comments",    "CompanyName",
     "InternalName", "LegalTrademarks", "OriginalFilename", "ProductName", "ProductVersion",
 };
 
@@ -26,8 +26,8 @@ struct LanguageOf {
     QLocale::Territory Territory;
 };
 const LanguageOf kLanguages[] = {
-    {0x0413, QLocale::Dutch, QLocale::Netherlands},  {0x0813, QLocale::Dutch, QLocale::Belgium},
-    {0x040C, QLocale::French, QLocale::France},      {0x080C, QLocale::French, QLocale::Belgium},
+    {0x0413, QLocale::Dutch, QLocale::Netherlands},    {0x0813, QLocale::Dutch, QLocale::Belgium},
+    {0x040C, QLocale::French, QLocale::France},        {0x080C, QLocale::French, QLocale::Belgium},
     {0x0409, QLocale::English, QLocale::UnitedStates},
 };
 

@@ -61,9 +61,12 @@ std::optional<QVariant> Converted(ParamType Type, const ButtonInfoProcedure::Val
         return QVariant(*number);
     }
     double number = 0;
-    if (const auto* integer = std::get_if<int32_t>(&Param)) number = *integer;
-    else if (const auto* real = std::get_if<double>(&Param)) number = *real;
-    else return std::nullopt;
+    if (const auto* integer = std::get_if<int32_t>(&Param))
+        number = *integer;
+    else if (const auto* real = std::get_if<double>(&Param))
+        number = *real;
+    else
+        return std::nullopt;
     number = std::round(number * 1000) / 1000;
     if (!std::isfinite(number) || std::fabs(number) > kDecimalLimit) return std::nullopt;
     return QVariant(number);
@@ -90,9 +93,10 @@ QString FunctionStatement()
 // price is bound like the other parameters but selects nothing there.
 QString TableStatement()
 {
-    return QStringLiteral("WITH arg(AucCode, SalCode, LotNumber, StartPrice) AS (SELECT ?, ?, ?, ?) "
-                          "SELECT %1 FROM ButtonInfoLot, arg WHERE BUDAUCCODE IS arg.AucCode "
-                          "AND BUDSALCODE IS arg.SalCode AND BUDLOTNUMBER IS arg.LotNumber ORDER BY ButtonInfoLot.rowid")
+    return QStringLiteral(
+               "WITH arg(AucCode, SalCode, LotNumber, StartPrice) AS (SELECT ?, ?, ?, ?) "
+               "SELECT %1 FROM ButtonInfoLot, arg WHERE BUDAUCCODE IS arg.AucCode "
+               "AND BUDSALCODE IS arg.SalCode AND BUDLOTNUMBER IS arg.LotNumber ORDER BY ButtonInfoLot.rowid")
         .arg(QLatin1String(kResultFields));
 }
 
@@ -150,15 +154,9 @@ bool ButtonInfoProcedure::Open()
     return false;
 }
 
-void ButtonInfoProcedure::Close()
-{
-    query_.reset();
-}
+void ButtonInfoProcedure::Close() { query_.reset(); }
 
-bool ButtonInfoProcedure::Next()
-{
-    return query_ && query_->next();
-}
+bool ButtonInfoProcedure::Next() { return query_ && query_->next(); }
 
 std::optional<QVariant> ButtonInfoProcedure::FieldValue(std::string_view Field) const
 {

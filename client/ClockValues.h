@@ -14,7 +14,8 @@ inline constexpr int kClockCount = 3;
 // A clock number the program knows: 1 to kClockCount.
 inline constexpr bool ValidClock(int Clock) { return Clock >= 1 && Clock <= kClockCount; }
 
-template <typename T> using TPerClock = std::array<T, kClockCount + 1>;
+template <typename T>
+using TPerClock = std::array<T, kClockCount + 1>;
 
 // The own buyer's data for one clock.
 struct ClockBuyer {
@@ -46,10 +47,7 @@ struct TClockValues {
     static std::string HallValue() { return "0"; }
 
     // Index of Clock into the per-clock arrays; anything outside 1 to 3 is index 0.
-    static std::size_t Index(int Clock)
-    {
-        return ValidClock(Clock) ? static_cast<std::size_t>(Clock) : 0;
-    }
+    static std::size_t Index(int Clock) { return ValidClock(Clock) ? static_cast<std::size_t>(Clock) : 0; }
 };
 
 } // namespace client

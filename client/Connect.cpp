@@ -19,8 +19,8 @@
 namespace client {
 
 TfrmConnect::TfrmConnect(TRegInst& Settings, QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), MultiLang1(ConnectTexts()),
-      settings_(Settings)
+        : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), MultiLang1(ConnectTexts()),
+          settings_(Settings)
 {
     setObjectName("frmConnect");
     setFixedSize(377, 40);

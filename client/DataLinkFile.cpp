@@ -6,10 +6,7 @@
 namespace client {
 namespace {
 
-InitStringResult Fail(const QString& Error)
-{
-    return {std::nullopt, Error};
-}
+InitStringResult Fail(const QString& Error) { return {std::nullopt, Error}; }
 
 } // namespace
 
@@ -105,10 +102,7 @@ struct InitStringParser {
     }
 };
 
-InitStringResult ParseInitString(const QString& Text)
-{
-    return InitStringParser{Text, 0, {}}.Parse();
-}
+InitStringResult ParseInitString(const QString& Text) { return InitStringParser{Text, 0, {}}.Parse(); }
 
 namespace {
 
@@ -116,9 +110,12 @@ namespace {
 std::optional<QString> DecodeUtf16(const QByteArray& Bytes)
 {
     QStringDecoder::Encoding encoding;
-    if (Bytes.startsWith("\xFF\xFE")) encoding = QStringDecoder::Utf16LE;
-    else if (Bytes.startsWith("\xFE\xFF")) encoding = QStringDecoder::Utf16BE;
-    else return std::nullopt;
+    if (Bytes.startsWith("\xFF\xFE"))
+        encoding = QStringDecoder::Utf16LE;
+    else if (Bytes.startsWith("\xFE\xFF"))
+        encoding = QStringDecoder::Utf16BE;
+    else
+        return std::nullopt;
     if (Bytes.size() % 2 != 0) return std::nullopt;
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(Bytes.mid(2));

@@ -20,10 +20,7 @@ QString NewConnectionName()
 
 DatabaseLink::DatabaseLink(QString Folder) : folder_(std::move(Folder)), name_(NewConnectionName()) {}
 
-DatabaseLink::~DatabaseLink()
-{
-    Close();
-}
+DatabaseLink::~DatabaseLink() { Close(); }
 
 bool DatabaseLink::Fail(const QString& Error)
 {
@@ -83,10 +80,7 @@ bool DatabaseLink::IsOpen() const
     return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
 }
 
-QSqlDatabase DatabaseLink::Database() const
-{
-    return QSqlDatabase::database(name_, false);
-}
+QSqlDatabase DatabaseLink::Database() const { return QSqlDatabase::database(name_, false); }
 
 QString DatabaseLink::Redacted(QString Text) const
 {

@@ -23,10 +23,7 @@ constexpr Provider kProviders[] = {
 
 constexpr int kDefaultTimeoutSeconds = 15;
 
-DatabaseTargetResult Fail(const QString& Error)
-{
-    return {std::nullopt, Error};
-}
+DatabaseTargetResult Fail(const QString& Error) { return {std::nullopt, Error}; }
 
 std::optional<DatabaseKind> KindOf(QString Provider)
 {
@@ -37,10 +34,7 @@ std::optional<DatabaseKind> KindOf(QString Provider)
 }
 
 // An ODBC attribute value in braces, so that ";" and "}" in it cannot end it.
-QString Braced(QString Value)
-{
-    return u'{' + Value.replace(u'}', QLatin1String("}}")) + u'}';
-}
+QString Braced(QString Value) { return u'{' + Value.replace(u'}', QLatin1String("}}")) + u'}'; }
 
 // "host" or "host,port"; false for an empty host or a port that is no port.
 bool SplitServer(const QString& DataSource, QString& Host, int& Port)
@@ -91,7 +85,8 @@ DatabaseTargetResult ServerTarget(DatabaseKind Kind, const InitString& Link, con
     if (const auto text = Link.Value(QStringLiteral("Connect Timeout"))) {
         bool ok = false;
         timeout = text->toInt(&ok);
-        if (!ok || timeout < 0) return Fail(QStringLiteral("the connect timeout \"%1\" is no number of seconds").arg(*text));
+        if (!ok || timeout < 0)
+            return Fail(QStringLiteral("the connect timeout \"%1\" is no number of seconds").arg(*text));
     }
     if (Kind == DatabaseKind::SqlServer) {
         target.Driver = QStringLiteral("QODBC");

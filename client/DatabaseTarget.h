@@ -15,7 +15,7 @@ enum class DatabaseKind { SqlServer, PostgreSql, Sqlite };
 
 struct DatabaseTarget {
     DatabaseKind Kind = DatabaseKind::Sqlite;
-    QString Driver;       // the Qt SQL driver
+    QString Driver; // the Qt SQL driver
     QString DatabaseName; // as Qt SQL takes it (for ODBC the whole connection string)
     QString Host;
     int Port = -1;

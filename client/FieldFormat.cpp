@@ -95,8 +95,7 @@ std::string Convert(const Directive& Wanted, const TFormatArg& Arg)
         return FormatString(text ? *text : std::to_string(std::get<int64_t>(Arg)), 0,
                             Wanted.precision.value_or(std::numeric_limits<int>::max()));
     }
-    default:
-        Invalid(Wanted);
+    default: Invalid(Wanted);
     }
 }
 
@@ -137,7 +136,8 @@ std::string FormatFixed(double Value, int Width, int Decimals)
     // "d.ddd...e+XX": the significant digits and the decimal exponent of the first one.
     char buffer[64];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(Value), std::chars_format::scientific,
-                                   kSignificantDigits - 1).ptr;
+                                   kSignificantDigits - 1)
+                         .ptr;
     const std::string scientific(buffer, end);
     const auto e = scientific.find('e');
     std::string digits = scientific.substr(0, 1) + scientific.substr(2, e - 2);

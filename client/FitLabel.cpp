@@ -22,7 +22,7 @@ int Advance(const QFont& Font, int Pixels, const QString& Text)
 } // namespace
 
 TFitLabel::TFitLabel(int DesignPixels, const QString& Widest, QWidget* Parent)
-    : QLabel(Parent), designPixels_(DesignPixels), widest_(Widest)
+        : QLabel(Parent), designPixels_(DesignPixels), widest_(Widest)
 {
     setFont(ScreenFont(DesignPixels));
 }

@@ -7,12 +7,14 @@ namespace client {
 namespace {
 
 // Hands one field of the lot to the lot display, which shows it at once.
-template <auto Member, auto Setter> void Hand(TClockInfo& Display, const TCurrentLot& Lot)
+template <auto Member, auto Setter>
+void Hand(TClockInfo& Display, const TCurrentLot& Lot)
 {
     (Display.*Setter)(Lot.*Member);
 }
 // The same for a price, which stays as it was when the field held no number.
-template <auto Member, auto Setter> void HandNumber(TClockInfo& Display, const TCurrentLot& Lot)
+template <auto Member, auto Setter>
+void HandNumber(TClockInfo& Display, const TCurrentLot& Lot)
 {
     if (Lot.*Member) (Display.*Setter)(*(Lot.*Member));
 }
@@ -21,15 +23,24 @@ using L = TCurrentLot;
 using D = TClockInfo;
 // The order in which the fields reach the display.
 constexpr void (*kLotSteps[])(TClockInfo&, const TCurrentLot&) = {
-    Hand<&L::AuctionName, &D::SetAuctionName>,   Hand<&L::AuctionCode, &D::SetAuctionCode>,
-    Hand<&L::SaleCode, &D::SetSaleCode>,         Hand<&L::SaleName, &D::SetSaleName>,
-    Hand<&L::LotNumber, &D::SetLotNumber>,       Hand<&L::Vessel, &D::SetVessel>,
-    Hand<&L::Extra6, &D::SetExtra6>,             HandNumber<&L::MinPrice, &D::SetMinPrice>,
-    HandNumber<&L::Price, &D::SetPrice>,         Hand<&L::Species, &D::SetSpecies>,
-    Hand<&L::Size, &D::SetSize>,                 Hand<&L::Extra11, &D::SetExtra11>,
-    Hand<&L::Presentation, &D::SetPresentation>, Hand<&L::Weight, &D::SetWeight>,
-    Hand<&L::BoxCount, &D::SetBoxCount>,         Hand<&L::BoxType, &D::SetBoxType>,
-    Hand<&L::Quality, &D::SetQuality>,           Hand<&L::Info, &D::SetInfo>,
+    Hand<&L::AuctionName, &D::SetAuctionName>,
+    Hand<&L::AuctionCode, &D::SetAuctionCode>,
+    Hand<&L::SaleCode, &D::SetSaleCode>,
+    Hand<&L::SaleName, &D::SetSaleName>,
+    Hand<&L::LotNumber, &D::SetLotNumber>,
+    Hand<&L::Vessel, &D::SetVessel>,
+    Hand<&L::Extra6, &D::SetExtra6>,
+    HandNumber<&L::MinPrice, &D::SetMinPrice>,
+    HandNumber<&L::Price, &D::SetPrice>,
+    Hand<&L::Species, &D::SetSpecies>,
+    Hand<&L::Size, &D::SetSize>,
+    Hand<&L::Extra11, &D::SetExtra11>,
+    Hand<&L::Presentation, &D::SetPresentation>,
+    Hand<&L::Weight, &D::SetWeight>,
+    Hand<&L::BoxCount, &D::SetBoxCount>,
+    Hand<&L::BoxType, &D::SetBoxType>,
+    Hand<&L::Quality, &D::SetQuality>,
+    Hand<&L::Info, &D::SetInfo>,
     Hand<&L::Calibre, &D::SetCalibre>,
 };
 

@@ -13,7 +13,7 @@ constexpr int kRunning = 2;
 
 THallPresses::THallPresses(const TRegInst& Settings, TZMT_48DI& Keypad, engine::TOmhoogDraaiEngine& Engine,
                            const std::vector<std::string>& DeskList)
-    : settings_(Settings), keypad_(Keypad), engine_(Engine), deskList_(DeskList)
+        : settings_(Settings), keypad_(Keypad), engine_(Engine), deskList_(DeskList)
 {
 }
 

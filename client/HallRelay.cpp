@@ -27,7 +27,7 @@ std::string NextField(std::string_view& Text)
 
 THallRelay::THallRelay(protocols::TQlx2Vadori_Local& Hall, const TRegInst& Settings,
                        std::function<int32_t()> SelectedClock)
-    : hall_(Hall), settings_(Settings), selectedClock_(std::move(SelectedClock))
+        : hall_(Hall), settings_(Settings), selectedClock_(std::move(SelectedClock))
 {
     Network.Clock1Group = Settings.HallClock1Group;
     Network.Clock2Group = Settings.HallClock2Group;

@@ -44,7 +44,7 @@ QAction* MakeAction(QWidget& Owner, const char* Name, const char* Text)
 } // namespace
 
 TfrmHoofdScherm::TfrmHoofdScherm(TdmKlok& Module, TRegInst& Settings, const StartParameters& Given, QWidget* Parent)
-    : QMainWindow(Parent), MultiLang1(HoofdSchermTexts()), module_(Module), settings_(Settings)
+        : QMainWindow(Parent), MultiLang1(HoofdSchermTexts()), module_(Module), settings_(Settings)
 {
     setObjectName("frmHoofdScherm");
     setMinimumSize(812, 612);
@@ -117,7 +117,9 @@ void TfrmHoofdScherm::MakeStartupDialog()
     if (!connect_) MakeConnectWindow();
     session_ = std::make_unique<TLoginSession>(module_, settings_, *connect_, *startup_);
     session_->MainWindow.HideListsMenu = [this] { mnuLijsten->menuAction()->setVisible(false); };
-    session_->MainWindow.MarkClockButton = [this](int32_t Clock, bool Highlighted) { MarkClockButton(Clock, Highlighted); };
+    session_->MainWindow.MarkClockButton = [this](int32_t Clock, bool Highlighted) {
+        MarkClockButton(Clock, Highlighted);
+    };
     session_->MainWindow.ClearClockNames = [this] { ClearClockNames(); };
 }
 

@@ -32,7 +32,8 @@ bool HasButton(const std::vector<int32_t>& Tags, int32_t Clock)
 
 void TfrmHoofdScherm::SetClockNames(int32_t ClockNo, const std::string& AuctionName, const std::string& ShortName)
 {
-    if (ClockNo >= 1 && ClockNo <= MaxClockNumber) ClockNames[static_cast<std::size_t>(ClockNo)] = {ShortName, AuctionName};
+    if (ClockNo >= 1 && ClockNo <= MaxClockNumber)
+        ClockNames[static_cast<std::size_t>(ClockNo)] = {ShortName, AuctionName};
     // Clocks without a tool button only get their names recorded.
     if (!HasButton(module_.ClockButtonTags, ClockNo)) return;
     QAction* item = mnuKlok[static_cast<std::size_t>(ClockNo)];
@@ -50,8 +51,8 @@ void TfrmHoofdScherm::SetClockNames(int32_t ClockNo, const std::string& AuctionN
     const TClockInfo* display = frmGUI ? frmGUI->LotDisplay : nullptr;
     if (selected != ClockNo && display && display->Values().Direction == 0) {
         module_.EngineEventsOn = false;
-        module_.QLX2Ovu1->SendClockChange(module_.Login.ServerNetworkId, module_.Login.OwnNetworkId, selected,
-                                          selected, true);
+        module_.QLX2Ovu1->SendClockChange(module_.Login.ServerNetworkId, module_.Login.OwnNetworkId, selected, selected,
+                                          true);
         screen->RefreshHeader();
     }
 }

@@ -66,12 +66,9 @@ bool TInstellingen::OpenPath(const std::string& Path)
 TRegValue TInstellingen::ReadValue(const std::string& Name)
 {
     switch (store_.ValueType(key_, Name)) {
-    case platform::RegistryValueType::None:
-        return std::monostate();
-    case platform::RegistryValueType::Text:
-        return store_.ReadString(key_, Name);
-    case platform::RegistryValueType::Integer:
-        return store_.ReadInteger(key_, Name);
+    case platform::RegistryValueType::None: return std::monostate();
+    case platform::RegistryValueType::Text: return store_.ReadString(key_, Name);
+    case platform::RegistryValueType::Integer: return store_.ReadInteger(key_, Name);
     }
     throw platform::RegistryError("Registry value \"" + Name + "\" is of a type that cannot be read");
 }

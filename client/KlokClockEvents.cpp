@@ -46,8 +46,7 @@ void TdmKlok::BindClockEvents()
 
 bool TdmKlok::FromEngineGateway(const std::string& Sender, const std::string& Trigger)
 {
-    const bool registered =
-        std::find(ClockCluster.begin() + 1, ClockCluster.end(), Sender) != ClockCluster.end();
+    const bool registered = std::find(ClockCluster.begin() + 1, ClockCluster.end(), Sender) != ClockCluster.end();
     if (!Sender.empty() && Sender == Engine->GatewayClusterID && registered) return true;
     Refuse(Sender, Trigger.c_str());
     return false;
@@ -98,10 +97,9 @@ void TdmKlok::QLX2Ovu1BuyerAgreement(const std::string& Sendernetworkid, const s
 }
 
 void TdmKlok::QLX2Ovu1AdditionalCurrentLotInformation(const std::string& Sendernetworkid, const std::string&,
-                                                      int32_t ClockId, int32_t, int32_t, int32_t,
-                                                      const std::string&, int32_t, int32_t, int32_t, int32_t,
-                                                      int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                                      int32_t, int32_t)
+                                                      int32_t ClockId, int32_t, int32_t, int32_t, const std::string&,
+                                                      int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                                      int32_t, int32_t, int32_t, int32_t, int32_t)
 {
     if (!FromClockSource(Sendernetworkid, "ACI")) return;
     if (ValidClock(ClockId) && ClockId == SelectedClock()) Values.SyncLost = false;
@@ -115,8 +113,7 @@ void TdmKlok::QLX2Ovu1PauseMessage(const std::string& Sendernetworkid, const std
     if (IKlokScherm* screen = Screen()) screen->ShowClockMessage(1, PauseText);
 }
 
-void TdmKlok::QLX2Ovu1AuctionClosed(const std::string& Sendernetworkid, const std::string&, int32_t ClockId,
-                                    int32_t)
+void TdmKlok::QLX2Ovu1AuctionClosed(const std::string& Sendernetworkid, const std::string&, int32_t ClockId, int32_t)
 {
     if (!FromClockSource(Sendernetworkid, "LV") || !ValidClock(ClockId)) return;
     IKlokScherm* screen = Screen();
@@ -150,10 +147,9 @@ void TdmKlok::EngineOmhoogDraaiBlockStatus(const std::string&, const std::string
 
 // The status moves the price of the clock it came for: the shown one.
 void TdmKlok::EngineOmhoogDraaiStatus(const std::string& SenderID, const std::string&, const std::string&,
-                                      const std::string&, int32_t Price, int32_t, int32_t, int32_t,
-                                      int32_t Direction, const std::string&, int32_t, int32_t StepSize, int32_t,
-                                      int32_t, int32_t, int32_t, int32_t, const std::string& BuyerNo,
-                                      const std::string& BuyerCluster)
+                                      const std::string&, int32_t Price, int32_t, int32_t, int32_t, int32_t Direction,
+                                      const std::string&, int32_t, int32_t StepSize, int32_t, int32_t, int32_t, int32_t,
+                                      int32_t, const std::string& BuyerNo, const std::string& BuyerCluster)
 {
     if (!ForSelectedClock(SenderID) || !frmKloklogic) return;
     const int32_t clock = SelectedClock();
@@ -174,8 +170,7 @@ void TdmKlok::EngineInternalKlokStap(engine::TOmhoogDraaiEngine&)
 }
 
 void TdmKlok::EngineOmhoogdraaiWinnaar(const std::string&, const std::string&, const std::string&,
-                                       const std::string& Clusterid, const std::string& Buyer, int32_t Prijs,
-                                       int32_t)
+                                       const std::string& Clusterid, const std::string& Buyer, int32_t Prijs, int32_t)
 {
     if (frmKloklogic) frmKloklogic->Agreement(Buyer, SelectedClock(), 0, Prijs, Clusterid);
     HallPresses->Winner();
@@ -209,8 +204,7 @@ void TdmKlok::EngineOmhoogDraaiLot(const std::string& SenderID, const std::strin
     HallRelay->Lot(text);
 }
 
-void TdmKlok::EngineOmhoogDraaiNextLots(const std::string& SenderID, const std::string&,
-                                        const std::string& NextLotData)
+void TdmKlok::EngineOmhoogDraaiNextLots(const std::string& SenderID, const std::string&, const std::string& NextLotData)
 {
     if (ForSelectedClock(SenderID))
         if (IKlokScherm* screen = Screen()) screen->ShowLotData(1, -1, NextLotData);

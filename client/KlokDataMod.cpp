@@ -49,9 +49,9 @@ std::pair<std::string, int32_t> SplitDataServerAddress(const std::string& Addres
 
 TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObject* Owner,
                  const QString& ProgramFolder)
-    : QObject(Owner), QLX2Ovu1(CreateLoaded<TQLX2VaDoRi>(ManagerStore)),
-      zmtLocalClock(CreateLoaded<TQlx2Vadori_Local>(ManagerStore)), MultiLang1(KlokDataModTexts()),
-      settings_(Settings)
+        : QObject(Owner), QLX2Ovu1(CreateLoaded<TQLX2VaDoRi>(ManagerStore)),
+          zmtLocalClock(CreateLoaded<TQlx2Vadori_Local>(ManagerStore)), MultiLang1(KlokDataModTexts()),
+          settings_(Settings)
 {
     dmKlok = this;
     setObjectName("dmKlok");
@@ -66,7 +66,7 @@ TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObj
     Keypad = std::make_unique<TZMT_48DI>(settings_.SlaveMode);
     Bind(Keypad->OnKoop, &TdmKlok::DILocalBuyersKoop);
     AdoConn = std::make_unique<DatabaseLink>(ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                                    : ProgramFolder);
+                                                                     : ProgramFolder);
     AdoConn->SetConnectionString("FILE NAME=SlaveBrv.udl");
     spgetbuttoninfo = std::make_unique<ButtonInfoProcedure>(*AdoConn);
     CycleRunning = false;
@@ -153,11 +153,10 @@ void TdmKlok::TrackEngineSenders()
     zmt::TZMTMessageGroupInfo* group = QLX2Ovu1->MessageGroupByName(std::string(engine::OmhoogDraaiGroupName));
     if (!group) return;
     for (const auto& item : group->Messages) {
-        item->Ontrigger = [this, bound = item->Ontrigger](int32_t id, const std::string& sender,
-                                                          const std::string& client,
-                                                          zmt::TZMTMessagePartsCollection& parts,
-                                                          const std::string& trigger, const std::string& address,
-                                                          int32_t port) {
+        item->Ontrigger = [this,
+                           bound = item->Ontrigger](int32_t id, const std::string& sender, const std::string& client,
+                                                    zmt::TZMTMessagePartsCollection& parts, const std::string& trigger,
+                                                    const std::string& address, int32_t port) {
             const auto scope = guard_.Enter();
             if (!FromEngineGateway(sender, trigger)) return;
             engineSender_ = sender;

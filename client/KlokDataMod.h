@@ -190,24 +190,23 @@ public:
     void QLX2Ovu1LineCheckAnswer(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
                                  const std::string& ClusterID, const std::string& BuyerID, int32_t LastTime);
     void QLX2Ovu1ClockInfoUnicast(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
-                                  int32_t ClockId, const std::string& AuctionName,
-                                  const std::string& AuctionShortName, bool AuctionHasLists,
-                                  const std::string& IPAddressClock, const std::string& GEnginePrivateIP, bool Stacks,
-                                  const std::string& ClusterId, const std::string& ExtraData);
+                                  int32_t ClockId, const std::string& AuctionName, const std::string& AuctionShortName,
+                                  bool AuctionHasLists, const std::string& IPAddressClock,
+                                  const std::string& GEnginePrivateIP, bool Stacks, const std::string& ClusterId,
+                                  const std::string& ExtraData);
     void QLX2Ovu1ClockSettingsUnicast(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
                                       int32_t ClockId, int32_t ClockUpSpeed, int32_t ClockDownSpeed,
                                       int32_t SetBackSteps, int32_t GoodConnection, int32_t AverageConnection,
                                       int32_t PoorConnection, int32_t MaxInputTime);
     void QLX2Ovu1ClockBuyerData(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
-                                const std::string& ClusterId, int32_t ClockID, const std::string& BuyerId,
-                                bool Allowed, const std::string& ExtraData);
+                                const std::string& ClusterId, int32_t ClockID, const std::string& BuyerId, bool Allowed,
+                                const std::string& ExtraData);
     void QLX2Ovu1LogOffRemoteBuyer(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
                                    const std::string& ClusterID);
     void QLX2Ovu1OutOfSync(const std::string& Sendernetworkid, const std::string& Clientnetworkid);
     void QLX2Ovu1DorxLoginRequest(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
                                   const std::string& DorxIp, const std::string& DorxPublicIp);
-    void QLX2Ovu1GotoClockZero(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
-                               int32_t ClockID);
+    void QLX2Ovu1GotoClockZero(const std::string& Sendernetworkid, const std::string& Clientnetworkid, int32_t ClockID);
     void QLX2Ovu1ConnectionProblem(int32_t Connectionid, const std::string& ProblemNetworkid, bool& TryAgain);
     void QLX2Ovu1NewUdpunicastConnection(int32_t AConnectionID, const std::string& Hostnetworkid,
                                          const std::string& ClientNetworkid);
@@ -216,23 +215,21 @@ public:
     // clock's gateway) ----
     void QLX2Ovu1PriceChange(const std::string& Sendernetworkid, const std::string& Clientnetworkid, int32_t ClockId,
                              int32_t Price, int32_t StepValue);
-    void QLX2Ovu1BuyerAgreement(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
-                                int32_t ClockId, int32_t BuyingPrice, const std::string& BuyerID, int32_t SubNr,
+    void QLX2Ovu1BuyerAgreement(const std::string& Sendernetworkid, const std::string& Clientnetworkid, int32_t ClockId,
+                                int32_t BuyingPrice, const std::string& BuyerID, int32_t SubNr,
                                 const std::string& ClusterID);
-    void QLX2Ovu1AdditionalCurrentLotInformation(const std::string& Sendernetworkid,
-                                                 const std::string& Clientnetworkid, int32_t ClockId,
-                                                 int32_t RestBox, int32_t BoxContent, int32_t MaxBoxes,
+    void QLX2Ovu1AdditionalCurrentLotInformation(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
+                                                 int32_t ClockId, int32_t RestBox, int32_t BoxContent, int32_t MaxBoxes,
                                                  const std::string& SaleMethod, int32_t Stack1, int32_t Stack2,
                                                  int32_t Stack3, int32_t Stack4, int32_t Stack5, int32_t Stack6,
                                                  int32_t Stack7, int32_t Stack8, int32_t Stack9, int32_t Stack10,
                                                  int32_t Stack11, int32_t Stack12);
-    void QLX2Ovu1PauseMessage(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
-                              int32_t ClockID, const std::string& PauseText);
-    void QLX2Ovu1AuctionClosed(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
-                               int32_t ClockId, int32_t EndingTime);
-    void QLX2Ovu1ActualOffer(const std::string& Sendernetworkid, const std::string& Clientnetworkid,
-                             int32_t ClockId, const std::string& Vessel, const std::string& Specie, int32_t Weight,
-                             int32_t ProductCode);
+    void QLX2Ovu1PauseMessage(const std::string& Sendernetworkid, const std::string& Clientnetworkid, int32_t ClockID,
+                              const std::string& PauseText);
+    void QLX2Ovu1AuctionClosed(const std::string& Sendernetworkid, const std::string& Clientnetworkid, int32_t ClockId,
+                               int32_t EndingTime);
+    void QLX2Ovu1ActualOffer(const std::string& Sendernetworkid, const std::string& Clientnetworkid, int32_t ClockId,
+                             const std::string& Vessel, const std::string& Specie, int32_t Weight, int32_t ProductCode);
     // Slave mode: the buyer's credit goes to the hall.
     void QLX2Ovu1CreditLimit(const std::string& Sendernetworkid, const std::string& Clientnetworkid, int32_t ClockId,
                              const std::string& BuyerId, bool Locked, int32_t Limit);
@@ -244,14 +241,14 @@ public:
     void EngineOmhoogDraaiStatus(const std::string& SenderID, const std::string& MsgIdentification,
                                  const std::string& Auction, const std::string& LotNumber, int32_t Price,
                                  int32_t PriceDecimals, int32_t Currency, int32_t Mode, int32_t Direction,
-                                 const std::string& SalesType, int32_t MinPrice, int32_t StepSize,
-                                 int32_t ClockSpeed, int32_t MinimumIndication, int32_t SalesTypeInterval,
-                                 int32_t SnapProtection, int32_t SalesPriceInterval, const std::string& BuyerNo,
+                                 const std::string& SalesType, int32_t MinPrice, int32_t StepSize, int32_t ClockSpeed,
+                                 int32_t MinimumIndication, int32_t SalesTypeInterval, int32_t SnapProtection,
+                                 int32_t SalesPriceInterval, const std::string& BuyerNo,
                                  const std::string& BuyerCluster);
     void EngineInternalKlokStap(engine::TOmhoogDraaiEngine& Sender);
-    void EngineOmhoogdraaiWinnaar(const std::string& SenderID, const std::string& Auction,
-                                  const std::string& LotNumber, const std::string& Clusterid,
-                                  const std::string& Buyer, int32_t Prijs, int32_t Afnameaantal);
+    void EngineOmhoogdraaiWinnaar(const std::string& SenderID, const std::string& Auction, const std::string& LotNumber,
+                                  const std::string& Clusterid, const std::string& Buyer, int32_t Prijs,
+                                  int32_t Afnameaantal);
     void EngineKlokStart(const std::string& Auction, const std::string& LotNumber, int32_t StartPrijs);
     void EngineKlokStop(const std::string& Auction, const std::string& LotNumber, int32_t StopPrijs);
     void EngineOmhoogDraaiLot(const std::string& SenderID, const std::string& Auction, const std::string& LotNumber,

@@ -14,11 +14,11 @@ using namespace protocols;
 
 void TdmKlok::QLX2Ovu1LoginResponseRemoteBuyer(const std::string& Sendernetworkid, const std::string&,
                                                int32_t LoginResult, const std::string& MultiCastMask,
-                                               const std::string& MultiCastPort,
-                                               const std::string& AdminMulticastgroup, int32_t CurrentVersion,
-                                               int32_t WorkVersion, const std::string& AstaPublicIP,
-                                               const std::string& AstaPrivateIP, const std::string& UrlNewVersion,
-                                               const std::string&, const std::string&, const std::string&)
+                                               const std::string& MultiCastPort, const std::string& AdminMulticastgroup,
+                                               int32_t CurrentVersion, int32_t WorkVersion,
+                                               const std::string& AstaPublicIP, const std::string& AstaPrivateIP,
+                                               const std::string& UrlNewVersion, const std::string&, const std::string&,
+                                               const std::string&)
 {
     if (!FromServer(Sendernetworkid, "LA")) return;
     if (!HandleUpdateOffer(CurrentVersion, WorkVersion, UrlNewVersion)) return;

@@ -12,7 +12,7 @@ TfrmKloklogic* frmKloklogic = nullptr;
 
 TfrmKloklogic::TfrmKloklogic(QMdiArea& MainWindow, TClockValues& Values, IKlokSchermEngine& Engine,
                              const std::string& VersionText)
-    : values_(Values)
+        : values_(Values)
 {
     frmKloklogic = this;
     setObjectName("frmKloklogic");

@@ -5,8 +5,8 @@
 #include "client/DataModReportAsta.h"
 #include "client/IKlokScherm.h"
 #include "client/KlokSchermLogic.h"
-#include "client/WBN_GUI.h"
 #include "client/RegInstUnit.h"
+#include "client/WBN_GUI.h"
 
 #include "messaging/ZMTUtil.h"
 #include "platform/AddressText.h"
@@ -70,8 +70,7 @@ void TdmKlok::FollowClock(int32_t Clock)
     const std::size_t clock = TClockValues::Index(Clock);
     if (clock == 0 || ClockCluster[clock].empty() || GatewayAddress[clock].empty()) return;
     // Already followed: the announcement that selected the clock has opened its link.
-    if (Engine->GatewayClusterID == ClockCluster[clock] && QLX2Ovu1->Connections().ConnectionById(kGatewayLink))
-        return;
+    if (Engine->GatewayClusterID == ClockCluster[clock] && QLX2Ovu1->Connections().ConnectionById(kGatewayLink)) return;
     Engine->GatewayClusterID = ClockCluster[clock];
     OpenGatewayLink(platform::DottedAddress(GatewayAddress[clock]), ClockCluster[clock]);
     Engine->RequestLot();

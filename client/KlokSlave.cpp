@@ -27,8 +27,8 @@ void TdmKlok::LoadDeskButtons(int32_t SaleCode, int32_t LotNumber, double StartP
         Keypad->ActieveBanken = load.Desks;
         return;
     }
-    QLX2Ovu1->ReportError("The desks of lot " + std::to_string(LotNumber) + " are not all known: " +
-                              load.Error.toStdString(),
+    QLX2Ovu1->ReportError("The desks of lot " + std::to_string(LotNumber) +
+                              " are not all known: " + load.Error.toStdString(),
                           "TdmKlok.LoadDeskButtons");
 }
 

@@ -5,9 +5,9 @@
 #include "client/IKlokScherm.h"
 #include "client/KlokDataMod.h"
 #include "client/KlokSchermLogic.h"
-#include "client/WBN_GUI.h"
 #include "client/LanguageTables.h"
 #include "client/RegInstUnit.h"
+#include "client/WBN_GUI.h"
 #include "client/frm_Startup.h"
 
 #include "messaging/ZMTUtil.h"
@@ -35,7 +35,7 @@ constexpr int kConnectTimeoutMs = 15000;
 } // namespace
 
 TLoginSession::TLoginSession(TdmKlok& Module, TRegInst& Settings, TfrmConnect& Connect, TfrmStartup& Startup)
-    : MultiLang1(HoofdSchermTexts()), module_(Module), settings_(Settings), connect_(Connect), startup_(Startup)
+        : MultiLang1(HoofdSchermTexts()), module_(Module), settings_(Settings), connect_(Connect), startup_(Startup)
 {
     module_.OnLogOut = [this] { mnuUitloggenClick(); };
     // Out of the handler that asked for it first: the log-in command shows a modal dialog.

@@ -21,13 +21,15 @@ std::optional<int> WholeNumber(const std::string& Text)
 
 // The current lot's fields taken as they are, and those that count 0 when they are no whole number.
 const std::pair<std::size_t, std::string TCurrentLot::*> kTextFields[] = {
-    {0, &TCurrentLot::AuctionName}, {1, &TCurrentLot::AuctionCode}, {3, &TCurrentLot::SaleName},
-    {5, &TCurrentLot::Vessel},      {6, &TCurrentLot::Extra6},      {9, &TCurrentLot::Species},
+    {0, &TCurrentLot::AuctionName}, {1, &TCurrentLot::AuctionCode},   {3, &TCurrentLot::SaleName},
+    {5, &TCurrentLot::Vessel},      {6, &TCurrentLot::Extra6},        {9, &TCurrentLot::Species},
     {11, &TCurrentLot::Extra11},    {12, &TCurrentLot::Presentation}, {15, &TCurrentLot::BoxType},
-    {19, &TCurrentLot::Quality},    {23, &TCurrentLot::Info},       {28, &TCurrentLot::Calibre},
+    {19, &TCurrentLot::Quality},    {23, &TCurrentLot::Info},         {28, &TCurrentLot::Calibre},
 };
 const std::pair<std::size_t, int TCurrentLot::*> kWholeFields[] = {
-    {4, &TCurrentLot::LotNumber}, {10, &TCurrentLot::Size}, {14, &TCurrentLot::BoxCount},
+    {4, &TCurrentLot::LotNumber},
+    {10, &TCurrentLot::Size},
+    {14, &TCurrentLot::BoxCount},
     {16, &TCurrentLot::LimitValue},
 };
 
@@ -51,8 +53,7 @@ TLotFields ParseFields(const std::string& Text, char Separator)
             collector += c;
             continue;
         }
-        if (index == fields.size())
-            throw ELotTextError("more than " + std::to_string(kMaxLotFields) + " fields");
+        if (index == fields.size()) throw ELotTextError("more than " + std::to_string(kMaxLotFields) + " fields");
         fields[index++] = std::move(collector);
         collector.clear();
     }

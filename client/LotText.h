@@ -28,29 +28,29 @@ TLotFields ParseFields(const std::string& Text, char Separator);
 
 // The fields of a current lot that the client takes, converted; by field number.
 struct TCurrentLot {
-    std::string AuctionName;  // 0
-    std::string AuctionCode;  // 1
-    int SaleCode = 0;         // 2
-    std::string SaleName;     // 3
-    int LotNumber = 0;        // 4
-    std::string Vessel;       // 5
-    std::string Extra6;       // 6
+    std::string AuctionName; // 0
+    std::string AuctionCode; // 1
+    int SaleCode = 0; // 2
+    std::string SaleName; // 3
+    int LotNumber = 0; // 4
+    std::string Vessel; // 5
+    std::string Extra6; // 6
     // In currency units; none when the field is no number, which leaves the shown one.
     std::optional<double> MinPrice; // 7
-    std::optional<double> Price;    // 8
-    std::string Species;      // 9
-    int Size = 0;             // 10
-    std::string Extra11;      // 11
+    std::optional<double> Price; // 8
+    std::string Species; // 9
+    int Size = 0; // 10
+    std::string Extra11; // 11
     std::string Presentation; // 12
     // With the system's decimal separator.
-    std::string Weight;       // 13
-    int BoxCount = 0;         // 14
-    std::string BoxType;      // 15
+    std::string Weight; // 13
+    int BoxCount = 0; // 14
+    std::string BoxType; // 15
     // Passed to the purchase-limit check.
-    int LimitValue = 0;       // 16
-    std::string Quality;      // 19
-    std::string Info;         // 23
-    std::string Calibre;      // 28
+    int LimitValue = 0; // 16
+    std::string Quality; // 19
+    std::string Info; // 23
+    std::string Calibre; // 28
 };
 
 // A whole number field may be empty or no number and counts as 0, except the sale code (field 2),

@@ -20,13 +20,13 @@ namespace client {
 struct ProgramParts {
     using Maker = std::function<std::unique_ptr<QObject>()>;
 
-    Maker ClockDataModule;  // TdmKlok
+    Maker ClockDataModule; // TdmKlok
     Maker DataServerModule; // TdmAsta
-    Maker MainWindow;       // TfrmHoofdScherm, the application's main form
+    Maker MainWindow; // TfrmHoofdScherm, the application's main form
     Maker ClockScreenLogic; // TfrmKloklogic, which puts the clock screen in the main window
-    Maker ConnectWindow;    // TfrmConnect
-    Maker StartupDialog;    // TfrmStartup
-    Maker AboutBox;         // TAboutBox
+    Maker ConnectWindow; // TfrmConnect
+    Maker StartupDialog; // TfrmStartup
+    Maker AboutBox; // TAboutBox
 };
 
 // Where the main block looks for another copy and at the screen.

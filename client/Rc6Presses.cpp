@@ -32,7 +32,8 @@ bool WellFormed(std::string_view Entry)
 }
 
 // Calls Visit for every "/"-separated entry after the leading ":" or ";".
-template <typename F> void ForEachEntry(std::string_view Line, F Visit)
+template <typename F>
+void ForEachEntry(std::string_view Line, F Visit)
 {
     std::string_view rest = Line.empty() ? Line : Line.substr(1);
     for (;;) {
@@ -108,9 +109,7 @@ void TRc6Presses::Apply(std::string_view Entry, int StepCount, int MaxError, TKe
             record.ReleaseValue = 0;
         }
         break;
-    case 'B':
-        record.BMark = true;
-        break;
+    case 'B': record.BMark = true; break;
     }
 }
 

@@ -13,7 +13,7 @@ namespace client {
 
 TRemoteBuyerProgram::TRemoteBuyerProgram(TRegInst& Settings, StartParameters Given,
                                          platform::RegistryStore* ManagerStore)
-    : settings_(Settings), given_(std::move(Given)), managerStore_(ManagerStore)
+        : settings_(Settings), given_(std::move(Given)), managerStore_(ManagerStore)
 {
 }
 

@@ -13,7 +13,7 @@ QString SingleInstanceGuard::DefaultFolder()
 }
 
 SingleInstanceGuard::SingleInstanceGuard(const QString& folder)
-    : lock_(QDir(folder).filePath(QString::fromLatin1(LockName) + ".lock"))
+        : lock_(QDir(folder).filePath(QString::fromLatin1(LockName) + ".lock"))
 {
     // Stale only when its process is gone: a copy that runs for days keeps its lock.
     lock_.setStaleLockTime(0);

@@ -32,10 +32,8 @@ struct ValueKey {
 };
 
 constexpr ValueKey kValueKeys[] = {
-    {"DORXIP", &StartParameters::ServerAddress},
-    {"CLUSTERID", &StartParameters::BuyerNetworkId},
-    {"PASSWORD", &StartParameters::Password},
-    {"ASTAIP", &StartParameters::DataServerAddress},
+    {"DORXIP", &StartParameters::ServerAddress}, {"CLUSTERID", &StartParameters::BuyerNetworkId},
+    {"PASSWORD", &StartParameters::Password},    {"ASTAIP", &StartParameters::DataServerAddress},
     {"SLAVE", &StartParameters::SlaveClusterId},
 };
 

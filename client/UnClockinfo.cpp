@@ -26,7 +26,8 @@ std::string Positive(int Value, std::string_view Pattern)
     return Value <= 0 ? std::string() : Format(Pattern, {int64_t{Value}});
 }
 
-template <typename W> W* Tagged(const QList<W*>& Widgets, int Tag)
+template <typename W>
+W* Tagged(const QList<W*>& Widgets, int Tag)
 {
     for (W* widget : Widgets) {
         const QVariant tag = widget->property(kTagProperty);
@@ -73,7 +74,8 @@ TClockInfo::TCells TClockInfo::FindCells(const QWidget* NextLots)
     return cells;
 }
 
-template <typename T> void TClockInfo::StoreAndRender(T& Field, const T& Value)
+template <typename T>
+void TClockInfo::StoreAndRender(T& Field, const T& Value)
 {
     Field = Value;
     RenderLot();

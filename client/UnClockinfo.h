@@ -120,7 +120,8 @@ public:
     std::array<Rtransaction, 2> Transactions;
 
 private:
-    template <typename T> void StoreAndRender(T& Field, const T& Value);
+    template <typename T>
+    void StoreAndRender(T& Field, const T& Value);
     void RenderPrices();
     void RenderLotFields();
     void RenderNextLots();

@@ -1,9 +1,9 @@
 #include "client/UnUpgradeApplication.h"
 
+#include "client/AppVersionConfig.h"
 #include "client/RegInstUnit.h"
 #include "client/UpdateSignature.h"
 #include "client/UpdateSwap.h"
-#include "client/AppVersionConfig.h"
 
 #include "platform/CommandLine.h"
 #include "platform/Latin1.h"

@@ -49,23 +49,25 @@ TGetResult UpdateHttpGet(QNetworkAccessManager& Manager, const QUrl& Url, QIODev
     };
 
     QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl& To) {
-        if (SameServer(Url, To)) emit reply->redirectAllowed();
-        else fail(QString::fromUtf8("le serveur renvoie vers un autre serveur (%1)").arg(To.host()));
+        if (SameServer(Url, To))
+            emit reply->redirectAllowed();
+        else
+            fail(QString::fromUtf8("le serveur renvoie vers un autre serveur (%1)").arg(To.host()));
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         if (begun || !Success(status())) return;
         begun = true;
         const QVariant size = reply->header(QNetworkRequest::ContentLengthHeader);
         if (Progress.OnWorkBegin) Progress.OnWorkBegin(size.isValid() ? size.toLongLong() : -1);
-        if (size.isValid() && size.toLongLong() > MaxBytes) fail(QString::fromUtf8("le fichier annoncé est trop grand"));
+        if (size.isValid() && size.toLongLong() > MaxBytes)
+            fail(QString::fromUtf8("le fichier annoncé est trop grand"));
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         const QByteArray data = reply->readAll();
         // A body that is no success (an error page) is not kept.
         if (!begun) return;
         if (written + data.size() > MaxBytes) return fail(QString::fromUtf8("le fichier reçu est trop grand"));
-        if (Sink.write(data) != data.size())
-            return fail(QString::fromUtf8("le fichier reçu ne peut pas être écrit"));
+        if (Sink.write(data) != data.size()) return fail(QString::fromUtf8("le fichier reçu ne peut pas être écrit"));
         written += data.size();
         if (Progress.OnWork) Progress.OnWork(written);
     });

@@ -17,10 +17,9 @@ TSignatureCheck CheckUpdateSignature(const QByteArray& Content, const QByteArray
         size != sizeof key || end != PublicKeyHex.data() + PublicKeyHex.size())
         return TSignatureCheck::BadKey;
     if (Signature.size() != crypto_sign_BYTES) return TSignatureCheck::Invalid;
-    const bool valid =
-        crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(Signature.constData()),
-                                    reinterpret_cast<const unsigned char*>(Content.constData()),
-                                    static_cast<unsigned long long>(Content.size()), key) == 0;
+    const bool valid = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(Signature.constData()),
+                                                   reinterpret_cast<const unsigned char*>(Content.constData()),
+                                                   static_cast<unsigned long long>(Content.size()), key) == 0;
     return valid ? TSignatureCheck::Valid : TSignatureCheck::Invalid;
 }
 

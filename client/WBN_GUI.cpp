@@ -61,7 +61,7 @@ QLabel* HeaderPanel(QWidget* Parent, const QString& Name, std::initializer_list<
 bool TfrmGUI::SlaveMode() { return RegInst != nullptr && RegInst->SlaveMode; }
 
 TfrmGUI::TfrmGUI(TfrmKloklogic& Logic, QMdiArea& MainWindow, TClockValues& Values, IKlokSchermEngine& Engine)
-    : logic_(Logic), mainWindow_(MainWindow), values_(Values), engine_(Engine)
+        : logic_(Logic), mainWindow_(MainWindow), values_(Values), engine_(Engine)
 {
     frmGUI = this;
     setObjectName("frmGUI");

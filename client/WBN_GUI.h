@@ -112,8 +112,7 @@ public:
     // Slave mode: the desks of each current lot shown.
     std::function<void(int32_t SaleCode, int32_t LotNumber, double StartPrice)> LoadDeskButtons;
     // The data server's purchase-limit check of a current lot; every lot is allowed while unset.
-    std::function<bool(const std::string& BuyerId, const std::string& BoxType, int32_t LimitValue)>
-        CheckPurchaseLimit;
+    std::function<bool(const std::string& BuyerId, const std::string& BoxType, int32_t LimitValue)> CheckPurchaseLimit;
     // The program's error log.
     std::function<void(const std::string& Text)> OnErrorlog;
 

@@ -41,8 +41,13 @@ enum TImage { imgBack, imgForward, imgStop, imgRefresh, imgStopBusy, imgHome, im
 QIcon Image(int Index)
 {
     static constexpr std::array<QStyle::StandardPixmap, imgCount> pixmaps = {
-        QStyle::SP_ArrowBack,  QStyle::SP_ArrowForward, QStyle::SP_BrowserStop,      QStyle::SP_BrowserReload,
-        QStyle::SP_MediaStop,  QStyle::SP_DirHomeIcon,  QStyle::SP_FileDialogContentsView,
+        QStyle::SP_ArrowBack,
+        QStyle::SP_ArrowForward,
+        QStyle::SP_BrowserStop,
+        QStyle::SP_BrowserReload,
+        QStyle::SP_MediaStop,
+        QStyle::SP_DirHomeIcon,
+        QStyle::SP_FileDialogContentsView,
     };
     return QApplication::style()->standardIcon(pixmaps[static_cast<size_t>(Index)]);
 }
@@ -68,7 +73,8 @@ constexpr std::array<TText, 11> kTexts = {{
     {"acPrint", "Imprimer", "Print"},
 }};
 
-const char* kPrintGivenUp = "La page n'est pas compl\xE8te: l'impression est annul\xE9" "e.";
+const char* kPrintGivenUp = "La page n'est pas compl\xE8te: l'impression est annul\xE9"
+                            "e.";
 
 // The dialog's loop may free its parent, and the dialog with it.
 bool ChooseWithDialog(QPrinter& Printer, QWidget* Parent)
@@ -229,10 +235,7 @@ void TfrmWeb::CreateBrowser()
     setCentralWidget(WebBrowser1);
 }
 
-bool TfrmWeb::Animating() const
-{
-    return Animate1->maximum() == 0;
-}
+bool TfrmWeb::Animating() const { return Animate1->maximum() == 0; }
 
 void TfrmWeb::SetLanguage(int Index)
 {
@@ -278,20 +281,11 @@ void TfrmWeb::Navigate()
     WebBrowser1->load(QUrl::fromUserInput(URLs->currentText()));
 }
 
-void TfrmWeb::Exit1Click()
-{
-    close();
-}
+void TfrmWeb::Exit1Click() { close(); }
 
-void TfrmWeb::StopClick()
-{
-    WebBrowser1->stop();
-}
+void TfrmWeb::StopClick() { WebBrowser1->stop(); }
 
-void TfrmWeb::RefreshClick()
-{
-    WebBrowser1->reload();
-}
+void TfrmWeb::RefreshClick() { WebBrowser1->reload(); }
 
 void TfrmWeb::GoToHistory(int Index)
 {
@@ -300,25 +294,13 @@ void TfrmWeb::GoToHistory(int Index)
     Navigate();
 }
 
-void TfrmWeb::BackClick()
-{
-    GoToHistory(HistoryIndex - 1);
-}
+void TfrmWeb::BackClick() { GoToHistory(HistoryIndex - 1); }
 
-void TfrmWeb::ForwardClick()
-{
-    GoToHistory(HistoryIndex + 1);
-}
+void TfrmWeb::ForwardClick() { GoToHistory(HistoryIndex + 1); }
 
-void TfrmWeb::acHomeExecute()
-{
-    QCoreApplication::postEvent(this, new QEvent(StartMessageType()));
-}
+void TfrmWeb::acHomeExecute() { QCoreApplication::postEvent(this, new QEvent(StartMessageType())); }
 
-void TfrmWeb::URLsClick()
-{
-    Navigate();
-}
+void TfrmWeb::URLsClick() { Navigate(); }
 
 void TfrmWeb::URLsKeyDown(int Key)
 {
@@ -332,20 +314,11 @@ void TfrmWeb::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
     if (Key == Qt::Key_Left && BackButton->isEnabled()) BackButton->click();
 }
 
-void TfrmWeb::Toolbar3Click()
-{
-    CoolBar1->setVisible(Toolbar3->isChecked());
-}
+void TfrmWeb::Toolbar3Click() { CoolBar1->setVisible(Toolbar3->isChecked()); }
 
-void TfrmWeb::Statusbar2Click()
-{
-    statusBar()->setVisible(Statusbar2->isChecked());
-}
+void TfrmWeb::Statusbar2Click() { statusBar()->setVisible(Statusbar2->isChecked()); }
 
-void TfrmWeb::BackActionUpdate()
-{
-    BackAction->setEnabled(!History.isEmpty() && HistoryIndex > 0);
-}
+void TfrmWeb::BackActionUpdate() { BackAction->setEnabled(!History.isEmpty() && HistoryIndex > 0); }
 
 void TfrmWeb::ForwardActionUpdate()
 {

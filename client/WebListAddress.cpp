@@ -9,14 +9,14 @@ const std::array<TWebListEntry, 3> WebListEntries = {{
      "&To=SelectCrieeVente.asp?url=CatalogueComplete.asp&title=Catalogue%20Complete"},
     {TWebList::Transactions, "Transactions", "Liste des transactions",
      "&To=SelectCrieeVente.asp?url=PrintTransactionsPerBuyer.asp&title=Catalogue%20Complete"},
-    {TWebList::AveragePrices, "R\xE9" "capitulatif des prix moyen", "Liste des transactions",
+    {TWebList::AveragePrices,
+     "R\xE9"
+     "capitulatif des prix moyen",
+     "Liste des transactions",
      "&To=SelectCrieeVente.asp?url=RecapitulatifBuyer.asp&title=R%E9capitulatif%20des%20prix%20moyen"},
 }};
 
-const TWebListEntry& WebListEntry(TWebList List)
-{
-    return WebListEntries[static_cast<size_t>(List)];
-}
+const TWebListEntry& WebListEntry(TWebList List) { return WebListEntries[static_cast<size_t>(List)]; }
 
 std::string WebListLanguage(int32_t Language)
 {

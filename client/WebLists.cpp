@@ -24,7 +24,8 @@ std::optional<int32_t> ScreenBuyerId()
 } // namespace
 
 TWebLists::TWebLists()
-    : ListBase([] { return dmAsta ? dmAsta->ListBase : std::string(); }), OwnBuyerId(ScreenBuyerId), Open(OpenWebPage)
+        : ListBase([] { return dmAsta ? dmAsta->ListBase : std::string(); }), OwnBuyerId(ScreenBuyerId),
+          Open(OpenWebPage)
 {
 }
 

@@ -59,8 +59,8 @@ int IntegerOr0(const std::string& Text)
 } // namespace
 
 TfrmStartup::TfrmStartup(TRegInst& Settings, QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), MultiLang1(StartupTexts()),
-      settings_(Settings)
+        : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), MultiLang1(StartupTexts()),
+          settings_(Settings)
 {
     setObjectName("frmStartup");
     ntbSetup = Named<QStackedWidget>("ntbSetup");

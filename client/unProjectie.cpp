@@ -58,7 +58,8 @@ QFrame* Frame(QWidget* Parent, const QString& Name)
     return frame;
 }
 
-template <typename Layout> Layout* Tight(QWidget* Owner)
+template <typename Layout>
+Layout* Tight(QWidget* Owner)
 {
     auto* layout = new Layout(Owner);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -139,14 +140,15 @@ QWidget* Tfrmprojectie::BuildTransactions()
     pnltransactions = Frame(this, "pnltransactions");
     auto* layout = Tight<QVBoxLayout>(pnltransactions);
     auto* header = Tight<QHBoxLayout>(nullptr);
-    for (const char* caption : {"N°", "Acheteur", "Cdt", "Prix"}) header->addWidget(Label(pnltransactions, {}, caption));
+    for (const char* caption : {"N°", "Acheteur", "Cdt", "Prix"})
+        header->addWidget(Label(pnltransactions, {}, caption));
     layout->addLayout(header);
-    pnltransaction1 = TransactionRow(pnltransactions, "pnltransaction1",
-                                     {&pnltransaction1lotnumber, &pnltransaction1buyer, &pnltransaction1boxcount,
-                                      &pnltransaction1price});
-    pnltransaction2 = TransactionRow(pnltransactions, "pnltransaction2",
-                                     {&pnltransaction2lotnumber, &pnltransaction2buyer, &pnltransaction2boxcount,
-                                      &pnltransaction2price});
+    pnltransaction1 = TransactionRow(
+        pnltransactions, "pnltransaction1",
+        {&pnltransaction1lotnumber, &pnltransaction1buyer, &pnltransaction1boxcount, &pnltransaction1price});
+    pnltransaction2 = TransactionRow(
+        pnltransactions, "pnltransaction2",
+        {&pnltransaction2lotnumber, &pnltransaction2buyer, &pnltransaction2boxcount, &pnltransaction2price});
     layout->addWidget(pnltransaction1);
     layout->addWidget(pnltransaction2);
     pnltransactions->hide();

@@ -231,10 +231,8 @@ bool TRc6::HandleChar(char c, const Scope& scope)
         NotifyLine(":");
         return scope.Alive();
     case '\r':
-    case '\n':
-        return EndOfLine(scope);
-    default:
-        return Append(c, scope);
+    case '\n': return EndOfLine(scope);
+    default: return Append(c, scope);
     }
 }
 

@@ -24,15 +24,12 @@ std::unique_ptr<TfrmClientUpdateForm>& Current()
     return form;
 }
 
-int BarValue(int64_t Value)
-{
-    return static_cast<int>(std::clamp<int64_t>(Value, 0, std::numeric_limits<int>::max()));
-}
+int BarValue(int64_t Value) { return static_cast<int>(std::clamp<int64_t>(Value, 0, std::numeric_limits<int>::max())); }
 
 } // namespace
 
 TfrmClientUpdateForm::TfrmClientUpdateForm()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName("frmClientUpdateForm");
     setWindowTitle("Mise a jour en progress . . . ");

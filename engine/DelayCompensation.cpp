@@ -19,8 +19,8 @@ __extension__ typedef __int128 Wide;
 
 int64_t Saturate(Wide Value)
 {
-    return static_cast<int64_t>(std::clamp<Wide>(Value, std::numeric_limits<int64_t>::min(),
-                                                 std::numeric_limits<int64_t>::max()));
+    return static_cast<int64_t>(
+        std::clamp<Wide>(Value, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
 }
 
 } // namespace

@@ -58,8 +58,7 @@ public:
     // away. False, with Steps 0 and Delay = Period, without an estimate, without a stamp, for a
     // period of 0 or less or when no time has passed. Steps are cut to MaxCatchUpSteps(Price,
     // StepSize), with an error-log line, so that a stale or foreign stamp cannot run a lot away.
-    bool CatchUp(int32_t Period, int32_t& Steps, int32_t& Delay, int64_t TimeStamp, int32_t Price,
-                 int32_t StepSize);
+    bool CatchUp(int32_t Period, int32_t& Steps, int32_t& Delay, int64_t TimeStamp, int32_t Price, int32_t StepSize);
 
     // Where rejected samples and cut catch-ups are told; called only when set.
     std::function<void(const std::string& Text)> OnErrorLog;

@@ -59,8 +59,7 @@ bool TOmhoogDraaiEngine::RaiseStatusChanges()
         blockedForLot_ = false;
         if (!Raise(OnKlokStart, n.Auction, n.LotNumber, n.Price)) return false;
     }
-    if (o.Mode != ksStopped && n.Mode == ksStopped && !Raise(OnKlokStop, n.Auction, n.LotNumber, n.Price))
-        return false;
+    if (o.Mode != ksStopped && n.Mode == ksStopped && !Raise(OnKlokStop, n.Auction, n.LotNumber, n.Price)) return false;
     if (n.LotNumber != o.LotNumber && !Raise(OnLotChanged, n.Auction, n.LotNumber)) return false;
     if (n.Direction != o.Direction && !Raise(OnDirectionChange, n.Auction, n.LotNumber, n.Direction, n.Price))
         return false;
@@ -129,10 +128,9 @@ void TOmhoogDraaiEngine::RaiseOmhoogDraaiStatus(TZMTMessagePartsCollection& Part
               PartText(Parts, "Auction"), PartText(Parts, "LotNumber"), PartInteger(Parts, "Price"),
               PartInteger(Parts, "PriceDecimals"), PartInteger(Parts, "Currency"), PartInteger(Parts, "Mode"),
               PartInteger(Parts, "Direction"), PartText(Parts, "SalesType"), PartInteger(Parts, "MinPrice"),
-              PartInteger(Parts, "StepSize"), PartInteger(Parts, "ClockSpeed"),
-              PartInteger(Parts, "MinimumIndication"), PartInteger(Parts, "SalesTypeInterval"),
-              PartInteger(Parts, "SnapProtection"), PartInteger(Parts, "SalesPriceInterval"),
-              PartText(Parts, "BuyerNo"), PartText(Parts, "BuyerCluster"));
+              PartInteger(Parts, "StepSize"), PartInteger(Parts, "ClockSpeed"), PartInteger(Parts, "MinimumIndication"),
+              PartInteger(Parts, "SalesTypeInterval"), PartInteger(Parts, "SnapProtection"),
+              PartInteger(Parts, "SalesPriceInterval"), PartText(Parts, "BuyerNo"), PartText(Parts, "BuyerCluster"));
     } catch (const std::exception&) {
     }
 }
@@ -150,8 +148,8 @@ void TOmhoogDraaiEngine::StartKlok(int64_t TimeStamp)
     lastStepTick_ = platform::MonotonicMilliseconds();
     int32_t steps = 0;
     int32_t delay = 0;
-    const bool caughtUp = compensation_.CatchUp(params_.ClockSpeed, steps, delay, TimeStamp, params_.Price,
-                                                SmallestStep());
+    const bool caughtUp =
+        compensation_.CatchUp(params_.ClockSpeed, steps, delay, TimeStamp, params_.Price, SmallestStep());
     char text[64];
     std::snprintf(text, sizeof text, "|%s|%d|%d", params_.LotNumber.c_str(), static_cast<int>(steps),
                   static_cast<int>(delay));
@@ -290,8 +288,8 @@ void TOmhoogDraaiEngine::ReceiveBuyerLineCheckAnswer(TZMTMessagePartsCollection&
     const std::string response = PartText(Parts, "TimeStampResponse");
     compensation_.AddLineCheckAnswer(request, response);
     const int64_t halfRoundTrip = std::clamp<int64_t>(compensation_.LastHalfRoundTrip(), INT32_MIN, INT32_MAX);
-    Raise(OnOmhoogDraaiBuyerLineCheckAnswer, clusterId, buyerId, lastTime, static_cast<int32_t>(halfRoundTrip),
-          request, response);
+    Raise(OnOmhoogDraaiBuyerLineCheckAnswer, clusterId, buyerId, lastTime, static_cast<int32_t>(halfRoundTrip), request,
+          response);
 }
 
 } // namespace engine

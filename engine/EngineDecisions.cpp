@@ -152,7 +152,8 @@ void TOmhoogDraaiEngine::DetermineWinner()
     int at = current;
     if (pressing == 1 && !candidates.empty()) {
         winner = candidates.front();
-    } else if (candidates.clear(); koperLijst_->GetDrukkersKandidaten(current, candidates) == 1 && !candidates.empty()) {
+    } else if (candidates.clear();
+               koperLijst_->GetDrukkersKandidaten(current, candidates) == 1 && !candidates.empty()) {
         winner = candidates.front();
     } else if (const int step = LatestDecidedStep(current); step >= 0) {
         candidates.clear();
@@ -171,8 +172,7 @@ void TOmhoogDraaiEngine::DetermineWinner()
         p.BuyerNo = winner->BuyerID();
         p.BuyerCluster = winner->KoperID;
         p.AfnameAantal = QuantityOf(winner->ButtonPress);
-        if (!Raise(OnWinnaar, p.Auction, p.LotNumber, p.BuyerCluster, p.BuyerNo, cell.Prijs, p.AfnameAantal, 0))
-            return;
+        if (!Raise(OnWinnaar, p.Auction, p.LotNumber, p.BuyerCluster, p.BuyerNo, cell.Prijs, p.AfnameAantal, 0)) return;
         p.Price = cell.Prijs;
     } else if (const TkoperInfo* initial = koperLijst_->GetInitieleKoper()) {
         p.BuyerCluster = initial->KoperID;

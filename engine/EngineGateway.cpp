@@ -16,8 +16,8 @@ void TOmhoogDraaiEngine::BroadcastStatus()
         // The gateway keeps the sales-type interval of the clock to itself.
         SendStatus(Destination, p.MsgIdentification, p.Auction, p.LotNumber, p.Price, p.PriceDecimals, p.Currency,
                    p.Mode, p.Direction, p.SalesType, p.MinPrice, p.StepSize, p.ClockSpeed, p.MinimumIndication,
-                   role_ == TEngineRole::erGateway ? 0 : p.SalesTypeInterval, p.SnapProtection,
-                   p.SalesPriceInterval, p.BuyerNo, p.BuyerCluster, p.BuyerDisplayType, p.AfnameAantal, "");
+                   role_ == TEngineRole::erGateway ? 0 : p.SalesTypeInterval, p.SnapProtection, p.SalesPriceInterval,
+                   p.BuyerNo, p.BuyerCluster, p.BuyerDisplayType, p.AfnameAantal, "");
     };
     if (role_ != TEngineRole::erGateway) return send(GatewayClusterID);
     const auto self = self_;

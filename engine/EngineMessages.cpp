@@ -38,14 +38,22 @@ std::array<std::string_view, N> ValueParts(const TGroupDefinition& Definition)
 } // namespace
 
 const TOmhoogDraaiEngine::THandler TOmhoogDraaiEngine::kHandlers[17] = {
-    &TOmhoogDraaiEngine::ReceiveBevestiging,     &TOmhoogDraaiEngine::ReceiveBevestigingZaal,
-    &TOmhoogDraaiEngine::ReceiveStatus,          &TOmhoogDraaiEngine::ReceiveWinnaar,
-    &TOmhoogDraaiEngine::ReceiveLot,             &TOmhoogDraaiEngine::ReceiveTransactie,
-    &TOmhoogDraaiEngine::ReceiveClockStatus,     &TOmhoogDraaiEngine::ReceiveNextLots,
-    &TOmhoogDraaiEngine::ReceiveBlockStatus,     &TOmhoogDraaiEngine::ReceiveRealTimeLogging,
-    &TOmhoogDraaiEngine::ReceiveRealTimeStatus,  &TOmhoogDraaiEngine::ReceiveFourchettes,
-    &TOmhoogDraaiEngine::ReceiveDrukkendeKopers, &TOmhoogDraaiEngine::ReceiveGeneralMessage,
-    &TOmhoogDraaiEngine::ReceiveBuyerCount,      &TOmhoogDraaiEngine::ReceiveBuyerLineCheck,
+    &TOmhoogDraaiEngine::ReceiveBevestiging,
+    &TOmhoogDraaiEngine::ReceiveBevestigingZaal,
+    &TOmhoogDraaiEngine::ReceiveStatus,
+    &TOmhoogDraaiEngine::ReceiveWinnaar,
+    &TOmhoogDraaiEngine::ReceiveLot,
+    &TOmhoogDraaiEngine::ReceiveTransactie,
+    &TOmhoogDraaiEngine::ReceiveClockStatus,
+    &TOmhoogDraaiEngine::ReceiveNextLots,
+    &TOmhoogDraaiEngine::ReceiveBlockStatus,
+    &TOmhoogDraaiEngine::ReceiveRealTimeLogging,
+    &TOmhoogDraaiEngine::ReceiveRealTimeStatus,
+    &TOmhoogDraaiEngine::ReceiveFourchettes,
+    &TOmhoogDraaiEngine::ReceiveDrukkendeKopers,
+    &TOmhoogDraaiEngine::ReceiveGeneralMessage,
+    &TOmhoogDraaiEngine::ReceiveBuyerCount,
+    &TOmhoogDraaiEngine::ReceiveBuyerLineCheck,
     &TOmhoogDraaiEngine::ReceiveBuyerLineCheckAnswer,
 };
 
@@ -58,9 +66,9 @@ void TOmhoogDraaiEngine::DefineMessages()
 {
     CheckMessageManager();
     DefineOmhoogDraaiGroup(*Manager(), [self = self_](int32_t Aconnectionid, const std::string& SenderNetworkId,
-                                                      const std::string& ClientNetworkid, TZMTMessagePartsCollection& Parts,
-                                                      const std::string& TriggerName, const std::string& sourceAddress,
-                                                      int32_t SourcePort) {
+                                                      const std::string& ClientNetworkid,
+                                                      TZMTMessagePartsCollection& Parts, const std::string& TriggerName,
+                                                      const std::string& sourceAddress, int32_t SourcePort) {
         if (*self)
             (*self)->MessageTriggered(Aconnectionid, SenderNetworkId, ClientNetworkid, Parts, TriggerName,
                                       sourceAddress, SourcePort);
@@ -157,9 +165,11 @@ void TOmhoogDraaiEngine::SendGroupMessage(std::string_view Trigger, const std::s
     // Copies: the walk lets events run, and the texts the values came from may change meanwhile.
     const std::tuple<Values...> held(values...);
     SendAlongGroupRoutes(Trigger, Destination, [&](TZMTMessagesCollectionItem& Item) {
-        [&]<std::size_t... Index>(std::index_sequence<Index...>) {
+        [&]<std::size_t... Index>(std::index_sequence<Index...>)
+        {
             (protocols::detail::WritePart(Item.PartByName(names[Index]), std::get<Index>(held)), ...);
-        }(std::index_sequence_for<Values...>{});
+        }
+        (std::index_sequence_for<Values...>{});
     });
 }
 
@@ -189,8 +199,8 @@ void TOmhoogDraaiEngine::SendBevestiging(const std::string& Destination, const s
                      InitieleKoop, TotalBuyers);
 }
 
-void TOmhoogDraaiEngine::SendBevestigingZaal(const std::string& Destination, const std::string& Auction,
-                                             int32_t Prijs, int32_t TotalBuyers, int32_t ReleaseTime,
+void TOmhoogDraaiEngine::SendBevestigingZaal(const std::string& Destination, const std::string& Auction, int32_t Prijs,
+                                             int32_t TotalBuyers, int32_t ReleaseTime,
                                              const std::string& MsgIdentification, const std::string& ActieveKoper)
 {
     SendGroupMessage("ODZ", Destination, Auction, Prijs, TotalBuyers, ReleaseTime, MsgIdentification, ActieveKoper);
@@ -226,16 +236,15 @@ void TOmhoogDraaiEngine::SendNextLots(const std::string& Destination, const std:
     SendGroupMessage("ODN", Destination, Auction, NextLotText);
 }
 
-void TOmhoogDraaiEngine::SendBlockStatus(const std::string& Destination, const std::string& Auction,
-                                         int32_t BlockMode, const std::string& KoperID)
+void TOmhoogDraaiEngine::SendBlockStatus(const std::string& Destination, const std::string& Auction, int32_t BlockMode,
+                                         const std::string& KoperID)
 {
     SendGroupMessage("ODBS", Destination, Auction, BlockMode, KoperID);
 }
 
 void TOmhoogDraaiEngine::SendRealTimeLogging(const std::string& Destination, const std::string& Auction,
-                                             const std::string& ClusterID, const std::string& MsgID,
-                                             int32_t DrukStatus, int32_t ReleaseTime, bool InitieleKoop,
-                                             const std::string& KoperID)
+                                             const std::string& ClusterID, const std::string& MsgID, int32_t DrukStatus,
+                                             int32_t ReleaseTime, bool InitieleKoop, const std::string& KoperID)
 {
     SendGroupMessage("ODRT", Destination, Auction, ClusterID, MsgID, DrukStatus, ReleaseTime, InitieleKoop, KoperID);
 }
@@ -259,8 +268,7 @@ void TOmhoogDraaiEngine::SendGeneralMessage(const std::string& Destination, cons
     SendGroupMessage("OGM", Destination, Auction, Text, MsgType, MsgId);
 }
 
-void TOmhoogDraaiEngine::SendBuyerCount(const std::string& Destination, const std::string& Auction,
-                                        int32_t BuyerCount)
+void TOmhoogDraaiEngine::SendBuyerCount(const std::string& Destination, const std::string& Auction, int32_t BuyerCount)
 {
     SendGroupMessage("OBC", Destination, Auction, BuyerCount);
 }

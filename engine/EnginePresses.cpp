@@ -69,7 +69,9 @@ void TOmhoogDraaiEngine::DenderTimerElapsed()
     const int32_t releaseTime = MsSinceStep();
     // Outside a wait for a press the release goes out as a press of the current step, its
     // release time telling how long into the step the key was held.
-    const int32_t button = params_.Mode == ksWaitForPress ? drukStatus_ : afnameAantal_ == -1 ? dspressedAll : dsPressed;
+    const int32_t button = params_.Mode == ksWaitForPress ? drukStatus_
+                           : afnameAantal_ == -1          ? dspressedAll
+                                                          : dsPressed;
     const auto self = self_;
     SendPress(button, koperID_, releaseTime, false, aantalGedrukt_);
     if (!*self) return;

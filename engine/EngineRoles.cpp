@@ -104,7 +104,7 @@ void TOmhoogDraaiEngine::ReceiveBevestigingZaal(TZMTMessagePartsCollection& Part
     if (!*self) return;
     const bool initial = total > 0 && (p.Direction == sdDown || (waiting && !waitByPress_));
     koperLijst_->UpdateStapStatus(std::string(ZaalKoperID), key, prijs, total > 0 ? dsPressed : dsReleased, release,
-                                 initial, total, active);
+                                  initial, total, active);
     if (*self) Raise(OnOmhoogDraaiBevestigingZaal, sender, auction, prijs, total, release, key);
 }
 

@@ -96,8 +96,7 @@ int TKoperLijst::LongestHeld(int Index, TKandidaten& Candidates) const
     int32_t longest = 0;
     for (const auto& koper : kopers_) {
         const TKoperStapStatus& cell = CellOf(*koper, Index);
-        if (IsExcluded(*koper) || hall.Skips(*koper) || cell.MsgIdentification != key || cell.ReleaseTime < 1)
-            continue;
+        if (IsExcluded(*koper) || hall.Skips(*koper) || cell.MsgIdentification != key || cell.ReleaseTime < 1) continue;
         if (cell.ReleaseTime > longest) {
             Candidates.clear();
             longest = cell.ReleaseTime;

@@ -39,7 +39,8 @@ TkoperInfo* TKoperLijst::AddKoper(const std::string& KoperID, const std::string&
 
 void TKoperLijst::RemoveKoper(std::string_view KoperID)
 {
-    const auto found = std::find_if(kopers_.begin(), kopers_.end(), [&](const auto& k) { return k->KoperID == KoperID; });
+    const auto found =
+        std::find_if(kopers_.begin(), kopers_.end(), [&](const auto& k) { return k->KoperID == KoperID; });
     if (found == kopers_.end()) return;
     matrix_.Release((*found)->MatrixIndex, Now());
     kopers_.erase(found);

@@ -73,8 +73,8 @@ bool TKoperLijst::IsDoublePress(const TkoperInfo& Koper, int Index) const
     const THallFilter hall = HallFilterAt(Index);
     const bool hallHoldsCode = hall.Totaal > 0 && SameKoperCode(hall.ActieveKoper, Koper.KoperCode);
     return std::any_of(kopers_.begin(), kopers_.end(), [&](const auto& other) {
-        const bool sameCode = SameKoperCode(other->KoperCode, Koper.KoperCode) && !IsExcluded(*other) &&
-                              other->KoperID != Koper.KoperID;
+        const bool sameCode =
+            SameKoperCode(other->KoperCode, Koper.KoperCode) && !IsExcluded(*other) && other->KoperID != Koper.KoperID;
         const TKoperStapStatus& cell = CellOf(*other, Index);
         return (sameCode || hallHoldsCode) && IsPress(cell.ButtonPress) && cell.MsgIdentification == key;
     });
@@ -99,8 +99,8 @@ int32_t TKoperLijst::ReportDelay(int Index, int64_t Counter) const
     const double elapsed = (static_cast<double>(Counter) - static_cast<double>(ring_.Stappen()[Index].Stamp)) /
                            static_cast<double>(frequency_) * 1000.0;
     const double delay = std::round(elapsed) - StepPeriod;
-    return static_cast<int32_t>(std::clamp<double>(delay, std::numeric_limits<int32_t>::min(),
-                                                   std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<double>(delay, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // The first press of a lot names the initial buyer; outside sales type "D" the other steps go.

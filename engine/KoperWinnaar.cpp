@@ -16,8 +16,8 @@ void TKoperLijst::GetWinnaar(int Index, TKoperStapStatus& Result)
     const std::ptrdiff_t released = std::count_if(
         candidates.begin(), candidates.end(), [&](const TkoperInfo* c) { return CellOf(*c, Index).ReleaseTime > 0; });
     const std::ptrdiff_t held = std::ssize(candidates) - released;
-    TkoperInfo* winner = released > 0 && held <= 1 ? LongestReleaseWinner(Index, candidates)
-                                                   : UndecidedWinner(Index, candidates);
+    TkoperInfo* winner =
+        released > 0 && held <= 1 ? LongestReleaseWinner(Index, candidates) : UndecidedWinner(Index, candidates);
     if (winner != nullptr) SetResult(*winner, Index, Result);
 }
 

@@ -13,18 +13,33 @@ constexpr TFieldType S = TFieldType::ftString;
 constexpr TFieldType I = TFieldType::ftInteger;
 constexpr TFieldType B = TFieldType::ftBoolean;
 
-constexpr TGroupPart kStatus[] = {
-    {"SenderID", S},          {"MsgIdentification", S}, {"Auction", S},           {"LotNumber", S},
-    {"Price", I},             {"PriceDecimals", I},     {"Currency", I},          {"Mode", I},
-    {"Direction", I},         {"SalesType", S},         {"MinPrice", I},          {"StepSize", I},
-    {"ClockSpeed", I},        {"MinimumIndication", I}, {"SalesTypeInterval", I}, {"SnapProtection", I},
-    {"SalesPriceInterval", I}, {"BuyerNo", S},          {"BuyerCluster", S},      {"BuyerDisplayType", I},
-    {"AfnameAantal", I},      {"TimeStamp", S}};
-constexpr TGroupPart kBevestiging[] = {{"SenderID", S},  {"Auction", S},     {"BuyerID", S},
-                                       {"ButtonPress", I}, {"Prijs", I},       {"ReleaseTime", I},
+constexpr TGroupPart kStatus[] = {{"SenderID", S},
+                                  {"MsgIdentification", S},
+                                  {"Auction", S},
+                                  {"LotNumber", S},
+                                  {"Price", I},
+                                  {"PriceDecimals", I},
+                                  {"Currency", I},
+                                  {"Mode", I},
+                                  {"Direction", I},
+                                  {"SalesType", S},
+                                  {"MinPrice", I},
+                                  {"StepSize", I},
+                                  {"ClockSpeed", I},
+                                  {"MinimumIndication", I},
+                                  {"SalesTypeInterval", I},
+                                  {"SnapProtection", I},
+                                  {"SalesPriceInterval", I},
+                                  {"BuyerNo", S},
+                                  {"BuyerCluster", S},
+                                  {"BuyerDisplayType", I},
+                                  {"AfnameAantal", I},
+                                  {"TimeStamp", S}};
+constexpr TGroupPart kBevestiging[] = {{"SenderID", S},          {"Auction", S},      {"BuyerID", S},
+                                       {"ButtonPress", I},       {"Prijs", I},        {"ReleaseTime", I},
                                        {"MsgIdentification", S}, {"InitieleKoop", B}, {"TotalBuyers", I}};
-constexpr TGroupPart kBevestigingZaal[] = {{"SenderID", S},    {"Auction", S},           {"Prijs", I},
-                                           {"TotalBuyers", I}, {"ReleaseTime", I},       {"MsgIdentification", S},
+constexpr TGroupPart kBevestigingZaal[] = {{"SenderID", S},    {"Auction", S},     {"Prijs", I},
+                                           {"TotalBuyers", I}, {"ReleaseTime", I}, {"MsgIdentification", S},
                                            {"ActieveKoper", S}};
 constexpr TGroupPart kWinnaar[] = {{"SenderID", S}, {"Auction", S}, {"LotNumber", S},   {"Clusterid", S},
                                    {"Buyer", S},    {"Prijs", I},   {"AfnameAantal", I}};
@@ -33,19 +48,18 @@ constexpr TGroupPart kTransactie[] = {{"SenderID", S}, {"Auction", S}, {"LotNumb
 constexpr TGroupPart kClockStatus[] = {{"SenderID", S}, {"Auction", S}, {"Status", B}};
 constexpr TGroupPart kNextLots[] = {{"SenderID", S}, {"Auction", S}, {"NextLotData", S}};
 constexpr TGroupPart kBlockStatus[] = {{"SenderID", S}, {"Auction", S}, {"BlockMode", I}, {"KoperID", S}};
-constexpr TGroupPart kRealTimeLogging[] = {{"SenderID", S},   {"Auction", S},     {"ClusterID", S},
-                                           {"MsgID", S},      {"DrukStatus", I},  {"ReleaseTime", I},
-                                           {"InitieleKoop", B}, {"KoperID", S}};
+constexpr TGroupPart kRealTimeLogging[] = {{"SenderID", S},   {"Auction", S},     {"ClusterID", S},    {"MsgID", S},
+                                           {"DrukStatus", I}, {"ReleaseTime", I}, {"InitieleKoop", B}, {"KoperID", S}};
 constexpr TGroupPart kRealTimeStatus[] = {{"SenderID", S}, {"IP", S}, {"ClusterID", S}, {"Status", B}};
 constexpr TGroupPart kFourchettes[] = {{"SenderID", S}, {"Auction", S}, {"Fourchettes", S}};
 // Two parts carry the name Auction: by name only the first is reached.
-constexpr TGroupPart kDrukkendeKopers[] = {{"SenderID", S},          {"Auction", S}, {"AantalThuiskopers", I},
+constexpr TGroupPart kDrukkendeKopers[] = {{"SenderID", S},         {"Auction", S}, {"AantalThuiskopers", I},
                                            {"AantalZaalkopers", I}, {"Auction", S}, {"KoperLijst", S}};
 constexpr TGroupPart kGeneralMessage[] = {{"SenderID", S}, {"Auction", S}, {"Text", S}, {"MsgType", I}, {"MsgId", I}};
 constexpr TGroupPart kBuyerCount[] = {{"SenderID", S}, {"Auction", S}, {"BuyerCount", I}};
 constexpr TGroupPart kLineCheck[] = {{"ClusterID", S}, {"BuyerID", S}, {"LastTime", I}, {"TimeStampRequest", S}};
-constexpr TGroupPart kLineCheckAnswer[] = {{"ClusterID", S}, {"BuyerID", S}, {"LastTime", I},
-                                           {"TimeStampRequest", S}, {"TimeStampResponse", S}};
+constexpr TGroupPart kLineCheckAnswer[] = {
+    {"ClusterID", S}, {"BuyerID", S}, {"LastTime", I}, {"TimeStampRequest", S}, {"TimeStampResponse", S}};
 
 constexpr TGroupDefinition kDefinitions[] = {
     {"ODS", "OmhoogDraaiStatus", kStatus},
@@ -68,9 +82,9 @@ constexpr TGroupDefinition kDefinitions[] = {
 };
 
 // The dispatch numbers the triggers in an order of its own.
-constexpr std::array<std::string_view, 17> kDispatchOrder = {"ODB",  "ODZ",  "ODS", "ODW", "ODL", "ODT",
-                                                             "ODC",  "ODN",  "ODBS", "ODRT", "ODRS", "ODF",
-                                                             "ODDK", "OGM", "OBC", "OLC", "OLCA"};
+constexpr std::array<std::string_view, 17> kDispatchOrder = {"ODB",  "ODZ", "ODS",  "ODW",  "ODL",  "ODT",
+                                                             "ODC",  "ODN", "ODBS", "ODRT", "ODRS", "ODF",
+                                                             "ODDK", "OGM", "OBC",  "OLC",  "OLCA"};
 
 } // namespace
 

@@ -9,7 +9,8 @@ namespace engine {
 
 uint16_t VirtualKeyCode(int QtKey)
 {
-    if (QtKey == Qt::Key_Space || (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9) || (QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z))
+    if (QtKey == Qt::Key_Space || (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9) ||
+        (QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z))
         return static_cast<uint16_t>(QtKey);
     if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F24) return static_cast<uint16_t>(0x70 + (QtKey - Qt::Key_F1));
     if (QtKey == Qt::Key_Return || QtKey == Qt::Key_Enter) return 0x0D;

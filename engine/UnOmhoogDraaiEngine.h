@@ -50,12 +50,10 @@ using TOnOmhoogdraaiDrukkendeKopers =
                        int32_t AantalZaalkopers, const std::string& KoperLijst)>;
 using TOnOmhoogDraaiGeneralMessage = std::function<void(const std::string& SenderID, const std::string& Auction,
                                                         const std::string& Text, int32_t MsgType, int32_t MsgId)>;
-using TOnOmhoogDraaiRealTimeLogging =
-    std::function<void(const std::string& SenderID, const std::string& Auction, const std::string& ClusterID,
-                       const std::string& MsgID, int32_t DrukStatus, int32_t ReleaseTime, bool InitieleKoop,
-                       const std::string& KoperID)>;
-using TOnRealTimeLoggingStatus =
-    std::function<void(const std::string& ClusterID, const std::string& IP, bool Status)>;
+using TOnOmhoogDraaiRealTimeLogging = std::function<void(
+    const std::string& SenderID, const std::string& Auction, const std::string& ClusterID, const std::string& MsgID,
+    int32_t DrukStatus, int32_t ReleaseTime, bool InitieleKoop, const std::string& KoperID)>;
+using TOnRealTimeLoggingStatus = std::function<void(const std::string& ClusterID, const std::string& IP, bool Status)>;
 using TOnOmhoogDraaiBuyerLineCheckAnswer =
     std::function<void(const std::string& ClusterID, const std::string& BuyerID, int32_t LastTime, int32_t aDelay,
                        const std::string& TimeStampRequest, const std::string& TimeStampResponse)>;
@@ -79,8 +77,8 @@ using TOnDirectionChange = std::function<void(const std::string& Auction, const 
 using TOnWinnaar =
     std::function<void(const std::string& Auction, const std::string& LotNumber, const std::string& ClusterID,
                        const std::string& Buyer, int32_t Prijs, int32_t Afnameaantal, int32_t ReleaseTijd)>;
-using TOnWaitForPress = std::function<void(const std::string& Auction, const std::string& LotNumber, int32_t BolNr,
-                                           int32_t Price)>;
+using TOnWaitForPress =
+    std::function<void(const std::string& Auction, const std::string& LotNumber, int32_t BolNr, int32_t Price)>;
 using TOnBolIndicatie = std::function<void(TBolIdentificatie Indicatie)>;
 using TOnDrukKnopStatus = std::function<void(TDrukKnopState DrukKnopState, int32_t Prijs, int32_t ReleaseTime)>;
 using TOnOmhoogDraaiBevestiging =
@@ -264,9 +262,9 @@ public:
     // ---- Message group ----
     // The Ontrigger of every definition of the group: acts only on a frame from a registered
     // peer of the own node, whatever the message's SenderID part says.
-    void MessageTriggered(int32_t Aconnectionid, const std::string& SenderNetworkId,
-                          const std::string& ClientNetworkid, zmt::TZMTMessagePartsCollection& Parts,
-                          const std::string& TriggerName, const std::string& sourceAddress, int32_t SourcePort);
+    void MessageTriggered(int32_t Aconnectionid, const std::string& SenderNetworkId, const std::string& ClientNetworkid,
+                          zmt::TZMTMessagePartsCollection& Parts, const std::string& TriggerName,
+                          const std::string& sourceAddress, int32_t SourcePort);
     // Ensures a send route of the group over that connection to DestinationType in the routing
     // of ApplicationType; an unknown connection id or type adds nothing.
     void AddSendRoute(int32_t ConnectionId, const std::string& ApplicationType, const std::string& DestinationType);
@@ -400,8 +398,8 @@ private:
     // The lot is decided or gone: no further decision is taken for it.
     void CloseLot();
     void OnBadPress(const std::string& KoperID, bool Value);
-    void RealTimeRecord(const std::string& ClusterID, const std::string& MsgID, int32_t DrukStatus,
-                        int32_t ReleaseTime, bool InitieleKoop, const std::string& KoperID);
+    void RealTimeRecord(const std::string& ClusterID, const std::string& MsgID, int32_t DrukStatus, int32_t ReleaseTime,
+                        bool InitieleKoop, const std::string& KoperID);
     // Calls Send once per buyer of the list but the hall, in list order; false when a send freed
     // the engine.
     bool ToEveryBuyer(const std::function<void(const std::string& KoperID)>& Send);

@@ -25,7 +25,7 @@ QEvent::Type TickEventType()
 
 struct TTickEvent final : QEvent {
     TTickEvent(uint64_t Generation_, int64_t Number_, TTimerClock::TimePoint Deadline_)
-        : QEvent(TickEventType()), Generation(Generation_), Number(Number_), Deadline(Deadline_)
+            : QEvent(TickEventType()), Generation(Generation_), Number(Number_), Deadline(Deadline_)
     {
     }
     uint64_t Generation;
@@ -73,10 +73,7 @@ void TCairnTimer::SetEnabled(bool Value)
     if (Value != enabled_) Change(Value, clock_.Now());
 }
 
-void TCairnTimer::StartFrom(TTimerClock::TimePoint Start)
-{
-    Change(true, std::min(Start, clock_.Now()));
-}
+void TCairnTimer::StartFrom(TTimerClock::TimePoint Start) { Change(true, std::min(Start, clock_.Now())); }
 
 void TCairnTimer::Change(bool Value, TTimerClock::TimePoint Start)
 {

@@ -28,7 +28,8 @@ namespace {
 constexpr std::size_t kMaxRecords = 64;
 constexpr uint16_t kSpaceKey = 32;
 
-template <typename T> T Number(InputReader& input)
+template <typename T>
+T Number(InputReader& input)
 {
     uint64_t bits = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) bits |= uint64_t{input.Byte()} << (8 * i);

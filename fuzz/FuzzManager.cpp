@@ -65,7 +65,7 @@ void FuzzManager::RegisterOwnNode()
 }
 
 zmt::TZMTMessageStruc FuzzManager::Reframed(const zmt::TZMTMessageStruc& message, int32_t connection,
-                                           const std::string& source)
+                                            const std::string& source)
 {
     std::string frame;
     manager_.BuildSendString(message, frame);

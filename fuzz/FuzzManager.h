@@ -42,8 +42,7 @@ public:
     // Every text that reached the error log, in order.
     const std::vector<std::string>& Errors() const { return errors_; }
     // The message framed by the manager and read back on the connection, as from source.
-    zmt::TZMTMessageStruc Reframed(const zmt::TZMTMessageStruc& message, int32_t connection,
-                                   const std::string& source);
+    zmt::TZMTMessageStruc Reframed(const zmt::TZMTMessageStruc& message, int32_t connection, const std::string& source);
 
 private:
     void AddConnection(int32_t id, zmt::TZMTConnectiontype type, const std::string& name, int32_t port);

@@ -56,8 +56,7 @@ public:
     void Drain()
     {
         char buffer[256];
-        while (read(fd_, buffer, sizeof buffer) > 0) {
-        }
+        while (read(fd_, buffer, sizeof buffer) > 0) {}
     }
 
 private:

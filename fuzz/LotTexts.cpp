@@ -33,8 +33,10 @@ std::vector<std::string> Split(const std::string& Text, char Separator)
 {
     std::vector<std::string> fields(1);
     for (const char c : Text) {
-        if (c == Separator) fields.emplace_back();
-        else fields.back() += c;
+        if (c == Separator)
+            fields.emplace_back();
+        else
+            fields.back() += c;
     }
     return fields;
 }
@@ -64,10 +66,10 @@ std::string Adapted(std::string Weight)
 // Every value of the display a lot text can reach.
 bool SameLot(const TLotValues& a, const TLotValues& b)
 {
-    const auto texts = {&TLotValues::AuctionName, &TLotValues::AuctionCode, &TLotValues::SaleName,
-                        &TLotValues::Vessel,      &TLotValues::Extra6,      &TLotValues::Species,
+    const auto texts = {&TLotValues::AuctionName, &TLotValues::AuctionCode,  &TLotValues::SaleName,
+                        &TLotValues::Vessel,      &TLotValues::Extra6,       &TLotValues::Species,
                         &TLotValues::Extra11,     &TLotValues::Presentation, &TLotValues::Weight,
-                        &TLotValues::BoxType,     &TLotValues::Quality,     &TLotValues::Info,
+                        &TLotValues::BoxType,     &TLotValues::Quality,      &TLotValues::Info,
                         &TLotValues::Calibre};
     const auto numbers = {&TLotValues::SaleCode, &TLotValues::LotNumber, &TLotValues::Size, &TLotValues::BoxCount};
     for (const auto member : texts)
@@ -85,8 +87,8 @@ bool SameNextLots(const std::array<client::Rnextlot, client::kNextLotRows>& a,
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::tie(a[i].LotNumber, a[i].Vessel, a[i].Species, a[i].Size, a[i].Quality, a[i].Presentation,
                      a[i].BoxCount, a[i].Weight) != std::tie(b[i].LotNumber, b[i].Vessel, b[i].Species, b[i].Size,
-                                                            b[i].Quality, b[i].Presentation, b[i].BoxCount,
-                                                            b[i].Weight))
+                                                             b[i].Quality, b[i].Presentation, b[i].BoxCount,
+                                                             b[i].Weight))
             return false;
     return true;
 }
@@ -162,9 +164,8 @@ void NextLots(ClockScreenFixture& fixture, const std::string& Text)
         std::vector<std::string> fields = Split(i < rows.size() ? rows[i] : std::string(), '#');
         fields.resize(client::kNextLotColumns);
         fields.back() = Adapted(fields.back());
-        const std::vector<std::string> got{lot.LotNumber, lot.Vessel, lot.Species,
-                                           lot.Size,      lot.Quality,    lot.Presentation,
-                                           lot.BoxCount,  lot.Weight};
+        const std::vector<std::string> got{lot.LotNumber, lot.Vessel,       lot.Species,  lot.Size,
+                                           lot.Quality,   lot.Presentation, lot.BoxCount, lot.Weight};
         if (got != fields) Fail("a next-lots row does not hold its first eight fields");
     }
 }
@@ -178,8 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t kind = input.Byte();
     platform::SetDecimalSeparator((kind & 2) != 0 ? ',' : '.');
     const std::string text = input.Rest();
-    if ((kind & 1) != 0) NextLots(fixture, text);
-    else CurrentLot(fixture, text);
+    if ((kind & 1) != 0)
+        NextLots(fixture, text);
+    else
+        CurrentLot(fixture, text);
     fixture.Settle();
     return 0;
 }

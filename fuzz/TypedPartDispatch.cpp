@@ -28,9 +28,9 @@ struct PartShape {
     TFieldType type;
 };
 constexpr std::array<PartShape, 4> Parts{{{"Text", TFieldType::ftString},
-                                         {"Count", TFieldType::ftInteger},
-                                         {"Flag", TFieldType::ftBoolean},
-                                         {"Price", TFieldType::ftFloat}}};
+                                          {"Count", TFieldType::ftInteger},
+                                          {"Flag", TFieldType::ftBoolean},
+                                          {"Price", TFieldType::ftFloat}}};
 
 void CheckInteger(const TZMTMessagePartsCollectionitem& part, TZMTMessagePartsCollectionitem& scratch)
 {

@@ -1,8 +1,8 @@
 // A connection's announcements to its peers ("_UCI", "_UCO") and its check-alive ticks ("_CA").
 
-#include "messaging/ZMT_Messagemanager.h"
 #include "messaging/ZMTProtocolSteps.h"
 #include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/AddressText.h"
 #include "platform/ZMTTimer.h"
 

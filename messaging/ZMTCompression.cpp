@@ -37,9 +37,9 @@ std::string CompressText(const std::string& Text)
 {
     uLongf size = compressBound(static_cast<uLong>(Text.size()));
     std::string result(size, '\0');
-    const int rc = compress2(reinterpret_cast<Bytef*>(result.data()), &size,
-                             reinterpret_cast<const Bytef*>(Text.data()), static_cast<uLong>(Text.size()),
-                             Z_BEST_COMPRESSION);
+    const int rc =
+        compress2(reinterpret_cast<Bytef*>(result.data()), &size, reinterpret_cast<const Bytef*>(Text.data()),
+                  static_cast<uLong>(Text.size()), Z_BEST_COMPRESSION);
     if (rc != Z_OK) throw EZMTException("Cannot compress the text");
     result.resize(size);
     return result;
@@ -62,8 +62,7 @@ std::string InflateText(const std::string& Data, std::size_t Limit)
         rc = inflate(stream.get(), Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) Corrupt();
         result.append(chunk, room - stream->avail_out);
-        if (result.size() > Limit)
-            throw EZMTException("Inflated text exceeds " + std::to_string(Limit) + " bytes");
+        if (result.size() > Limit) throw EZMTException("Inflated text exceeds " + std::to_string(Limit) + " bytes");
         if (rc == Z_OK && stream->avail_in == 0 && stream->avail_out != 0) Corrupt(); // truncated
     }
     if (stream->avail_in != 0) Corrupt();

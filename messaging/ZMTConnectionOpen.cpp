@@ -1,8 +1,8 @@
 // Opening and closing a connection's transport, and the TCP server's bookkeeping of its sockets.
 
-#include "messaging/ZMT_Messagemanager.h"
 #include "messaging/ZMTSocketErrors.h"
 #include "messaging/ZMTTransport.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/ZMTTimer.h"
 
 #include <exception>
@@ -364,8 +364,8 @@ void TZMTConnectionInfo::TCPServerDisconnected(int ConnectionId)
     platform::TcpServerLink* port = Transport() ? Transport()->TcpServer() : nullptr;
     if (!port) return;
     try {
-        if (const TZMTRemoteHostInfo* host =
-                RemoteHosts.RemoteHostByAddressAndPort(port->RemoteAddress(ConnectionId), port->RemotePort(ConnectionId)))
+        if (const TZMTRemoteHostInfo* host = RemoteHosts.RemoteHostByAddressAndPort(port->RemoteAddress(ConnectionId),
+                                                                                    port->RemotePort(ConnectionId)))
             RemoteHosts.Remove(host);
     } catch (const std::exception&) {
         // Ignored: the socket is gone either way.

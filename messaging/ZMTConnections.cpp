@@ -1,9 +1,9 @@
 #include "messaging/ZMTConnections.h"
 
-#include "messaging/ZMT_Messagemanager.h"
 #include "messaging/ZMTTopology.h"
 #include "messaging/ZMTTransport.h"
 #include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/ZMTTimer.h"
 
 #include <chrono>
@@ -76,8 +76,7 @@ TZMTRemoteHostInfo* TZMTRemoteHostCollection::RemoteHostByNetworkId(const std::s
     return nullptr;
 }
 
-TZMTRemoteHostInfo* TZMTRemoteHostCollection::RemoteHostByAddressAndPort(const std::string& Address,
-                                                                        int32_t Port) const
+TZMTRemoteHostInfo* TZMTRemoteHostCollection::RemoteHostByAddressAndPort(const std::string& Address, int32_t Port) const
 {
     try {
         for (const auto& host : *this)
@@ -90,7 +89,7 @@ TZMTRemoteHostInfo* TZMTRemoteHostCollection::RemoteHostByAddressAndPort(const s
 // ---- Client connections ----
 
 TZMTClientConnectionInfo::TZMTClientConnectionInfo(TZMTClientConnectionCollection& owner)
-    : JoinedRemoteHosts(owner.Manager())
+        : JoinedRemoteHosts(owner.Manager())
 {
 }
 
@@ -147,13 +146,9 @@ int32_t TZMTClientConnectionCollection::NextClientConnectionId()
 // ---- Connections ----
 
 TZMTConnectionInfo::TZMTConnectionInfo(TZMTConnectionCollection& owner)
-    : UdpServerSettings(std::make_unique<TZMTConnectionServerSettingsCollection>()),
-      ClientConnections(owner.Manager()),
-      TcpClients(owner.Manager()),
-      RemoteHosts(owner.Manager()),
-      owner_(owner),
-      retryTimer_(std::make_unique<platform::ZMTTimer>()),
-      checkAliveTimer_(std::make_unique<platform::ZMTTimer>())
+        : UdpServerSettings(std::make_unique<TZMTConnectionServerSettingsCollection>()),
+          ClientConnections(owner.Manager()), TcpClients(owner.Manager()), RemoteHosts(owner.Manager()), owner_(owner),
+          retryTimer_(std::make_unique<platform::ZMTTimer>()), checkAliveTimer_(std::make_unique<platform::ZMTTimer>())
 {
     retryTimer_->SetInterval(10000);
     retryTimer_->OnTimer = [this] { RetryTimer(); };

@@ -33,7 +33,7 @@ EndMark LayoutMark(const TZMTConnectionInfo& connection)
 {
     const TZMTMessageManager* manager = connection.Manager();
     return manager && manager->Protocolstructure() != TZMTProtocolstructure::psOvuce ? EndMark::Tagged
-                                                                                       : EndMark::Compact;
+                                                                                     : EndMark::Compact;
 }
 
 void Report(const TZMTConnectionInfo& connection, const std::string& message, const char* procedure)

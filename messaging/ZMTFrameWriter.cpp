@@ -106,8 +106,7 @@ void WriteFirst(TZMTMessageManager& manager, TZMTTcpSocketKey socket, TZMTTcpSoc
 
 } // namespace
 
-void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, TZMTTcpSocketSendRef Send,
-                   TZMTTcpFrame Frame)
+void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, TZMTTcpSocketSendRef Send, TZMTTcpFrame Frame)
 {
     if (ActiveWrite* busy = WriteOn(Socket)) {
         busy->behind.push_back(std::move(Frame));

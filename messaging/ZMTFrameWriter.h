@@ -45,12 +45,12 @@ using TZMTTcpSocketSend = std::function<std::optional<platform::SendResult>(cons
 class TZMTTcpSocketSendRef {
 public:
     template <class Callable>
-        requires(!std::is_same_v<std::remove_cvref_t<Callable>, TZMTTcpSocketSendRef>)
-    TZMTTcpSocketSendRef(const Callable& callable)
-        : callable_(&callable),
-          call_([](const void* c, const std::string& bytes) -> std::optional<platform::SendResult> {
-              return (*static_cast<const Callable*>(c))(bytes);
-          })
+    requires(!std::is_same_v<std::remove_cvref_t<Callable>, TZMTTcpSocketSendRef>)
+        TZMTTcpSocketSendRef(const Callable& callable)
+            : callable_(&callable),
+              call_([](const void* c, const std::string& bytes) -> std::optional<platform::SendResult> {
+                  return (*static_cast<const Callable*>(c))(bytes);
+              })
     {
     }
     std::optional<platform::SendResult> operator()(const std::string& Bytes) const { return call_(callable_, Bytes); }
@@ -62,8 +62,7 @@ private:
 
 // Writes the frame and logs it once it has gone whole; queues it instead when a frame is being
 // written on that socket further up the stack. Send is used only during the call.
-void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, TZMTTcpSocketSendRef Send,
-                   TZMTTcpFrame Frame);
+void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, TZMTTcpSocketSendRef Send, TZMTTcpFrame Frame);
 // The same for a message that outlives the call: it is copied only when the frame has to wait.
 void WriteTcpFrame(TZMTMessageManager& Manager, TZMTTcpSocketKey Socket, TZMTTcpSocketSendRef Send, std::string Bytes,
                    const TZMTMessageStruc& Message, int32_t SendConnectionId, bool ReportWouldBlock);

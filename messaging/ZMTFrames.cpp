@@ -24,8 +24,7 @@ bool IsInternalCommand(std::string_view Name) { return !Name.empty() && Name.fro
 int32_t StrictNumber(std::string_view Field)
 {
     int32_t value = 0;
-    if (!ReadDecimal(Field, value))
-        throw EZMTException("'" + std::string(Field) + "' is not a valid integer value");
+    if (!ReadDecimal(Field, value)) throw EZMTException("'" + std::string(Field) + "' is not a valid integer value");
     return value;
 }
 
@@ -85,8 +84,8 @@ std::string OvuceText(const TZMTConnectionInfo& Connection, const TZMTMessageStr
 {
     if (Message.MessageName.empty()) throw EZMTException("A message without a name cannot be framed");
     if (IsInternalCommand(Message.MessageName)) return Message.MessageName + D + Message.Data;
-    std::string serials = std::to_string(Message.GlobalSerialnumber) + D +
-                          std::to_string(Message.MessageSerialnumber) + D;
+    std::string serials =
+        std::to_string(Message.GlobalSerialnumber) + D + std::to_string(Message.MessageSerialnumber) + D;
     if (Connection.ConnectionType == TZMTConnectiontype::ctUDPUnicast)
         serials = std::to_string(Connection.OwnClientConnectionId) + D + serials;
     return Message.MessageName + D + serials + Message.Data;
@@ -116,8 +115,7 @@ std::string BuildOvuceFrame(TZMTMessageManager& Manager, const TZMTMessageStruc&
     const std::string& data = Message.Data;
     if (IsInternalCommand(name)) return frame::WriteOvuce(name, data);
     const bool unicast = connection.ConnectionType == TZMTConnectiontype::ctUDPUnicast;
-    const std::size_t room =
-        3 * (OvuceTextWriter::MaxDigits + frame::EscapedRoom(d)) + frame::EscapedRoom(data);
+    const std::size_t room = 3 * (OvuceTextWriter::MaxDigits + frame::EscapedRoom(d)) + frame::EscapedRoom(data);
     return frame::WriteOvuce(name, room, [&](OvuceTextWriter& body) {
         if (unicast) {
             body.Number(connection.OwnClientConnectionId);
@@ -222,8 +220,8 @@ void ReadOvuceFrame(TZMTMessageManager& Manager, const TZMTConnectionInfo& Conne
 }
 
 // An internal command of the compact layout: carried out, and then nothing is left to dispatch.
-void CarryOutOvuceCommand(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection,
-                          const std::string& SourceAddress, TZMTMessageStruc& Message)
+void CarryOutOvuceCommand(TZMTMessageManager& Manager, TZMTConnectionInfo& Connection, const std::string& SourceAddress,
+                          TZMTMessageStruc& Message)
 {
     if (Message.MessageName == "_UCI") RecordAnnouncer(Manager, SourceAddress, Message);
     Connection.ProcessInternalProtocol(Message);
@@ -295,12 +293,8 @@ std::string Scramble(const std::string& Text, uint16_t Key, const TZMTCipherSett
 void TZMTMessageManager::BuildSendString(const TZMTMessageStruc& MsgStruc, std::string& Frame)
 {
     switch (protocolstructure_) {
-    case TZMTProtocolstructure::psOvuce:
-        Frame = BuildOvuceFrame(*this, MsgStruc);
-        break;
-    case TZMTProtocolstructure::psKRTNormal:
-        Frame = BuildTaggedFrame(*this, MsgStruc);
-        break;
+    case TZMTProtocolstructure::psOvuce: Frame = BuildOvuceFrame(*this, MsgStruc); break;
+    case TZMTProtocolstructure::psKRTNormal: Frame = BuildTaggedFrame(*this, MsgStruc); break;
     case TZMTProtocolstructure::psKRTCompact:
         Frame.clear(); // the layout has no writer
         break;
@@ -329,9 +323,8 @@ void TZMTMessageManager::CarryOutInternalCommand(TZMTConnectionInfo& Connection,
         CarryOutTaggedCommand(Connection, SourceAddress, SourcePort, MsgStruc);
 }
 
-void TZMTMessageManager::ParseMessage(int32_t ConnectionId, std::string_view Frame,
-                                      const std::string& SourceAddress, int32_t SourcePort,
-                                      TZMTMessageStruc& MsgStruc)
+void TZMTMessageManager::ParseMessage(int32_t ConnectionId, std::string_view Frame, const std::string& SourceAddress,
+                                      int32_t SourcePort, TZMTMessageStruc& MsgStruc)
 {
     if (!ReadMessage(ConnectionId, Frame, SourceAddress, SourcePort, MsgStruc)) return;
     if (TZMTConnectionInfo* connection = Connections().ConnectionById(ConnectionId))

@@ -2,11 +2,11 @@
 // check-alives, acknowledgements, a controller's settings, joins through the gateway, and the
 // gateways' locations.
 
-#include "messaging/ZMT_Messagemanager.h"
 #include "messaging/ZMTMessageQueue.h"
 #include "messaging/ZMTMessageSettingsTable.h"
 #include "messaging/ZMTProtocolSteps.h"
 #include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/ZMTTimer.h"
 
 #include <algorithm>
@@ -76,10 +76,11 @@ class InternalCommand {
 public:
     InternalCommand(TZMTConnectionInfo& Connection, TZMTMessageManager& Manager, TZMTMessageStruc& Record,
                     const Scope& Alive)
-        : connection_(Connection), manager_(Manager), record_(Record), message_(Record), alive_(Alive),
-          fields_(internal::SplitFields(Record.Data, Manager.MessageDelimiter())),
-          connectionId_(Connection.ConnectionID())
-    {}
+            : connection_(Connection), manager_(Manager), record_(Record), message_(Record), alive_(Alive),
+              fields_(internal::SplitFields(Record.Data, Manager.MessageDelimiter())),
+              connectionId_(Connection.ConnectionID())
+    {
+    }
 
     void Run();
 

@@ -1,8 +1,8 @@
 // Joining a node to a connection, directly or by asking the gateway ("_ACI").
 
-#include "messaging/ZMT_Messagemanager.h"
 #include "messaging/ZMTProtocolSteps.h"
 #include "messaging/ZMTTransport.h"
+#include "messaging/ZMT_Messagemanager.h"
 
 #include <algorithm>
 #include <exception>

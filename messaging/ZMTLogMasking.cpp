@@ -38,7 +38,8 @@ std::string JoinFields(const std::vector<std::string>& Fields, const std::string
 // Masks the values at the secret positions, counted from each of the given first value fields.
 // An empty value stays empty: there is nothing to hide, and the field after the last delimiter
 // is no value at all.
-void MaskAt(std::vector<std::string>& Fields, const std::vector<int>& Secret, const std::set<std::size_t>& FirstValueFields)
+void MaskAt(std::vector<std::string>& Fields, const std::vector<int>& Secret,
+            const std::set<std::size_t>& FirstValueFields)
 {
     for (std::size_t first : FirstValueFields)
         for (int index : Secret) {
@@ -113,7 +114,8 @@ std::string TZMTMessageManager::MaskForLog(const std::string& messageText) const
             const std::string_view afterCheck =
                 checkAt < pieces.afterName.size() ? pieces.afterName.substr(checkAt + 1) : std::string_view();
             const std::size_t head = static_cast<std::size_t>(pieces.afterName.data() - text.data());
-            text = text.substr(0, head) + escaped + static_cast<char>(frame::Checksum(escaped)) + std::string(afterCheck);
+            text =
+                text.substr(0, head) + escaped + static_cast<char>(frame::Checksum(escaped)) + std::string(afterCheck);
         }
     } else if (!d.empty()) {
         const auto cut = text.find(d);

@@ -122,8 +122,8 @@ const std::string& GroupName(const TZMTMessageGroupInfo& group) { return group.N
 // ---- Part ----
 
 TZMTMessagePartsCollectionitem::TZMTMessagePartsCollectionitem(TZMTMessagePartsCollection& owner)
-    // Created before it joins the collection, so the count after the add is Count() + 1.
-    : name(FreeName(owner, "Messagepart", owner.Count() + 1, PartName)), owner_(owner)
+        // Created before it joins the collection, so the count after the add is Count() + 1.
+        : name(FreeName(owner, "Messagepart", owner.Count() + 1, PartName)), owner_(owner)
 {
 }
 
@@ -195,7 +195,7 @@ void TZMTMessagePartsCollection::SetItem(int Index, const TZMTMessagePartsCollec
 // ---- Certified-messaging settings ----
 
 TZMTCertifiedMessagingSettings::TZMTCertifiedMessagingSettings(TZMTMessageManager* manager)
-    : manager_(manager), queue_(std::make_unique<TZMTCMsgQueueCollection>(*this))
+        : manager_(manager), queue_(std::make_unique<TZMTCMsgQueueCollection>(*this))
 {
 }
 
@@ -246,9 +246,9 @@ void TZMTSourceCreatorSettings::SetAfterProcessProcedureName(const std::string& 
 // ---- Definition ----
 
 TZMTMessagesCollectionItem::TZMTMessagesCollectionItem(TZMTMessagesCollection& owner)
-    : CertifiedMessagingSettings(owner.Manager()),
-      SourceCreatorSettings(FreeName(owner, "Messages", owner.Count() + 1, DefinitionName)), owner_(owner),
-      name_(SourceCreatorSettings.DefinitionName)
+        : CertifiedMessagingSettings(owner.Manager()),
+          SourceCreatorSettings(FreeName(owner, "Messages", owner.Count() + 1, DefinitionName)), owner_(owner),
+          name_(SourceCreatorSettings.DefinitionName)
 {
     messageparts.CollectionName = "Messages[" + name_ + "]";
 }
@@ -383,9 +383,9 @@ void TZMTMessagesCollection::SetItem(int Index, const TZMTMessagesCollectionItem
 // ---- Group ----
 
 TZMTMessageGroupInfo::TZMTMessageGroupInfo(TZMTMessageGroupCollection& owner)
-    : Messages(owner.Manager(), owner.Manager() ? owner.Manager()->MessageDelimiter() : std::string(),
-               "MessageGroups[]"),
-      owner_(owner)
+        : Messages(owner.Manager(), owner.Manager() ? owner.Manager()->MessageDelimiter() : std::string(),
+                   "MessageGroups[]"),
+          owner_(owner)
 {
 }
 
@@ -485,7 +485,8 @@ void TZMTMessageGroupInfo::DispatchParts(int32_t ConnectionId, const std::string
             if (done) break;
         }
         if (manager && manager->UseUserLevelLogEvent() && item->OnUserLevelLog && !item->UserLevelLogMessage().empty())
-            item->OnUserLevelLog(SourceAddress, TZMTDataDirection::ddIn, manager->MaskForLog(item->ExpandUserLevelLog()));
+            item->OnUserLevelLog(SourceAddress, TZMTDataDirection::ddIn,
+                                 manager->MaskForLog(item->ExpandUserLevelLog()));
         if (item->Ontrigger)
             item->Ontrigger(ConnectionId, SenderNetworkId, ClientNetworkId, item->messageparts, item->Trigger,
                             SourceAddress, SourcePort);

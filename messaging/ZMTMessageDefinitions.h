@@ -5,11 +5,11 @@
 #include "messaging/ZMTTypes.h"
 
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 
 namespace zmt {
 
@@ -157,7 +157,9 @@ private:
 class TZMTMessagesCollection : public TZMTOwnedCollection<TZMTMessagesCollectionItem> {
 public:
     TZMTMessagesCollection(TZMTMessageManager* manager, std::string delimiter, std::string name)
-        : MessageDelimiter(std::move(delimiter)), CollectionName(std::move(name)), manager_(manager) {}
+            : MessageDelimiter(std::move(delimiter)), CollectionName(std::move(name)), manager_(manager)
+    {
+    }
 
     TZMTMessagesCollectionItem* Add();
     TZMTMessagesCollectionItem* ItemByName(const std::string& Name) const;

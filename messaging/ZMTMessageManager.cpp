@@ -148,8 +148,7 @@ void TZMTMessageManager::DoNewUdpunicastConnection(int32_t AConnectionID, const 
     if (OnNewUdpunicastConnection) OnNewUdpunicastConnection(AConnectionID, Hostnetworkid, ClientNetworkid);
 }
 
-void TZMTMessageManager::DoConnectionProblem(int32_t Connectionid, const std::string& ProblemNetworkid,
-                                             bool& TryAgain)
+void TZMTMessageManager::DoConnectionProblem(int32_t Connectionid, const std::string& ProblemNetworkid, bool& TryAgain)
 {
     if (OnConnectionProblem) OnConnectionProblem(Connectionid, ProblemNetworkid, TryAgain);
 }

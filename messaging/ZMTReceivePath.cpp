@@ -1,8 +1,8 @@
 // The receive path of one frame: log, unpack, acknowledge, relay, filter by destination, learn the
 // sender, drop duplicates and hand the message to the connection and its group.
 
-#include "messaging/ZMT_Messagemanager.h"
 #include "messaging/ZMTTransport.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/LocalAddress.h"
 
 #include <algorithm>
@@ -63,7 +63,7 @@ void TakeUnicastPriority(TZMTMessageStruc& Message, const TZMTMessagesCollection
 class TriggerLookup {
 public:
     TriggerLookup(const TZMTMessageGroupCollection& Groups, const std::string& Trigger)
-        : groups_(Groups), trigger_(Trigger)
+            : groups_(Groups), trigger_(Trigger)
     {
     }
     TZMTMessageGroupInfo* Group()
@@ -102,7 +102,8 @@ TZMTApplicationDataInfo* LearnSender(TZMTNetworkInfo& node, TZMTMessageStruc& Me
         if (const TZMTApplicationDataInfo* byAddress = node.ApplicationData.ApplicationDataByIp(Message.Address))
             Message.SenderNetworkId = byAddress->NetworkID;
     if (Message.SenderNetworkId.empty()) return nullptr;
-    if (TZMTApplicationDataInfo* known = node.ApplicationData.ApplicationDataById(Message.SenderNetworkId)) return known;
+    if (TZMTApplicationDataInfo* known = node.ApplicationData.ApplicationDataById(Message.SenderNetworkId))
+        return known;
     TZMTApplicationDataInfo* added = node.ApplicationData.Add();
     added->IpAddress = SourceAddress;
     added->NetworkID = Message.SenderNetworkId;
@@ -194,8 +195,7 @@ void RelayBehindGateway(TZMTMessageManager& manager, TZMTConnectionInfo& gateway
 
 } // namespace
 
-void TZMTConnectionInfo::ForwardToGateway(const TZMTMessageStruc& Message, const std::string& SourceAddress,
-                                          uint16_t)
+void TZMTConnectionInfo::ForwardToGateway(const TZMTMessageStruc& Message, const std::string& SourceAddress, uint16_t)
 {
     TZMTMessageManager* manager = Manager();
     if (!manager) return;
@@ -228,7 +228,8 @@ void TZMTConnectionInfo::ProcessData(std::string_view Frame, const std::string& 
     // touched unless the connection is still there.
     const Scope scope = guard_.Enter();
     if (manager->OnRawdataLog) {
-        manager->OnRawdataLog(TZMTDataDirection::ddIn, SourceAddress, SourcePort, manager->MaskForLog(std::string(Frame)));
+        manager->OnRawdataLog(TZMTDataDirection::ddIn, SourceAddress, SourcePort,
+                              manager->MaskForLog(std::string(Frame)));
         if (!scope.Alive()) return;
     }
     // The connection's spare record, whose texts keep their room from one frame to the next,
@@ -295,7 +296,8 @@ void TZMTConnectionInfo::ProcessData(std::string_view Frame, const std::string& 
     text = TakeMessageText(message, delimiter);
     bool handled = false;
     if (OnDataIn) {
-        OnDataIn(connectionId_, message.SenderNetworkId, message.ClientNetworkId, text, SourceAddress, ownPort, handled);
+        OnDataIn(connectionId_, message.SenderNetworkId, message.ClientNetworkId, text, SourceAddress, ownPort,
+                 handled);
         if (!scope.Alive() || handled) return;
         lookup.Forget();
     }

@@ -15,9 +15,8 @@
 namespace zmt {
 namespace {
 
-const std::string kNoConnection =
-    "ERROR : Connection = nil Module : ZMTMessageManager!  //  Procedure : "
-    "TZMTMessageManager.Send(MemberId,ConnectionId,ClientConnectionId,Msg) , msg = ";
+const std::string kNoConnection = "ERROR : Connection = nil Module : ZMTMessageManager!  //  Procedure : "
+                                  "TZMTMessageManager.Send(MemberId,ConnectionId,ClientConnectionId,Msg) , msg = ";
 
 using frame::CompressedFlag;
 using frame::EncryptedFlag;

@@ -48,8 +48,8 @@ template <class Port, class Write>
 auto SocketSend(TZMTMessageManager& manager, int32_t connectionId, Port* port, Port* (TZMTTransport::*accessor)() const,
                 Write write)
 {
-    return [&manager, connectionId, port, accessor, write](const std::string& bytes)
-               -> std::optional<platform::SendResult> {
+    return [&manager, connectionId, port, accessor,
+            write](const std::string& bytes) -> std::optional<platform::SendResult> {
         const TZMTConnectionInfo* connection = manager.Connections().ConnectionById(connectionId);
         if (!connection || !connection->Transport() || (connection->Transport()->*accessor)() != port)
             return std::nullopt;
@@ -83,11 +83,8 @@ std::string SendFailureText(const TZMTMessageManager& Manager, const std::string
 
 TZMTSendOutput::TZMTSendOutput(TZMTMessageManager& Manager, int32_t SendConnectionId,
                                const TZMTConnectionInfo& Transport, TZMTMessageStruc& Message, bool FirstSend)
-    : manager_(Manager),
-      sendConnectionId_(SendConnectionId),
-      transportId_(Transport.ConnectionID()),
-      message_(Message),
-      firstSend_(FirstSend)
+        : manager_(Manager), sendConnectionId_(SendConnectionId), transportId_(Transport.ConnectionID()),
+          message_(Message), firstSend_(FirstSend)
 {
 }
 
@@ -247,8 +244,8 @@ bool TZMTSendOutput::TcpServer()
     };
     frame += frame::LineEnd;
     WriteTcpFrame(manager_, {port, socketId},
-                  SocketSend(manager_, transportId_, port, &TZMTTransport::TcpServer, write),
-                  std::move(frame), message_, sendConnectionId_, false);
+                  SocketSend(manager_, transportId_, port, &TZMTTransport::TcpServer, write), std::move(frame),
+                  message_, sendConnectionId_, false);
     return false;
 }
 

@@ -17,7 +17,7 @@ public:
     static constexpr std::size_t Bound = 65536;
 
     explicit TZMTStreamRest(frame::EndMark Mark = frame::EndMark::Compact, bool LineEnds = true)
-        : decoder_(Mark, LineEnds, Bound)
+            : decoder_(Mark, LineEnds, Bound)
     {
     }
 

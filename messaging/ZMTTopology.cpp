@@ -42,7 +42,10 @@ TZMTSEndRouteInfo* TZMTSEndRouteCollection::Add() { return Append(std::make_uniq
 
 TZMTReceiveRouteInfo* TZMTReceiveRouteCollection::Add() { return Append(std::make_unique<TZMTReceiveRouteInfo>()); }
 
-TZMTMessageRoutingInfo* TZMTMessageRoutingcollection::Add() { return Append(std::make_unique<TZMTMessageRoutingInfo>()); }
+TZMTMessageRoutingInfo* TZMTMessageRoutingcollection::Add()
+{
+    return Append(std::make_unique<TZMTMessageRoutingInfo>());
+}
 
 TZMTMessageRoutingInfo* TZMTMessageRoutingcollection::RoutingByGroup(std::string_view GroupName) const
 {
@@ -60,8 +63,8 @@ TZMTapptypeInfo* TZMTAppTypeInfoCollection::AppTypeByName(const std::string& Nam
 
 void TZmtglobalserialnumberlist::AddReceivedSerial(const TZMTMessageStruc& MsgStruc)
 {
-    entries_.push_back(
-        {MsgStruc.GlobalSerialnumber, MsgStruc.MessageSerialnumber, platform::MonotonicMilliseconds() + kDuplicateLifetimeMs});
+    entries_.push_back({MsgStruc.GlobalSerialnumber, MsgStruc.MessageSerialnumber,
+                        platform::MonotonicMilliseconds() + kDuplicateLifetimeMs});
 }
 
 bool TZmtglobalserialnumberlist::IsDuplicateSerial(const TZMTMessageStruc& MsgStruc)
@@ -69,7 +72,8 @@ bool TZmtglobalserialnumberlist::IsDuplicateSerial(const TZMTMessageStruc& MsgSt
     // Entries are appended in time order, so the expired ones are all at the front.
     const int64_t now = platform::MonotonicMilliseconds();
     auto firstKept = entries_.begin();
-    while (entries_.end() - firstKept > kDuplicateListLimit || (firstKept != entries_.end() && firstKept->ExpiryMs < now))
+    while (entries_.end() - firstKept > kDuplicateListLimit ||
+           (firstKept != entries_.end() && firstKept->ExpiryMs < now))
         ++firstKept;
     entries_.erase(entries_.begin(), firstKept);
     return std::any_of(entries_.rbegin(), entries_.rend(),
@@ -97,7 +101,10 @@ void TZMTApplicationDataInfo::SetLastSerial(int32_t ConnectionId, int32_t Value)
     lastSerials_.emplace_back(ConnectionId, Value);
 }
 
-TZMTApplicationDataInfo* TZMTApplicationDataCollection::Add() { return Append(std::make_unique<TZMTApplicationDataInfo>()); }
+TZMTApplicationDataInfo* TZMTApplicationDataCollection::Add()
+{
+    return Append(std::make_unique<TZMTApplicationDataInfo>());
+}
 
 namespace {
 bool HasId(const TZMTApplicationDataInfo& d, const std::string& NetworkId) { return d.NetworkID == NetworkId; }
@@ -134,9 +141,9 @@ TZMTApplicationDataInfo* TZMTApplicationDataCollection::Find(const Index& index,
         BuildIndexes();
     else if (indexedCount_ < Count())
         IndexFrom(indexedCount_);
-    if (const auto found = index.find(Key); found != index.end() && Matches(*found->second, Key))
-        return found->second;
-    TZMTApplicationDataInfo* scanned = FirstMatch(*this, [&](const TZMTApplicationDataInfo& d) { return Matches(d, Key); });
+    if (const auto found = index.find(Key); found != index.end() && Matches(*found->second, Key)) return found->second;
+    TZMTApplicationDataInfo* scanned =
+        FirstMatch(*this, [&](const TZMTApplicationDataInfo& d) { return Matches(d, Key); });
     if (scanned) BuildIndexes();
     return scanned;
 }
@@ -147,8 +154,9 @@ TZMTApplicationDataInfo* TZMTApplicationDataCollection::ApplicationDataById(cons
     return Find(byId_, NetworkId, HasId);
 }
 
-TZMTApplicationDataInfo* TZMTApplicationDataCollection::ApplicationDataByIdAndType(const std::string& NetworkId,
-                                                                                 const std::string& ApplicationType) const
+TZMTApplicationDataInfo*
+TZMTApplicationDataCollection::ApplicationDataByIdAndType(const std::string& NetworkId,
+                                                          const std::string& ApplicationType) const
 {
     return FirstMatch(*this, [&](const TZMTApplicationDataInfo& d) {
         return d.NetworkID == NetworkId && d.ApplicationType == ApplicationType;
@@ -166,14 +174,19 @@ TZMTApplicationDataInfo* TZMTApplicationDataCollection::ApplicationDataByIpWitho
                       [&](const TZMTApplicationDataInfo& d) { return d.IpAddress == Address && d.NetworkID.empty(); });
 }
 
-TZMTAppTypeNetworkInfo* TZMTAppTypeNetworkInfoCollection::Add() { return Append(std::make_unique<TZMTAppTypeNetworkInfo>()); }
+TZMTAppTypeNetworkInfo* TZMTAppTypeNetworkInfoCollection::Add()
+{
+    return Append(std::make_unique<TZMTAppTypeNetworkInfo>());
+}
 
-TZMTAppTypeNetworkInfo* TZMTAppTypeNetworkInfoCollection::AppTypeNetworkInfoByType(const std::string& ApplicationType) const
+TZMTAppTypeNetworkInfo*
+TZMTAppTypeNetworkInfoCollection::AppTypeNetworkInfoByType(const std::string& ApplicationType) const
 {
     return FirstMatch(*this, [&](const TZMTAppTypeNetworkInfo& e) { return e.ApplicationType == ApplicationType; });
 }
 
-const std::vector<std::string>* TZMTAppTypeNetworkInfoCollection::NetworkIdsOfType(const std::string& ApplicationType) const
+const std::vector<std::string>*
+TZMTAppTypeNetworkInfoCollection::NetworkIdsOfType(const std::string& ApplicationType) const
 {
     const TZMTAppTypeNetworkInfo* entry = AppTypeNetworkInfoByType(ApplicationType);
     return entry ? &entry->Networkid : nullptr;
@@ -202,8 +215,8 @@ void TZMTNetworkInfoCollection::SetApplicationData(const std::string& OwnNetwork
     TZMTApplicationDataCollection& peers = node->ApplicationData;
     // A peer known only by its address is recorded once per address, so that a sender that never
     // names itself cannot add an entry with every message.
-    TZMTApplicationDataInfo* entry =
-        PeerNetworkId.empty() ? peers.ApplicationDataByIpWithoutId(IpAddress) : peers.ApplicationDataById(PeerNetworkId);
+    TZMTApplicationDataInfo* entry = PeerNetworkId.empty() ? peers.ApplicationDataByIpWithoutId(IpAddress)
+                                                           : peers.ApplicationDataById(PeerNetworkId);
     const bool added = !entry;
     if (added) entry = peers.Add();
     entry->ID = ID;
@@ -225,8 +238,8 @@ namespace {
 class PresenceChange {
 public:
     PresenceChange(TZMTNetworkInfoCollection& nodes, bool leave, std::string own, std::string type, std::string peer)
-        : nodes_(nodes), manager_(*nodes.Manager()), leave_(leave), own_(std::move(own)), type_(std::move(type)),
-          peer_(std::move(peer))
+            : nodes_(nodes), manager_(*nodes.Manager()), leave_(leave), own_(std::move(own)), type_(std::move(type)),
+              peer_(std::move(peer))
     {
     }
 
@@ -263,7 +276,8 @@ private:
 };
 
 // A peer's remote host counts its open joins; a new one starts at 1.
-void CountUpHost(TZMTRemoteHostCollection& hosts, const std::string& networkId, const std::string& address, int32_t port)
+void CountUpHost(TZMTRemoteHostCollection& hosts, const std::string& networkId, const std::string& address,
+                 int32_t port)
 {
     if (TZMTRemoteHostInfo* host = hosts.RemoteHostByNetworkId(networkId)) {
         ++host->JoinCount;
@@ -387,7 +401,8 @@ void PresenceChange::LeaveUnicast(TZMTConnectionInfo& connection, const PeerAddr
 void PresenceChange::JoinMulticast(TZMTConnectionInfo& connection, const PeerAddressing& peer)
 {
     TZMTClientConnectionInfo& client = OwnClient(connection);
-    const bool newGroup = !connection.RemoteHosts.RemoteHostByAddressAndPort(peer.multicastAddress, connection.NetworkPort);
+    const bool newGroup =
+        !connection.RemoteHosts.RemoteHostByAddressAndPort(peer.multicastAddress, connection.NetworkPort);
     CountUpHost(connection.RemoteHosts, peer.networkId, peer.multicastAddress, connection.NetworkPort);
     CountUpHost(client.JoinedRemoteHosts, peer.networkId, peer.multicastAddress, client.NetworkPort);
     if (newGroup) ChangeGroup(connection, "+", " Joined ", peer.multicastAddress);
@@ -454,7 +469,8 @@ TZMTConnectionServerSettingsInfo* TZMTConnectionServerSettingsCollection::Add()
 TZMTConnectionServerSettingsInfo*
 TZMTConnectionServerSettingsCollection::ServerSettingsByType(const std::string& ApplicationType) const
 {
-    return FirstMatch(*this, [&](const TZMTConnectionServerSettingsInfo& s) { return s.ApplicationType == ApplicationType; });
+    return FirstMatch(*this,
+                      [&](const TZMTConnectionServerSettingsInfo& s) { return s.ApplicationType == ApplicationType; });
 }
 
 } // namespace zmt

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zmt {
@@ -117,7 +117,6 @@ private:
 
 class TZMTApplicationDataCollection : public TZMTOwnedCollection<TZMTApplicationDataInfo> {
 public:
-
     TZMTApplicationDataInfo* Add();
     TZMTApplicationDataInfo* ApplicationDataById(const std::string& NetworkId) const;
     TZMTApplicationDataInfo* ApplicationDataByIdAndType(const std::string& NetworkId,

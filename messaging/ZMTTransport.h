@@ -59,11 +59,21 @@ private:
     void Create(TZMTConnectiontype Type)
     {
         switch (Type) {
-        case TZMTConnectiontype::ctMultiCast: port_ = std::unique_ptr<platform::McastLink>(new platform::McastPort); break;
-        case TZMTConnectiontype::ctTCPServer: port_ = std::unique_ptr<platform::TcpServerLink>(new platform::TcpServerPort); break;
-        case TZMTConnectiontype::ctTCPClient: port_ = std::unique_ptr<platform::TcpClientLink>(new platform::TcpClientPort); break;
-        case TZMTConnectiontype::ctUDPUnicast: port_ = std::unique_ptr<platform::DatagramLink>(new platform::UdpPort); break;
-        case TZMTConnectiontype::ctSerial: port_ = std::unique_ptr<platform::SerialLink>(new platform::SerialPort); break;
+        case TZMTConnectiontype::ctMultiCast:
+            port_ = std::unique_ptr<platform::McastLink>(new platform::McastPort);
+            break;
+        case TZMTConnectiontype::ctTCPServer:
+            port_ = std::unique_ptr<platform::TcpServerLink>(new platform::TcpServerPort);
+            break;
+        case TZMTConnectiontype::ctTCPClient:
+            port_ = std::unique_ptr<platform::TcpClientLink>(new platform::TcpClientPort);
+            break;
+        case TZMTConnectiontype::ctUDPUnicast:
+            port_ = std::unique_ptr<platform::DatagramLink>(new platform::UdpPort);
+            break;
+        case TZMTConnectiontype::ctSerial:
+            port_ = std::unique_ptr<platform::SerialLink>(new platform::SerialPort);
+            break;
         }
     }
 

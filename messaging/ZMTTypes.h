@@ -51,9 +51,9 @@ class TZMTMessagePartsCollection;
 
 using TZMTLogEvent = std::function<void(TZMTDataDirection Direction, const std::string& SourceAddress,
                                         int32_t sourceport, const std::string& msg)>;
-using TZMTDataInEvent =
-    std::function<void(int32_t Aconnectionid, const std::string& SenderNetworkId, const std::string& ClientNetworkId,
-                       const std::string& Datagram, const std::string& SourceAddress, uint16_t SourcePort, bool& Handled)>;
+using TZMTDataInEvent = std::function<void(int32_t Aconnectionid, const std::string& SenderNetworkId,
+                                           const std::string& ClientNetworkId, const std::string& Datagram,
+                                           const std::string& SourceAddress, uint16_t SourcePort, bool& Handled)>;
 using TZMTTriggerEvent =
     std::function<void(int32_t Aconnectionid, const std::string& SenderNetworkId, const std::string& ClientNetworkid,
                        TZMTMessagePartsCollection& MsgStruc, const std::string& TriggerName,

@@ -111,8 +111,8 @@ public:
                       int32_t SourcePort, TZMTMessageStruc& MsgStruc);
     // Only reads: the record of the frame, the sender found by the source address. True when it
     // holds an internal command, which CarryOutInternalCommand then carries out on the connection.
-    bool ReadMessage(int32_t ConnectionId, std::string_view Frame, const std::string& SourceAddress,
-                     int32_t SourcePort, TZMTMessageStruc& MsgStruc);
+    bool ReadMessage(int32_t ConnectionId, std::string_view Frame, const std::string& SourceAddress, int32_t SourcePort,
+                     TZMTMessageStruc& MsgStruc);
     void CarryOutInternalCommand(TZMTConnectionInfo& Connection, const std::string& SourceAddress, int32_t SourcePort,
                                  TZMTMessageStruc& MsgStruc);
     void AddDLE(const std::string& Text, std::string& Result);

@@ -34,7 +34,8 @@ bool IsPlainDotted(const std::string& text)
     while (i < text.size() && octets < 4) {
         const std::size_t start = i;
         int value = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3) value = value * 10 + (text[i++] - '0');
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3)
+            value = value * 10 + (text[i++] - '0');
         const std::size_t digits = i - start;
         if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0')) return false;
         ++octets;

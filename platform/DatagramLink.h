@@ -40,8 +40,7 @@ public:
     virtual SendResult Send(const std::string& datagram) = 0;
 
     // One received datagram with its source, the address as dotted IPv4 text.
-    std::function<void(const std::string& datagram, const std::string& sourceAddress, uint16_t sourcePort)>
-        OnDataIn;
+    std::function<void(const std::string& datagram, const std::string& sourceAddress, uint16_t sourcePort)> OnDataIn;
     // A failure the socket reports by itself, numbered as Winsock numbers it.
     std::function<void(int code, const std::string& description)> OnError;
 };

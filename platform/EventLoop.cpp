@@ -12,10 +12,7 @@ namespace {
 // read again even when nothing happens.
 constexpr int kWakeIntervalMs = 10;
 
-int64_t ElapsedMs(int64_t start)
-{
-    return (QueryPerformanceCounter() - start) / (QueryPerformanceFrequency() / 1000);
-}
+int64_t ElapsedMs(int64_t start) { return (QueryPerformanceCounter() - start) / (QueryPerformanceFrequency() / 1000); }
 
 } // namespace
 

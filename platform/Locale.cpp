@@ -86,8 +86,8 @@ std::optional<std::string> FloatToText(double Value)
     if (Value == 0) return "0";
     // "d.dddddddddddddde+XX": the 15 significant digits and the decimal exponent.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::scientific,
-                                      kSignificantDigits - 1);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::scientific, kSignificantDigits - 1);
     const std::string scientific(buffer, result.ptr);
     const auto e = scientific.find('e');
     const bool negative = scientific.front() == '-';

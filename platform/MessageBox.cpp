@@ -39,8 +39,7 @@ MessageBoxes*& Installed()
 
 MessageReply DefaultReply(MessageButtons buttons)
 {
-    return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageReply::Ok
-                                                                                : MessageReply::Yes;
+    return buttons == MessageButtons::Ok || buttons == MessageButtons::OkCancel ? MessageReply::Ok : MessageReply::Yes;
 }
 
 void SetMessageBoxes(MessageBoxes* boxes) { Installed() = boxes; }
@@ -53,8 +52,7 @@ MessageBoxes& CurrentMessageBoxes()
     return Installed() != nullptr ? *Installed() : program;
 }
 
-MessageReply ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons,
-                         MessageIcon icon)
+MessageReply ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon)
 {
     return CurrentMessageBoxes().Show(text, caption, buttons, icon);
 }

@@ -234,8 +234,8 @@ void RegistryStore::Load()
     QFile file(filePath_);
     if (!file.exists()) return;
     if (!file.open(QIODevice::ReadOnly)) {
-        loadProblem_ = "The registry file " + filePath_.toStdString() + " cannot be read: " +
-                       file.errorString().toStdString();
+        loadProblem_ =
+            "The registry file " + filePath_.toStdString() + " cannot be read: " + file.errorString().toStdString();
         return;
     }
     const QByteArray content = file.readAll();
@@ -338,9 +338,10 @@ QJsonObject RegistryStore::ToJsonObject() const
         QJsonArray values;
         for (const Value& value : key.values) {
             const bool text = value.type == RegistryValueType::Text;
-            values.append(QJsonObject{{"name", FromLatin1(value.name)},
-                                      {"type", text ? kTextType : kIntegerType},
-                                      {"value", text ? QJsonValue(FromLatin1(value.text)) : QJsonValue(value.integer)}});
+            values.append(
+                QJsonObject{{"name", FromLatin1(value.name)},
+                            {"type", text ? kTextType : kIntegerType},
+                            {"value", text ? QJsonValue(FromLatin1(value.text)) : QJsonValue(value.integer)}});
         }
         keys.append(QJsonObject{{"path", FromLatin1(key.path)}, {"values", values}});
     }

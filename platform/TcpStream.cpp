@@ -208,7 +208,8 @@ SendResult TcpStream::Send(const std::string& data)
             sent = static_cast<std::size_t>(written);
         } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
             const int error = errno;
-            result.SetFailure(Failure(PeerGone(error) ? winsock::ConnectionReset : WinsockCode(error), std::strerror(error)));
+            result.SetFailure(
+                Failure(PeerGone(error) ? winsock::ConnectionReset : WinsockCode(error), std::strerror(error)));
             return result;
         }
     }

@@ -13,7 +13,7 @@ const std::string kAll = "ALL";
 } // namespace
 
 TProtocolComponent::TProtocolComponent(const TComponentTable& table, platform::RegistryStore* registry)
-    : TZMTMessageManager(registry), table_(table)
+        : TZMTMessageManager(registry), table_(table)
 {
 }
 
@@ -222,8 +222,7 @@ bool TProtocolComponent::IsRegisteredPeer(const std::string& ClientNetworkid, co
     };
     if (SenderNetworkId.empty()) return false;
     if (ClientNetworkid != kAll)
-        if (const TZMTNetworkInfo* addressed = NetworkInfo().NetworkInfoById(ClientNetworkid))
-            return knows(*addressed);
+        if (const TZMTNetworkInfo* addressed = NetworkInfo().NetworkInfoById(ClientNetworkid)) return knows(*addressed);
     for (const auto& node : NetworkInfo())
         if (knows(*node)) return true;
     return false;
@@ -260,7 +259,8 @@ void TProtocolComponent::Forward(const TDefinitionRow& Definition, int32_t Conne
         const TZMTConnectionInfo* receiveConnection = Connections().ConnectionByName(route->ReceiveConnectionName);
         if (!sendConnection || !receiveConnection || receiveConnection->ConnectionID() != ConnectionId) continue;
         const int32_t sendId = sendConnection->ConnectionID();
-        const std::vector<std::string>* listed = node->OtherApplicationLocations.NetworkIdsOfType(route->ApplicationType);
+        const std::vector<std::string>* listed =
+            node->OtherApplicationLocations.NetworkIdsOfType(route->ApplicationType);
         const std::vector<std::string> destinations = listed ? *listed : std::vector<std::string>();
         for (const std::string& destination : destinations) {
             TZMTMessageGroupInfo* group = MessageGroupByName(Definition.Group);

@@ -2,8 +2,8 @@
 // What the protocol components share: the configuration and catalogue built from their table,
 // the own network ids and their peers, and the steps of the typed receive and send methods.
 
-#include "protocols/ProtocolTable.h"
 #include "messaging/ZMT_Messagemanager.h"
+#include "protocols/ProtocolTable.h"
 
 #include <cstdint>
 #include <functional>
@@ -102,8 +102,8 @@ public:
                                     const std::string& PeerNetworkId, const std::string& IpAddress,
                                     const std::string& MultiCastAddress, int32_t ID, int32_t PeerLocationId)
     {
-        NetworkInfo().SetApplicationData(OwnNetworkId, AppTypeName(AppType), PeerNetworkId, IpAddress,
-                                         MultiCastAddress, ID, PeerLocationId);
+        NetworkInfo().SetApplicationData(OwnNetworkId, AppTypeName(AppType), PeerNetworkId, IpAddress, MultiCastAddress,
+                                         ID, PeerLocationId);
     }
     // A peer joins (Leave 0) or leaves (Leave 1) an own network id.
     virtual void SetPresence(uint8_t Leave, const std::string& OwnNetworkId, AppTypeIndex AppType,

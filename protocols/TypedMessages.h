@@ -74,8 +74,8 @@ std::tuple<Values...> ReadParts(const TDefinitionRow& Definition, const zmt::TZM
 }
 
 template <class... Values, std::size_t... Index>
-void WriteParts(const TDefinitionRow& Definition, zmt::TZMTMessagesCollectionItem& Item,
-                std::index_sequence<Index...>, const Values&... values)
+void WriteParts(const TDefinitionRow& Definition, zmt::TZMTMessagesCollectionItem& Item, std::index_sequence<Index...>,
+                const Values&... values)
 {
     [[maybe_unused]] const auto found = LocateParts<sizeof...(Values)>(Definition, Item.messageparts);
     (WritePart(found[Index], values), ...);
@@ -90,8 +90,8 @@ void ReceiveTyped(TProtocolComponent& Component, const TDefinitionRow& Definitio
                   const zmt::TZMTMessagePartsCollection& Parts,
                   const std::function<void(const std::string&, const std::string&, Params...)>& Event)
 {
-    const auto values = detail::ReadParts<std::decay_t<Params>...>(Definition, Parts,
-                                                                   std::index_sequence_for<Params...>{});
+    const auto values =
+        detail::ReadParts<std::decay_t<Params>...>(Definition, Parts, std::index_sequence_for<Params...>{});
     // The pass holds one reference only, so that handing it on costs no allocation.
     const auto received = std::tie(Event, Message.SenderNetworkId, values);
     Component.DeliverReceived(Definition, Message, [&received](const std::string& Addressee) {
@@ -132,11 +132,10 @@ void BindReceiveMethods(Component& component, const TDefinitionRow (&Definitions
         zmt::TZMTMessageGroupInfo* group = component.MessageGroupByName(Definitions[n].Group);
         zmt::TZMTMessagesCollectionItem* item = group ? group->MessageByTrigger(Definitions[n].Trigger) : nullptr;
         if (!item) continue;
-        item->Ontrigger = [&component, method = Methods[n]](int32_t Aconnectionid, const std::string& SenderNetworkId,
-                                                            const std::string& ClientNetworkid,
-                                                            zmt::TZMTMessagePartsCollection& MsgStruc,
-                                                            const std::string& TriggerName,
-                                                            const std::string& sourceAddress, int32_t SourcePort) {
+        item->Ontrigger = [&component, method = Methods[n]](
+                              int32_t Aconnectionid, const std::string& SenderNetworkId,
+                              const std::string& ClientNetworkid, zmt::TZMTMessagePartsCollection& MsgStruc,
+                              const std::string& TriggerName, const std::string& sourceAddress, int32_t SourcePort) {
             (component.*method)(Aconnectionid, SenderNetworkId, ClientNetworkid, MsgStruc, TriggerName, sourceAddress,
                                 SourcePort);
         };

@@ -5,8 +5,8 @@
 namespace bench {
 
 BuyerRig::BuyerRig(const std::string& Lots)
-    : KlokModuleRig(settings, managerStore.get(), SetOneBuyer),
-      house(OneBuyerHouse(Lots, houseOut, nullptr, houseErrors))
+        : KlokModuleRig(settings, managerStore.get(), SetOneBuyer),
+          house(OneBuyerHouse(Lots, houseOut, nullptr, houseErrors))
 {
     client::TKlokIntervals intervals;
     // The line check refreshes the clock offset every second.

@@ -112,16 +112,16 @@ void MeasureStart()
         if (houseFirst == start) houseFirst = Clock::now();
     });
     engine::TOmhoogDraaiEngine& buyer = rig.BuyerEngine();
-    buyer.OnPriceChange = [&rig, &buyer, &buyerFirst, start, bound = buyer.OnPriceChange](
-                              const std::string& Auction, int32_t Price, int32_t Decimals) {
+    buyer.OnPriceChange = [&rig, &buyer, &buyerFirst, start,
+                           bound = buyer.OnPriceChange](const std::string& Auction, int32_t Price, int32_t Decimals) {
         if (bound) bound(Auction, Price, Decimals);
         const bool running = buyer.AuctionParameters().Mode == engine::ksRunning;
         if (buyerFirst == start && running && rig.Screen().GetPrice() != 0) buyerFirst = Clock::now();
     };
     const bool shown = rig.LogIn() && ProcessEventsUntil([&] { return buyerFirst != start; }, 10000);
     std::printf("figure start_to_first_price program_ms=%s house_first_step_ms=%s shown=%s\n",
-                bench::Format(Us(buyerFirst - start) / 1000).c_str(), bench::Format(Us(houseFirst - start) / 1000).c_str(),
-                shown ? "yes" : "no");
+                bench::Format(Us(buyerFirst - start) / 1000).c_str(),
+                bench::Format(Us(houseFirst - start) / 1000).c_str(), shown ? "yes" : "no");
 }
 
 std::size_t ResidentBytes()

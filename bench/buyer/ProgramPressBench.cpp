@@ -37,8 +37,8 @@ class ProgramPress : private InMemorySettings {
 public:
     // The house's first lot waits a minute: nothing but the presses goes on.
     ProgramPress()
-        : house_(OneBuyerHouse(OneClockLots(20, 20, 60000), houseOut_, nullptr, houseErrors_)),
-          program_(settings, {}, managerStore.get())
+            : house_(OneBuyerHouse(OneClockLots(20, 20, 60000), houseOut_, nullptr, houseErrors_)),
+              program_(settings, {}, managerStore.get())
     {
         QStandardPaths::setTestModeEnabled(true);
         client::RegInst = &settings;
@@ -84,9 +84,8 @@ public:
         Main().show();
         Main().activateWindow();
         if (!Main().Session()->ConnectAndLogin() || !program_.Module->LoggedIn) return false;
-        if (!ProcessEventsUntil([&] {
-                return program_.Logic->ClockScreen()->GetClockId() == 1 && gateway_.Linked() && Socket() > 0;
-            }))
+        if (!ProcessEventsUntil(
+                [&] { return program_.Logic->ClockScreen()->GetClockId() == 1 && gateway_.Linked() && Socket() > 0; }))
             return false;
         bench::StartLotWithoutSteps(*program_.Module->QLX2Ovu1, kOneBuyerId, house_->GatewayLink(0).Address());
         Main().activateWindow();
@@ -94,10 +93,7 @@ public:
                program_.Module->Engine->AuctionParameters().Mode == engine::ksRunning;
     }
 
-    Clock::duration Press()
-    {
-        return bench::TimedSpacePress(Main().windowHandle());
-    }
+    Clock::duration Press() { return bench::TimedSpacePress(Main().windowHandle()); }
 
     Clock::duration RawSend() const { return bench::TimedRawSend(Socket(), frame_); }
 

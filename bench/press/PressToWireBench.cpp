@@ -77,7 +77,8 @@ public:
         window_.resize(200, 100);
         window_.show();
         window_.activateWindow();
-        for (int pass = 0; pass < 200 && !gateway_.Linked(); ++pass) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (int pass = 0; pass < 200 && !gateway_.Linked(); ++pass)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
     bool Ready() const { return gateway_.Linked() && window_.windowHandle() && Socket() > 0; }

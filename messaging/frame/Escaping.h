@@ -25,7 +25,7 @@ std::size_t UnescapedPosition(char Character, std::string_view Text);
 // Scan carries where an earlier call on fewer of the same bytes stopped, so that bytes arriving
 // in pieces are each looked at once.
 struct StreamScan {
-    std::size_t at = 0;        // next byte to look at
+    std::size_t at = 0; // next byte to look at
     std::size_t textStart = 0; // position after the start of text; 0 while not seen
 };
 std::size_t StreamEndPosition(std::string_view Text, StreamScan& Scan);

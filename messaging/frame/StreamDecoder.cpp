@@ -7,7 +7,7 @@
 namespace zmt::frame {
 
 StreamDecoder::StreamDecoder(EndMark Mark, bool LineEnds, std::size_t Bound)
-    : mark_(Mark), lineEnds_(LineEnds), bound_(Bound)
+        : mark_(Mark), lineEnds_(LineEnds), bound_(Bound)
 {
 }
 

@@ -41,7 +41,6 @@ public:
     void ClearHeld();
 
 private:
-
     EndMark mark_;
     bool lineEnds_;
     std::size_t bound_;

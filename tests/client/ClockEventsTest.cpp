@@ -74,7 +74,8 @@ TEST_F(ClockEventsTest, MessagesReachTheScreenAsTheirKindSays)
     EXPECT_EQ(ClockChanges().size(), 1u) << Errors();
 
     // The leave order, the word in any case.
-    SendAndWait(gateway, "OGM;" + kGatewayId + ";KVA;please quit now;0;999;", [&] { return Screen().GetClockId() == 0; });
+    SendAndWait(gateway, "OGM;" + kGatewayId + ";KVA;please quit now;0;999;",
+                [&] { return Screen().GetClockId() == 0; });
     ASSERT_TRUE(ProcessEventsUntil([&] { return ClockChanges().size() == 2; }));
     EXPECT_EQ(ClockChanges().back(), "KW;BUYER7;1;0;F;");
 }

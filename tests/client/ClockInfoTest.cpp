@@ -194,7 +194,7 @@ TEST_F(ClockInfoTest, LedsFollowTheLedCount)
         int count;
         bool lit1, lit2, lit3;
     } cases[] = {{0, false, false, false}, {1, true, false, false}, {2, true, true, false},
-                 {3, true, true, true},    {5, true, true, true},    {-1, false, false, false}};
+                 {3, true, true, true},    {5, true, true, true},   {-1, false, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         info->SetLedCount(c.count);

@@ -1,6 +1,6 @@
 #include "client/KlokSchermLogic.h"
-#include "client/OldLogFiles.h"
 #include "client/LotText.h"
+#include "client/OldLogFiles.h"
 #include "client/RegInstUnit.h"
 #include "client/ScreenFonts.h"
 #include "client/WBN_GUI.h"
@@ -155,8 +155,8 @@ TEST_F(ClockScreenTest, PriceIsShownInWholeSteps)
         QString shown;
     };
     const Case cases[] = {
-        {1234, 5, 1230, 5, "12.30"}, {1234, 0, 1234, 1, "12.34"}, {1234, 1, 1234, 1, "12.34"},
-        {99, 100, 0, 100, "0.00"},   {1234, -5, 1230, -5, "12.30"}, {INT32_MIN, -1, INT32_MIN, -1, "-21474836.48"},
+        {1234, 5, 1230, 5, "12.30"},    {1234, 0, 1234, 1, "12.34"},   {1234, 1, 1234, 1, "12.34"},
+        {99, 100, 0, 100, "0.00"},      {1234, -5, 1230, -5, "12.30"}, {INT32_MIN, -1, INT32_MIN, -1, "-21474836.48"},
         {-1234, 5, -1230, 5, "-12.30"},
     };
     Interface().SelectClock(1);
@@ -182,9 +182,12 @@ TEST_F(ClockScreenTest, LineQualityGradesTheLatencyAndSetsTheBuyKey)
         uint16_t key;
     };
     const Case cases[] = {
-        {0, 1, client::kLime, Qt::black, "OK", 32},          {100, 1, client::kLime, Qt::black, "OK", 32},
-        {101, 2, client::kYellow, Qt::black, "MOYENNE", 32}, {200, 2, client::kYellow, Qt::black, "MOYENNE", 32},
-        {201, 3, kOrange, Qt::black, "POUVRE", 32},          {400, 3, kOrange, Qt::black, "POUVRE", 32},
+        {0, 1, client::kLime, Qt::black, "OK", 32},
+        {100, 1, client::kLime, Qt::black, "OK", 32},
+        {101, 2, client::kYellow, Qt::black, "MOYENNE", 32},
+        {200, 2, client::kYellow, Qt::black, "MOYENNE", 32},
+        {201, 3, kOrange, Qt::black, "POUVRE", 32},
+        {400, 3, kOrange, Qt::black, "POUVRE", 32},
         {401, 4, client::kRed, client::kYellow, "MAUVAIS", 0},
     };
     for (const Case& c : cases) {
@@ -279,8 +282,10 @@ TEST_F(ClockScreenTest, BlockedColoursTheOwnBuyer)
         QColor colour;
     };
     const Case cases[] = {
-        {false, false, 50, kDarkGreen},  {true, false, 50, client::kRed},
-        {false, true, 50, client::kRed}, {false, false, 900, client::kRed},
+        {false, false, 50, kDarkGreen},
+        {true, false, 50, client::kRed},
+        {false, true, 50, client::kRed},
+        {false, false, 900, client::kRed},
     };
     for (const Case& c : cases) {
         SelectWithLatency(c.latency);
@@ -596,7 +601,10 @@ TEST_F(ClockScreenTest, EveryTextFitsAtTheFormsSizeAndMaximised)
         settings.SlaveMode = slave;
         Screen().hide();
         Screen().show();
-        Screen().ClockName = [](int32_t) { return std::string("Cri\xE9" "e d'Ostrevan"); };
+        Screen().ClockName = [](int32_t) {
+            return std::string("Cri\xE9"
+                               "e d'Ostrevan");
+        };
         Interface().SetServerStatus("OK");
         Interface().SelectClock(1);
         Interface().ShowOwnBuyer();
@@ -604,8 +612,8 @@ TEST_F(ClockScreenTest, EveryTextFitsAtTheFormsSizeAndMaximised)
                                 "O#BV#12#M#123456#L'ESPERANCE II#x#950#1230#BAR DE LIGNE#3#y#VID#130.010#1000#"
                                 "CAISSE 40#0###EXTRA####Peche du jour#####Calibre 2/3");
         std::string next;
-        for (int i = 1; i <= 15; ++i) next += std::to_string(47000 + i) + "#NAVIRE " + std::to_string(i) +
-                                              "#BAR DE LIGNE#8#E#VID#1000#130,5|";
+        for (int i = 1; i <= 15; ++i)
+            next += std::to_string(47000 + i) + "#NAVIRE " + std::to_string(i) + "#BAR DE LIGNE#8#E#VID#1000#130,5|";
         Interface().ShowLotData(1, -1, next);
         Screen().LotDisplay->SetDirection(1);
         Interface().SetLedCount(3);

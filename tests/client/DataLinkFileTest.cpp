@@ -24,8 +24,11 @@ TEST(DataLinkFileTest, InitStringPairsKeepTheirOrderAndQuotedText)
     };
     const Case cases[] = {
         {"Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa;Initial Catalog=Brv;Data Source=SRV01",
-         {{"Provider", "SQLOLEDB.1"}, {"Persist Security Info", "False"}, {"User ID", "sa"},
-          {"Initial Catalog", "Brv"}, {"Data Source", "SRV01"}}},
+         {{"Provider", "SQLOLEDB.1"},
+          {"Persist Security Info", "False"},
+          {"User ID", "sa"},
+          {"Initial Catalog", "Brv"},
+          {"Data Source", "SRV01"}}},
         {"  Provider = SQLite ;; Data Source= a b.db ;", {{"Provider", "SQLite"}, {"Data Source", "a b.db"}}},
         {"Password=\"a;b\"\"c\";User ID='o''k'", {{"Password", "a;b\"c"}, {"User ID", "o'k"}}},
         {"Password=\" it's ; \" ", {{"Password", " it's ; "}}},
@@ -108,7 +111,8 @@ TEST(DataLinkFileTest, AFileInAnotherFormatIsRefused)
         {"trailing surrogate", trailingSurrogate, "not UTF-16"},
         {"no header", Utf16("Provider=SQLite;Data Source=a.db"), "does not begin with \"[oledb]\""},
         {"comment first", Utf16("; x\r\n[oledb]\r\nProvider=SQLite"), "does not begin with \"[oledb]\""},
-        {"header only", Utf16("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"), "no initialisation"},
+        {"header only", Utf16("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"),
+         "no initialisation"},
         {"two strings", Utf16("[oledb]\r\nProvider=SQLite\r\nPassword=Secret\r\n"), "more than one"},
         {"bad string", DataLinkBytes("Provider=SQLite;Password=Secret;Secret"), "initialisation string is wrong"},
     };

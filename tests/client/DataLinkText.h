@@ -15,8 +15,10 @@ inline QByteArray Utf16(const QString& Text, bool BigEndian = false)
     QByteArray bytes = BigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
     for (const QChar c : Text) {
         char unit[2];
-        if (BigEndian) qToBigEndian(c.unicode(), unit);
-        else qToLittleEndian(c.unicode(), unit);
+        if (BigEndian)
+            qToBigEndian(c.unicode(), unit);
+        else
+            qToLittleEndian(c.unicode(), unit);
         bytes.append(unit, 2);
     }
     return bytes;

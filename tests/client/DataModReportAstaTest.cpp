@@ -15,7 +15,10 @@ TEST(DataModReportAstaTest, EveryLotIsAllowedAndTheListBaseIsKeptWhole)
     EXPECT_EQ(module.ListBase, "");
 
     const std::tuple<std::string, std::string, int> lots[] = {
-        {"", "", 0}, {"1234", "KVA", 16}, {"-1", "#;|", -5}, {"PZK-12", std::string(300, 'x'), 2147483647},
+        {"", "", 0},
+        {"1234", "KVA", 16},
+        {"-1", "#;|", -5},
+        {"PZK-12", std::string(300, 'x'), 2147483647},
     };
     for (const auto& [buyer, value15, value16] : lots) EXPECT_TRUE(module.CheckPurchaseLimit(buyer, value15, value16));
     module.LoadBuyerLimits("1234");

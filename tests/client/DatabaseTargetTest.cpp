@@ -67,7 +67,7 @@ TEST(DatabaseTargetTest, SqliteIsTheDefaultWithAFileBesideTheLink)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     for (const QString& link : {QString("Provider=SQLite;Data Source=auction.db"), QString("Data Source=auction.db"),
-                               "Provider=sqlite.3;Data Source=" + file.fileName()}) {
+                                "Provider=sqlite.3;Data Source=" + file.fileName()}) {
         SCOPED_TRACE(link.toStdString());
         const DatabaseTargetResult result = Target(link, folder.path());
         ASSERT_TRUE(result.Target) << result.Error.toStdString();

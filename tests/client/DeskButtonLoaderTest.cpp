@@ -145,12 +145,12 @@ protected:
     static constexpr const char* kPassword = "pa;ss 'w\"rd}";
 
     PostgresDesks()
-        : server_(kPassword),
-          program_(QStringLiteral("Provider=PostgreSQL.1;Data Source=%1,%2;Initial Catalog=postgres;User ID=%3;"
-                                  "Password=\"pa;ss 'w\"\"rd}\"")
-                       .arg(server_.SocketFolder())
-                       .arg(PostgresServer::Port)
-                       .arg(PostgresServer::User))
+            : server_(kPassword),
+              program_(QStringLiteral("Provider=PostgreSQL.1;Data Source=%1,%2;Initial Catalog=postgres;User ID=%3;"
+                                      "Password=\"pa;ss 'w\"\"rd}\"")
+                           .arg(server_.SocketFolder())
+                           .arg(PostgresServer::Port)
+                           .arg(PostgresServer::User))
     {
     }
     void SetUp() override

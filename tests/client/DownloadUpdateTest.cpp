@@ -35,8 +35,7 @@ protected:
     client::TGetProgress Progress()
     {
         return {[this](int64_t size) { events.push_back("begin " + std::to_string(size)); },
-                [this](int64_t count) { lastCount = count; },
-                [this] { events.push_back("end"); }};
+                [this](int64_t count) { lastCount = count; }, [this] { events.push_back("end"); }};
     }
     void ServeSigned(const QByteArray& path)
     {
@@ -47,9 +46,8 @@ protected:
     bool FinishSwap()
     {
         running.End();
-        return ProcessEventsUntil([this] {
-            return !folder.Exists("rename.sh") && client::TUpdateLock(folder.Folder()).Held();
-        });
+        return ProcessEventsUntil(
+            [this] { return !folder.Exists("rename.sh") && client::TUpdateLock(folder.Folder()).Held(); });
     }
     bool Download(const QString& url) { return client::DownloadUpdate("", url.toStdString(), Progress(), Options()); }
 
@@ -136,9 +134,9 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
          "/Client.exe", "incomplet"},
         {"size above the limit",
          [this] {
-             server->Serve("/Client.exe", ServedPage{.Body = body,
-                                                     .Headers = {{"Content-Length", "600000000"}},
-                                                     .AnnounceLength = false});
+             server->Serve(
+                 "/Client.exe",
+                 ServedPage{.Body = body, .Headers = {{"Content-Length", "600000000"}}, .AnnounceLength = false});
          },
          "/Client.exe", "trop grand"},
         {"redirect to another host",

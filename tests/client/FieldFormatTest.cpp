@@ -23,9 +23,9 @@ TEST(FieldFormatTest, FormatStringCutsAndRightAligns)
         std::string expected;
     };
     const Case cases[] = {
-        {"12345", 5, 5, "12345"},   {"123456", 5, 5, "12345"},  {"42", 5, 5, "   42"},
-        {"", 5, 5, "     "},        {"AB", 1, 1, "A"},          {"", 1, 1, " "},
-        {"ENTIER", 3, 3, "ENT"},    {"7", 2, 2, " 7"},          {"12,5", 6, 6, "  12,5"},
+        {"12345", 5, 5, "12345"},    {"123456", 5, 5, "12345"},  {"42", 5, 5, "   42"},
+        {"", 5, 5, "     "},         {"AB", 1, 1, "A"},          {"", 1, 1, " "},
+        {"ENTIER", 3, 3, "ENT"},     {"7", 2, 2, " 7"},          {"12,5", 6, 6, "  12,5"},
         {"1234567", 6, 6, "123456"}, {"abcdef", 6, 2, "    ab"}, {"abc", 0, 5, "abc"},
     };
     for (const Case& c : cases) {
@@ -41,11 +41,11 @@ TEST(FieldFormatTest, FormatFixedRoundsHalfAwayWithTheSystemSeparator)
         std::string expected; // with "." as separator
     };
     const Case cases[] = {
-        {12.3, "12.30"},    {0, "0.00"},         {0.125, "0.13"},   {0.375, "0.38"},
-        {1.005, "1.00"},    // 1.00499999999999989... in its 18 digits: below the half
-        {9.999, "10.00"},   {2.675, "2.67"},   {0.004, "0.00"},   {0.005, "0.01"},
-        {1234.5, "1234.50"}, {-1.5, "-1.50"},    {-0.001, "0.00"},  {1e-20, "0.00"},
-        {123456789.0, "123456789.00"},
+        {12.3, "12.30"},  {0, "0.00"},         {0.125, "0.13"},
+        {0.375, "0.38"},  {1.005, "1.00"}, // 1.00499999999999989... in its 18 digits: below the half
+        {9.999, "10.00"}, {2.675, "2.67"},     {0.004, "0.00"},
+        {0.005, "0.01"},  {1234.5, "1234.50"}, {-1.5, "-1.50"},
+        {-0.001, "0.00"}, {1e-20, "0.00"},     {123456789.0, "123456789.00"},
     };
     for (const char separator : {'.', ','}) {
         platform::SetDecimalSeparator(separator);
@@ -120,14 +120,13 @@ TEST(FieldFormatTest, FormatRefusesWhatDoesNotFitItsPattern)
         std::vector<client::TFormatArg> args;
     };
     const Case cases[] = {
-        {"%d", {std::string("12")}}, {"%d", {1.5}},           {"%f", {int64_t{1}}}, {"%f", {std::string("1")}},
-        {"%s", {1.5}},               {"%x", {int64_t{1}}},    {"%d %d", {int64_t{1}}}, {"%5.", {int64_t{1}}},
+        {"%d", {std::string("12")}}, {"%d", {1.5}},         {"%f", {int64_t{1}}},
+        {"%f", {std::string("1")}},  {"%s", {1.5}},         {"%x", {int64_t{1}}},
+        {"%d %d", {int64_t{1}}},     {"%5.", {int64_t{1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
-        const auto format = [&] {
-            return c.args.size() == 1 ? Format(c.pattern, {c.args[0]}) : Format(c.pattern, {});
-        };
+        const auto format = [&] { return c.args.size() == 1 ? Format(c.pattern, {c.args[0]}) : Format(c.pattern, {}); };
         EXPECT_THROW(format(), EFormatError);
     }
 }

@@ -91,7 +91,8 @@ TEST_F(HouseRunTest, ABuyerBuysAtTheHouseWithTheSpaceBar)
         AnswerStartupDialogs(buyer, dialogs);
         EXPECT_TRUE(ProcessEventsUntil([&] {
             return Module().LoggedIn && Screen().GetClockId() == 1 && Module().Values.ClockBuyers[1].BuyerId == "1042";
-        })) << Errors() << houseErrors.str();
+        })) << Errors()
+            << houseErrors.str();
         buyer.stop();
         EXPECT_EQ(Main().mnuKlok[1]->text(), QString("Hall one"));
 

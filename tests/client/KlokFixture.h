@@ -100,7 +100,7 @@ class KlokFixture : public ::testing::Test, protected InTestHouse, protected Klo
 protected:
     // ProgramFolder holds the slave clock's data-link file.
     explicit KlokFixture(const QString& ProgramFolder = QString())
-        : KlokModuleRig(settings, managerStore.get(), SetTestBuyer, ProgramFolder)
+            : KlokModuleRig(settings, managerStore.get(), SetTestBuyer, ProgramFolder)
     {
         TuneModule(*module, server.ListeningPort(), gateway.ListeningPort(), errors, ended);
         module->OnClockNames = [this](int32_t Clock, const std::string& Name, const std::string&) {

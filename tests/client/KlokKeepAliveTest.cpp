@@ -11,7 +11,10 @@ class KlokKeepAliveTest : public KlokFixture {
 protected:
     std::size_t CheckAlives() const { return server.Messages("CA").size(); }
     // Events run for a while in which nothing is expected to happen.
-    void Idle(int ms) { ProcessEventsUntil([] { return false; }, ms); }
+    void Idle(int ms)
+    {
+        ProcessEventsUntil([] { return false; }, ms);
+    }
 };
 
 TEST_F(KlokKeepAliveTest, ThreeMissedAnswersWithAnotherWindowActiveEndTheProgram)

@@ -137,8 +137,8 @@ TEST_F(KlokLoginTest, AServerThatNeverConfirmsTheLinkGetsNoLoginMessage)
 TEST_F(KlokLoginTest, TheDataServerAddressIsSplitAtItsFirstColon)
 {
     const std::pair<std::string, std::pair<std::string, int32_t>> cases[] = {
-        {"host:1234", {"host", 1234}}, {"host", {"host", 0}},     {"host:abc", {"host", 0}},
-        {"host:", {"host", 0}},        {"a:1:2", {"a", 0}},       {"", {"", 0}},
+        {"host:1234", {"host", 1234}}, {"host", {"host", 0}}, {"host:abc", {"host", 0}},
+        {"host:", {"host", 0}},        {"a:1:2", {"a", 0}},   {"", {"", 0}},
     };
     for (const auto& [address, expected] : cases) EXPECT_EQ(client::SplitDataServerAddress(address), expected);
 }

@@ -2,9 +2,9 @@
 // and the hall's presses from the keypad receiver on a pseudo terminal to the gateway.
 #include "tests/client/KlokFixture.h"
 
-#include "tests/client/DeskDatabase.h"
 #include "client/DeskButtonLoader.h"
 #include "client/StartCommandLine.h"
+#include "tests/client/DeskDatabase.h"
 
 #include "platform/CommandLine.h"
 
@@ -49,7 +49,7 @@ private:
 class AuctionDatabase : protected SlaveStart {
 protected:
     explicit AuctionDatabase(const std::string& Parameter)
-        : SlaveStart("Provider=SQLite;Data Source=auction.db", Parameter)
+            : SlaveStart("Provider=SQLite;Data Source=auction.db", Parameter)
     {
         fill_ = QSqlDatabase::addDatabase("QSQLITE", "slave-fill");
         fill_.setDatabaseName(Folder() + "/auction.db");
@@ -75,7 +75,7 @@ protected:
 class KlokSlaveTest : protected AuctionDatabase, public KlokFixture {
 protected:
     explicit KlokSlaveTest(const std::string& Parameter = kSlaveParameter)
-        : AuctionDatabase(Parameter), KlokFixture(Folder())
+            : AuctionDatabase(Parameter), KlokFixture(Folder())
     {
         // The main window's own test of the command line.
         client::ApplyStartParameters(client::ReadStartParameters({Parameter}), settings);
@@ -302,7 +302,10 @@ TEST_F(KlokSlavePressTest, KeypadChoicesCountOnlyWhileTheClockRuns)
         int pressed;
     };
     const Case cases[] = {
-        {2, 3, "B00003#Dupont", 1}, {1, 3, "", 1}, {3, 3, "", 1}, {2, -1, "", 0},
+        {2, 3, "B00003#Dupont", 1},
+        {1, 3, "", 1},
+        {3, 3, "", 1},
+        {2, -1, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.desk));
@@ -388,10 +391,9 @@ TEST_F(KlokSlaveHallTest, TheHallFollowsClockTwoAndItsKeypadBuys)
     ASSERT_TRUE(Heard("CLU;B00009;2500;T;;")) << Errors();
 
     // First the gateway's answer to the lot request: no lot yet.
-    EXPECT_EQ(HeardBesidesSteps(),
-              (Lines{"AI;2;;;;;", "CL;2;;", "NL;2;;", "AI;2;A;B;12;C;", "CL;2;345#V#x#950#1230;",
-                     "NL;2;346#V2|347#V3;", "BI;2;;;T;", "DS;2;2;", "BI;2;B00009;Clock2;T;", "PR;2;915;",
-                     "CM;2;1;5;Pause;", "CLU;B00009;2500;T;;"}));
+    EXPECT_EQ(HeardBesidesSteps(), (Lines{"AI;2;;;;;", "CL;2;;", "NL;2;;", "AI;2;A;B;12;C;", "CL;2;345#V#x#950#1230;",
+                                          "NL;2;346#V2|347#V3;", "BI;2;;;T;", "DS;2;2;", "BI;2;B00009;Clock2;T;",
+                                          "PR;2;915;", "CM;2;1;5;Pause;", "CLU;B00009;2500;T;;"}));
     EXPECT_TRUE(listener.Heard(0).empty());
 }
 

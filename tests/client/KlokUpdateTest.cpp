@@ -36,10 +36,7 @@ protected:
         // An update that is not taken leaves the login to run out.
         session->Waits.AnswerMs = 300;
     }
-    ~KlokUpdateTest() override
-    {
-        FinishSwap();
-    }
+    ~KlokUpdateTest() override { FinishSwap(); }
 
     // Ends the running program and lets a started swap run to its end.
     bool FinishSwap()
@@ -75,8 +72,15 @@ TEST_F(KlokUpdateTest, UpdateOffers)
         {"newer work version, unsigned", 2002, 2002, "/unsigned.exe", {}, kForced, false, false, 3},
         {"newer current version, no", 2002, 2001, "/signed.exe", {MessageReply::No}, kOffered, false, true, 1},
         {"newer current version, yes", 2002, 2001, "/signed.exe", {MessageReply::Yes}, kOffered, true, false, 2},
-        {"newer current version, yes, unsigned", 2002, 2001, "/unsigned.exe", {MessageReply::Yes}, kOffered,
-         false, true, 2},
+        {"newer current version, yes, unsigned",
+         2002,
+         2001,
+         "/unsigned.exe",
+         {MessageReply::Yes},
+         kOffered,
+         false,
+         true,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,12 +29,7 @@ TEST(LotTextTest, ParseFieldsCutsAtEverySeparator)
         std::vector<std::string> expected; // the first fields; the rest must be empty
     };
     const Case cases[] = {
-        {"", {""}},
-        {"a", {"a"}},
-        {"a#b", {"a", "b"}},
-        {"a##b", {"a", "", "b"}},
-        {"a#", {"a", ""}},
-        {"#", {"", ""}},
+        {"", {""}}, {"a", {"a"}}, {"a#b", {"a", "b"}}, {"a##b", {"a", "", "b"}}, {"a#", {"a", ""}}, {"#", {"", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -50,10 +45,10 @@ TEST(LotTextTest, ParseFieldsCutsAtEverySeparator)
 TEST(LotTextTest, CurrentLotConvertsItsFields)
 {
     platform::SetDecimalSeparator(',');
-    const client::TCurrentLot lot = ReadCurrentLot(
-        Lot({{0, "Ostrevan"}, {1, "BV"}, {2, "12"}, {3, "Matin"}, {4, "345"}, {5, "L'ESPERANCE"}, {6, "x"},
-             {7, "950"}, {8, "1230,5"}, {9, "SOLE"}, {10, "3"}, {11, "y"}, {12, "VID"}, {13, "30.010"}, {14, "10"},
-             {15, "CAISSE"}, {16, "250"}, {17, "no"}, {19, "EXTRA"}, {23, "Peche"}, {28, "2/3"}}));
+    const client::TCurrentLot lot = ReadCurrentLot(Lot(
+        {{0, "Ostrevan"}, {1, "BV"},      {2, "12"},   {3, "Matin"}, {4, "345"},    {5, "L'ESPERANCE"}, {6, "x"},
+         {7, "950"},      {8, "1230,5"},  {9, "SOLE"}, {10, "3"},    {11, "y"},     {12, "VID"},        {13, "30.010"},
+         {14, "10"},      {15, "CAISSE"}, {16, "250"}, {17, "no"},   {19, "EXTRA"}, {23, "Peche"},      {28, "2/3"}}));
     EXPECT_EQ(lot.AuctionName, "Ostrevan");
     EXPECT_EQ(lot.AuctionCode, "BV");
     EXPECT_EQ(lot.SaleCode, 12);

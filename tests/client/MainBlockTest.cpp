@@ -32,9 +32,9 @@ private:
 
 // Every maker with the name its part logs, in the order of making.
 const std::pair<ProgramParts::Maker ProgramParts::*, const char*> kMakers[] = {
-    {&ProgramParts::ClockDataModule, "dmKlok"},         {&ProgramParts::DataServerModule, "dmAsta"},
-    {&ProgramParts::MainWindow, "frmHoofdScherm"},      {&ProgramParts::ClockScreenLogic, "frmKloklogic"},
-    {&ProgramParts::ConnectWindow, "frmConnect"},       {&ProgramParts::StartupDialog, "frmStartup"},
+    {&ProgramParts::ClockDataModule, "dmKlok"},    {&ProgramParts::DataServerModule, "dmAsta"},
+    {&ProgramParts::MainWindow, "frmHoofdScherm"}, {&ProgramParts::ClockScreenLogic, "frmKloklogic"},
+    {&ProgramParts::ConnectWindow, "frmConnect"},  {&ProgramParts::StartupDialog, "frmStartup"},
     {&ProgramParts::AboutBox, "AboutBox"},
 };
 
@@ -61,16 +61,15 @@ protected:
 
     int Run(const ProgramParts& parts, QSize screen = {1024, 768})
     {
-        return client::RunMainBlock(
-            parts,
-            [this] {
-                log.push_back("loop");
-                // The guard is held while the loop runs.
-                client::SingleInstanceGuard second(folder.path());
-                if (!second.Take()) log.push_back("second copy refused");
-                return 7;
-            },
-            {folder.path(), screen});
+        return client::RunMainBlock(parts,
+                                    [this] {
+                                        log.push_back("loop");
+                                        // The guard is held while the loop runs.
+                                        client::SingleInstanceGuard second(folder.path());
+                                        if (!second.Take()) log.push_back("second copy refused");
+                                        return 7;
+                                    },
+                                    {folder.path(), screen});
     }
 
     QTemporaryDir folder;
@@ -120,11 +119,11 @@ TEST_F(MainBlockTest, PartsMadeBeforeAFailingMakerAreFreedInReverse)
 {
     ProgramParts parts = Parts();
     parts.DataServerModule = {};
-    parts.ClockScreenLogic = [] () -> std::unique_ptr<QObject> { throw std::runtime_error("no clock screen"); };
+    parts.ClockScreenLogic = []() -> std::unique_ptr<QObject> { throw std::runtime_error("no clock screen"); };
 
     EXPECT_THROW(Run(parts), std::runtime_error);
-    EXPECT_EQ(log, (std::vector<std::string>{"make dmKlok", "make frmHoofdScherm", "free frmHoofdScherm",
-                                             "free dmKlok"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"make dmKlok", "make frmHoofdScherm", "free frmHoofdScherm", "free dmKlok"}));
     client::SingleInstanceGuard next(folder.path());
     EXPECT_TRUE(next.Take());
 }

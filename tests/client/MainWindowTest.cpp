@@ -4,8 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 
 namespace clienttest {
@@ -224,7 +224,8 @@ TEST_F(MainWindowTest, ClosingWhileAHandlerShowsABoxFreesNothingInUse)
 
     SendAndWait(server, "LO;BUYER7;", [&] { return !closing.shown.empty() && !Module().LoggedIn; });
 
-    EXPECT_EQ(closing.Texts(), (std::vector<std::string>{"You are being disconnected by HLVD please try again later."}));
+    EXPECT_EQ(closing.Texts(),
+              (std::vector<std::string>{"You are being disconnected by HLVD please try again later."}));
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(Main().isVisible());
     EXPECT_EQ(Module().QLX2Ovu1->NetworkInfo().Count(), 0);

@@ -1,5 +1,5 @@
-#include "client/LanguageTables.h"
 #include "client/MultiLang.h"
+#include "client/LanguageTables.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,9 @@ struct Expected {
 };
 
 const Expected kTexts[] = {
-    {0, "@msgBadConnection", "Mauvais connection, connection sera termin\xE9"
-                             "e",
+    {0, "@msgBadConnection",
+     "Mauvais connection, connection sera termin\xE9"
+     "e",
      "Bad connection, for safety reasons this session will be closed."},
     {0, "@msgNewVersion1",
      "Il y a une nouveau version de logiciel. T\xE9l\xE9"
@@ -45,8 +46,9 @@ const Expected kTexts[] = {
      "later."},
     {0, "@No", "Non", "No"},
     {1, "@MsgDorxLogin", "Connection en cours", "Connecting to Dorx...."},
-    {1, "@MsgAstaInfo1", "Importation des donn\xE9"
-                         "es",
+    {1, "@MsgAstaInfo1",
+     "Importation des donn\xE9"
+     "es",
      "Gathering data ..."},
     {1, "lblMelding", "Un moment svp, connection en cours...", "Please wait, loging on ..."},
     {2, "@msgSettings", "Configuration", "Settings"},
@@ -89,7 +91,7 @@ TEST(MultiLangTest, EveryLanguageShowsItsColumnAndAnyOtherTheFirst)
     TMultiLang module = client::KlokDataModTexts();
     ASSERT_EQ(module.Languages(), 5);
     // French, English, Polish, French again, Dutch.
-    const std::pair<int, const char*> moduleColumns[] = {{0, "Oui"}, {1, "Yes"}, {2, "Tak"}, {3, "Oui"},
+    const std::pair<int, const char*> moduleColumns[] = {{0, "Oui"}, {1, "Yes"},  {2, "Tak"}, {3, "Oui"},
                                                          {4, "Ja"},  {-1, "Oui"}, {5, "Oui"}};
     for (const auto& [language, yes] : moduleColumns) {
         module.SetLanguage(language);

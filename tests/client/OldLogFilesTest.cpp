@@ -25,11 +25,11 @@ protected:
 
 TEST_F(OldLogFilesTest, DeletesTheDayLogsOfTodayAndTheTwentyDaysBefore)
 {
-    const QStringList gone = {Day(0) + ".txt", Day(0) + "_1.txt", Day(0) + "_100.txt", Day(1) + "_42.txt",
-                              Day(20) + ".txt", Day(20) + "_7.txt"};
-    const QStringList kept = {Day(21) + ".txt", Day(21) + "_1.txt", Day(0) + "_101.txt", Day(0) + "_0.txt",
-                              Day(0) + "_01.txt", Day(0) + ".TXT", Day(0) + ".txt.old", "x" + Day(0) + ".txt",
-                              Day(-1) + ".txt", "notes.txt"};
+    const QStringList gone = {Day(0) + ".txt",    Day(0) + "_1.txt", Day(0) + "_100.txt",
+                              Day(1) + "_42.txt", Day(20) + ".txt",  Day(20) + "_7.txt"};
+    const QStringList kept = {Day(21) + ".txt",   Day(21) + "_1.txt", Day(0) + "_101.txt", Day(0) + "_0.txt",
+                              Day(0) + "_01.txt", Day(0) + ".TXT",    Day(0) + ".txt.old", "x" + Day(0) + ".txt",
+                              Day(-1) + ".txt",   "notes.txt"};
     for (const QString& name : gone + kept) Touch(Path(name));
 
     EXPECT_EQ(client::DeleteOldLogFiles(folder.path(), kNow), gone.size());

@@ -14,8 +14,8 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QWindow>
 #include <QTemporaryDir>
+#include <QWindow>
 
 namespace clienttest {
 
@@ -43,9 +43,10 @@ struct ClockStatus {
 };
 
 // A current lot as a gateway sends it: the two characters at the end are no part of the lot.
-inline std::string LotMessage(const std::string& Sender = kGatewayId, const std::string& Lot =
-                                  "Ostrevan#BV#12#Vente du matin#4711#L'ESPERANCE II#x#950#1230#CABILLAUD#3#y#VID#"
-                                  "30.010#10#CAISSE 40#250###EXTRA####Peche du jour#####Calibre 2/3")
+inline std::string
+LotMessage(const std::string& Sender = kGatewayId,
+           const std::string& Lot = "Ostrevan#BV#12#Vente du matin#4711#L'ESPERANCE II#x#950#1230#CABILLAUD#3#y#VID#"
+                                    "30.010#10#CAISSE 40#250###EXTRA####Peche du jour#####Calibre 2/3")
 {
     return "ODL;" + Sender + ";KVA;4711;" + Lot + "##;";
 }
@@ -86,8 +87,8 @@ protected:
         program.emplace(settings, Given, managerStore.get());
         program->OnModuleMade = [this](client::TdmKlok& module) {
             TuneModule(module, server.ListeningPort(), gateway.ListeningPort(), errors, ended);
-            module.QLX2Ovu1->OnProcesseddataLog = [this](zmt::TZMTDataDirection Direction, const std::string&,
-                                                         int32_t, const std::string& Text) {
+            module.QLX2Ovu1->OnProcesseddataLog = [this](zmt::TZMTDataDirection Direction, const std::string&, int32_t,
+                                                         const std::string& Text) {
                 if (Direction == zmt::TZMTDataDirection::ddIn) received.push_back(Text.substr(0, Text.find(';')));
             };
         };

@@ -72,7 +72,8 @@ TEST_F(ProgramRunTest, ABuyerLogsInBuysSwitchesClocksAndCloses)
         return ended;
     };
 
-    const int code = client::RunMainBlock(run.Parts(), run.MessageLoop(scenario), {lockFolder.path(), QSize(1280, 1024)});
+    const int code =
+        client::RunMainBlock(run.Parts(), run.MessageLoop(scenario), {lockFolder.path(), QSize(1280, 1024)});
 
     EXPECT_EQ(code, 1);
     EXPECT_EQ(dialogs, 1);

@@ -25,7 +25,10 @@ constexpr int kPort = 31;
 const Strings kOpening = {"SPEED=23", "COMBINE", "S"};
 
 // Waits a little while that nothing happens in.
-void Idle(int ms) { ProcessEventsUntil([] { return false; }, ms); }
+void Idle(int ms)
+{
+    ProcessEventsUntil([] { return false; }, ms);
+}
 
 TEST(Rc6Test, OnPortZeroTheOpeningCommandsOnlyQueue)
 {
@@ -143,8 +146,7 @@ TEST(Rc6Test, SettersCheckTheirValuesBeforeSending)
         std::string errorText;
     };
     const std::string speedText = "Speed wrong (8..25) or clockSpeed is not a multiple of this speed ";
-    const std::string clockSpeedText =
-        "Clockspeed wrong (30..500) or clockSpeed is not a multiple of the RC6 speed ";
+    const std::string clockSpeedText = "Clockspeed wrong (30..500) or clockSpeed is not a multiple of the RC6 speed ";
     const Case cases[] = {
         {"clock 2", [](TRc6& r) { r.SetClock(2); }, "CLOCK=2", 0, ""},
         {"clock 3", [](TRc6& r) { r.SetClock(3); }, "", 3, "Clock wrong (1..2)"},
@@ -283,8 +285,7 @@ TEST_F(Rc6LineTest, WinnersComeAtEveryClockStepAndOnceAtStart)
     // Pressed at step 1; released (with a value) at step 24.
     receiver.Send(":012+\r" + std::string(22, ',') + ":012-005\r");
     ASSERT_TRUE(Feed(std::string(45, '.'), [&] { return rc6->StepCount() == 69; }));
-    const std::vector<std::pair<int, std::string>> expected = {
-        {0, "."}, {23, ":12\r\n"}, {46, "."}, {69, "."}};
+    const std::vector<std::pair<int, std::string>> expected = {{0, "."}, {23, ":12\r\n"}, {46, "."}, {69, "."}};
     EXPECT_EQ(winners, expected);
     EXPECT_EQ(clockSteps, (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(rc6->Cycle(), 3);
@@ -318,11 +319,11 @@ TEST(Rc6PressesTest, TheEarliestPressWinsOnlyInTheCycleAfterItsStep)
 TEST(Rc6PressesTest, AMalformedPressLineChangesNoKeypad)
 {
     const char* bad[] = {
-        ":012+/12+045",   // two-digit keypad
-        ":012+/012+04",   // two-digit value
-        ":012+/012x045",  // unknown kind
-        ":012+/01",       // cut off
-        ":012+/0a2+045",  // no number
+        ":012+/12+045", // two-digit keypad
+        ":012+/012+04", // two-digit value
+        ":012+/012x045", // unknown kind
+        ":012+/01", // cut off
+        ":012+/0a2+045", // no number
         ":012+/013-0457", // one digit too many
         ":012+/ 13-045",
     };

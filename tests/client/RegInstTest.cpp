@@ -33,19 +33,19 @@ void Put(RegistryStore& store, const std::string& name, const Stored& value)
 Stored Get(RegistryStore& store, const std::string& name)
 {
     switch (store.ValueType(kKey, name)) {
-    case RegistryValueType::Text:
-        return store.ReadString(kKey, name);
-    case RegistryValueType::Integer:
-        return store.ReadInteger(kKey, name);
-    case RegistryValueType::None:
-        break;
+    case RegistryValueType::Text: return store.ReadString(kKey, name);
+    case RegistryValueType::Integer: return store.ReadInteger(kKey, name);
+    case RegistryValueType::None: break;
     }
     return std::monostate();
 }
 
 class RegInstTest : public ::testing::Test {
 protected:
-    TRegInst Read() { return TRegInst(*store, [] { return std::string("192.0.2.7"); }); }
+    TRegInst Read()
+    {
+        return TRegInst(*store, [] { return std::string("192.0.2.7"); });
+    }
 
     std::unique_ptr<RegistryStore> store = RegistryStore::InMemory();
 };

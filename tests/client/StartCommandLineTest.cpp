@@ -44,7 +44,8 @@ TEST(StartCommandLineTest, EachParameterIsReadUpperCasedWithItsKeyMatchedExactly
         {"data server", {"ASTAIP=127.0.0.5"}, With(&StartParameters::DataServerAddress, "127.0.0.5")},
         {"split at the first =", {"clusterid=a=b"}, With(&StartParameters::BuyerNetworkId, "A=B")},
         {"empty value", {"slave="}, With(&StartParameters::SlaveClusterId, "")},
-        {"later overrides earlier", {"dorxip=127.0.0.1", "dorxip=127.0.0.2"},
+        {"later overrides earlier",
+         {"dorxip=127.0.0.1", "dorxip=127.0.0.2"},
          With(&StartParameters::ServerAddress, "127.0.0.2")},
         {"blank before =", {"dorxip =127.0.0.1", " clusterid=x"}, {}},
         {"debug alone in any case", {"DeBuG"}, Debug()},
@@ -84,12 +85,8 @@ TEST(StartCommandLineTest, AppliesOnlyTheKeysGiven)
 TEST(StartCommandLineTest, SlaveSettingsAreAskedByAnyParameterContainingSlave)
 {
     const std::pair<std::vector<std::string>, bool> cases[] = {
-        {{"prog", "debug", "noSLAVEhere"}, true},
-        {{"prog", "slave=2201C1"}, true},
-        {{"prog", "Slave"}, true},
-        {{"prog", "debug", "sla ve"}, false},
-        {{"prog-slave"}, false},
-        {{}, false},
+        {{"prog", "debug", "noSLAVEhere"}, true}, {{"prog", "slave=2201C1"}, true}, {{"prog", "Slave"}, true},
+        {{"prog", "debug", "sla ve"}, false},     {{"prog-slave"}, false},          {{}, false},
     };
     for (const auto& [line, asked] : cases) {
         platform::SetCommandLine(line);

@@ -26,7 +26,8 @@ TEST(UpdateProgressTest, TheWindowOpensWithItsTextsAndTakesTheSize)
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(form->Memo1->isReadOnly());
-    EXPECT_TRUE(form->Memo1->toPlainText().startsWith(QString::fromUtf8("ce programme de logiciel doit être mis à jour\n\n")));
+    EXPECT_TRUE(
+        form->Memo1->toPlainText().startsWith(QString::fromUtf8("ce programme de logiciel doit être mis à jour\n\n")));
     EXPECT_EQ(form->Label2->text(), QString::fromUtf8("le serveur est en train de préparer la mise à jour"));
 
     client::SetUpdateSize(5000);
@@ -49,9 +50,7 @@ TEST(UpdateProgressTest, TheCaptionShowsMinutesAndSecondsButNoHours)
     const QString lead =
         "Mise a jour de " + QFileInfo(QCoreApplication::applicationFilePath()).fileName() + " en progress . . . ";
     const std::pair<int64_t, QString> cases[] = {
-        {125, "2 Min 5 Sec"},
-        {59, "59 Sec"},
-        {3720, "2 Min 0 Sec"}, // 1 h 2 min
+        {125, "2 Min 5 Sec"}, {59, "59 Sec"}, {3720, "2 Min 0 Sec"}, // 1 h 2 min
     };
     client::ShowUpdateProgress();
     client::TfrmClientUpdateForm* form = frmClientUpdateForm();

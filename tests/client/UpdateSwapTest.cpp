@@ -40,7 +40,8 @@ TEST_F(UpdateSwapTest, TheScriptQuotesEveryPathAndRenamesTheProgramToItsNamePlus
                               ShellQuoted(folder.Program() + ".OLD") + " "));
     EXPECT_TRUE(text.contains("mv -f -- " + ShellQuoted(folder.Path("tmp.exe")) + " " + ShellQuoted(folder.Program())));
     EXPECT_TRUE(text.contains("kill -0 " + QString::number(running.Pid()) + " "));
-    EXPECT_TRUE(text.contains(ShellQuoted(folder.Program()) + " 'slave=2201KL01' 'two words' 'it'\\''s' '' </dev/null"));
+    EXPECT_TRUE(
+        text.contains(ShellQuoted(folder.Program()) + " 'slave=2201KL01' 'two words' 'it'\\''s' '' </dev/null"));
 }
 
 TEST_F(UpdateSwapTest, SwapsOnlyOnceTheProgramHasEndedAndStartsTheNewOneWithTheSameCommandLine)

@@ -1,10 +1,10 @@
+#include "client/WebLists.h"
 #include "client/DataModReportAsta.h"
 #include "client/KlokSchermLogic.h"
 #include "client/RegInstUnit.h"
 #include "client/WBN_GUI.h"
 #include "client/WebEngineSetup.h"
 #include "client/WebListAddress.h"
-#include "client/WebLists.h"
 
 #include "platform/RegistryStore.h"
 

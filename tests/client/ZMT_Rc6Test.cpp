@@ -19,7 +19,7 @@ using client::TZMT_48DI;
 using Strings = std::vector<std::string>;
 
 constexpr int kPort = 32;
-const Strings kCreation = {"SPEED=23", "COMBINE",    "S",          "CLOCK=1", "POWER=10",
+const Strings kCreation = {"SPEED=23",    "COMBINE",    "S",        "CLOCK=1", "POWER=10",
                            "RC6POWER=10", "MAXERROR=1", "SPEED=10", "COMBINE"};
 
 TEST(KeypadTest, OutsideSlaveModeThereIsNoReceiver)

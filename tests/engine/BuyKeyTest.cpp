@@ -96,7 +96,7 @@ TEST_F(BuyKeyFilterTest, LosingTheWindowReleasesAHeldKey)
 
 TEST(BuyKeyCodeTest, QtKeysAsVirtualKeyCodes)
 {
-    const std::vector<std::pair<int, int>> cases = {{Qt::Key_Space, 32}, {Qt::Key_A, 65},  {Qt::Key_7, 55},
+    const std::vector<std::pair<int, int>> cases = {{Qt::Key_Space, 32}, {Qt::Key_A, 65},     {Qt::Key_7, 55},
                                                     {Qt::Key_F1, 0x70},  {Qt::Key_F12, 0x7B}, {Qt::Key_Return, 13},
                                                     {Qt::Key_Escape, 0}, {Qt::Key_Exclam, 0}};
     for (const auto& [key, code] : cases) EXPECT_EQ(VirtualKeyCode(key), code) << key;
@@ -133,8 +133,7 @@ TEST_F(BuyKeyEngineTest, APressGoesOutWithinTheKeyEventAndItsReleaseAfterTheDebo
     log.clear();
     window.Key(true, Qt::Key_Space);
     // Nothing ran between the key and the frame: no event loop pass, no timer.
-    EXPECT_EQ(log, (std::vector<std::string>{"out ODB;BUYER1;KVA;B7#extra;1;990;0;DL100000990;T;1;",
-                                             "state 1 990 0"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"out ODB;BUYER1;KVA;B7#extra;1;990;0;DL100000990;T;1;", "state 1 990 0"}));
     clock.Advance(std::chrono::milliseconds(30));
     window.Key(false, Qt::Key_Space);
     EXPECT_EQ(log.size(), 2u);

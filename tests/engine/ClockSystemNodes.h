@@ -30,9 +30,8 @@ inline uint16_t ServeAsGateway(protocols::TQLX2VaDoRi& Gateway, const std::strin
 
 // The client's set-up once a clock is announced: the gateway link as a TCP client, which takes
 // the place of the type's activation at Activation, the own id, then the gateway as its peer.
-inline void LinkToGateway(protocols::TQLX2VaDoRi& Node, const std::string& OwnId,
-                          protocols::TApplicationTypeIndex Type, int Activation, const std::string& GatewayId,
-                          uint16_t GatewayPort)
+inline void LinkToGateway(protocols::TQLX2VaDoRi& Node, const std::string& OwnId, protocols::TApplicationTypeIndex Type,
+                          int Activation, const std::string& GatewayId, uint16_t GatewayPort)
 {
     Node.LeaveWaitMs = 0;
     Node.Connections().ConnectionByName("MulticastGeneral")->NetworkPort = 0;
@@ -43,7 +42,9 @@ inline void LinkToGateway(protocols::TQLX2VaDoRi& Node, const std::string& OwnId
     link.ConnectionType = zmt::TZMTConnectiontype::ctTCPClient;
     link.NetworkAddress = kLocal;
     link.NetworkPort = GatewayPort;
-    Node.ApplicationTypes().AppTypeByName(Node.AppTypeName(Type))->ActivateTheseConnections.GetItem(Activation)
+    Node.ApplicationTypes()
+        .AppTypeByName(Node.AppTypeName(Type))
+        ->ActivateTheseConnections.GetItem(Activation)
         ->connectionName = "GatewayCon";
     Node.MasterNetworkId = OwnId;
     Node.AddNetworkId(OwnId, Type);

@@ -47,16 +47,12 @@ private:
 TEST_F(DelayCompensationTest, TheOwnClockIsTheCounterInRoundedMilliseconds)
 {
     struct Case {
-        int64_t counts;  // nanoseconds
+        int64_t counts; // nanoseconds
         int64_t ms;
     };
     const Case cases[] = {
-        {0, 0},
-        {1'499'999, 1},
-        {1'500'000, 2},  // halves go to the even neighbour
-        {2'500'000, 2},
-        {2'500'001, 3},
-        {17'280'000'000'000'123, 17'280'000'000},  // 200 days, exact to the millisecond
+        {0, 0},         {1'499'999, 1}, {1'500'000, 2}, // halves go to the even neighbour
+        {2'500'000, 2}, {2'500'001, 3}, {17'280'000'000'000'123, 17'280'000'000}, // 200 days, exact to the millisecond
     };
     for (const Case& c : cases) {
         SetCounter(c.counts);
@@ -77,9 +73,9 @@ TEST_F(DelayCompensationTest, TheOffsetComesFromTheFirstOfTheQuickestSamples)
     EXPECT_EQ(compensation.MinHalfRoundTrip(), 99999);
     Sample(80, 50'000);
     EXPECT_EQ(compensation.Offset(), 40'040);
-    Sample(60, 60'000);  // half round trip 30: taken
-    Sample(60, 70'000);  // 30 again: not taken
-    Sample(70, 80'000);  // 35: not taken
+    Sample(60, 60'000); // half round trip 30: taken
+    Sample(60, 70'000); // 30 again: not taken
+    Sample(70, 80'000); // 35: not taken
     EXPECT_TRUE(compensation.Valid());
     EXPECT_EQ(compensation.Offset(), 60'000 - 10'000 + 30);
     EXPECT_EQ(compensation.MinHalfRoundTrip(), 30);
@@ -111,10 +107,12 @@ TEST_F(DelayCompensationTest, ALineCheckAnswerWithBadStampsIsNoSample)
         const char* response;
     };
     const Case cases[] = {
-        {"", "50000"},       {"9990", ""},      {"0", "50000"},   {"9990", "0"},
-        {"abc", "50000"},    {"9990", "5e4"},   {" 9990", "50000"}, {"9990x", "50000"},
-        {"10001", "50000"},  // sent after it came back: a negative round trip
-        {"-5", "50000"},     {"99999999999999999999", "50000"},
+        {"", "50000"},      {"9990", ""},
+        {"0", "50000"},     {"9990", "0"},
+        {"abc", "50000"},   {"9990", "5e4"},
+        {" 9990", "50000"}, {"9990x", "50000"},
+        {"10001", "50000"}, // sent after it came back: a negative round trip
+        {"-5", "50000"},    {"99999999999999999999", "50000"},
     };
     Sample(60, 60'000);
     for (const Case& c : cases) {
@@ -140,15 +138,10 @@ TEST_F(DelayCompensationTest, CatchUpCountsTheMissedStepsAndTheDelayToTheNext)
         int32_t delay;
     };
     const Case cases[] = {
-        {400, 1000, true, 2, 200},
-        {400, 1197, true, 3, 400},  // 3 ms left: that is the next step
-        {400, 1195, true, 2, 5},    // 5 ms left stay the delay
-        {400, 800, true, 2, 400},
-        {400, 390, true, 0, 10},
-        {400, 0, false, 0, 400},
-        {400, -30, false, 0, 400},
-        {0, 1000, false, 0, 0},
-        {-5, 1000, false, 0, -5},
+        {400, 1000, true, 2, 200}, {400, 1197, true, 3, 400}, // 3 ms left: that is the next step
+        {400, 1195, true, 2, 5}, // 5 ms left stay the delay
+        {400, 800, true, 2, 400},  {400, 390, true, 0, 10},   {400, 0, false, 0, 400},
+        {400, -30, false, 0, 400}, {0, 1000, false, 0, 0},    {-5, 1000, false, 0, -5},
     };
     Sample(20, 123'456);
     for (const Case& c : cases) {
@@ -184,7 +177,7 @@ TEST_F(DelayCompensationTest, ALotHasAtMostTheStepsItsPriceTakesToFallToZero)
         int32_t steps;
     };
     const Case cases[] = {
-        {1000, 10, 100}, {1005, 10, 101}, {1000, 0, 1000},         {1000, -10, 1000},
+        {1000, 10, 100}, {1005, 10, 101}, {1000, 0, 1000},           {1000, -10, 1000},
         {0, 10, 0},      {-50, 10, 0},    {INT32_MAX, 1, INT32_MAX}, {5, 10, 1},
     };
     for (const Case& c : cases)

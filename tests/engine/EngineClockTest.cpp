@@ -170,9 +170,9 @@ TEST_F(EngineClockTest, AnUpwardStepReportsThePendingReleaseBeforeTheRise)
     engine->DrukKnopChanged(32, dsReleased);
     log.clear();
     Advance(100ms);
-    EXPECT_EQ(log, (std::vector<std::string>{"out ODB;BUYER1;KVA;B7#extra;1;1000;0;UL100001000;F;1;",
-                                             "out ODB;BUYER1;KVA;B7#extra;1;1000;100;UL100001000;F;0;",
-                                             "before 1010"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"out ODB;BUYER1;KVA;B7#extra;1;1000;0;UL100001000;F;1;",
+                                        "out ODB;BUYER1;KVA;B7#extra;1;1000;100;UL100001000;F;0;", "before 1010"}));
     EXPECT_EQ(engine->AuctionParameters().Price, 1010);
     EXPECT_EQ(engine->AuctionParameters().MsgIdentification, "UL100001010");
 }

@@ -28,8 +28,7 @@ inline std::ostream& operator<<(std::ostream& out, const SentCopy& s) { return o
 // go out over the link "GatewayCon" (id 2), which has no port, and are recorded as framed.
 class RoleFixture : public ::testing::Test {
 protected:
-    RoleFixture(engine::TEngineRole Role, const std::string& Own, protocols::TApplicationTypeIndex OwnType)
-        : own(Own)
+    RoleFixture(engine::TEngineRole Role, const std::string& Own, protocols::TApplicationTypeIndex OwnType) : own(Own)
     {
         manager->LeaveWaitMs = 0;
         for (const auto& connection : manager->Connections()) connection->NetworkPort = 0;

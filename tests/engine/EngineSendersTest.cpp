@@ -40,13 +40,11 @@ TEST_F(EngineSendersTest, EachSenderFramesItsValuesInPartOrder)
          "ODBS;BUYER1;KVA;2;KVA-1,KVA-2;"},
         {[&](TOmhoogDraaiEngine& e) { e.SendRealTimeLogging(g, "KVA", "@", "D1", 1, 5, false, "K"); },
          "ODRT;BUYER1;KVA;@;D1;1;5;F;K;"},
-        {[&](TOmhoogDraaiEngine& e) { e.SendFourchettes(g, "KVA", "100/1*500/5*"); },
-         "ODF;BUYER1;KVA;100/1*500/5*;"},
+        {[&](TOmhoogDraaiEngine& e) { e.SendFourchettes(g, "KVA", "100/1*500/5*"); }, "ODF;BUYER1;KVA;100/1*500/5*;"},
         // Auction by name reaches the first of its two parts; the second keeps its empty value.
         {[&](TOmhoogDraaiEngine& e) { e.SendDrukkendeKopers(g, "KVA", 3, 4, "L"); }, "ODDK;BUYER1;KVA;3;4;;L;"},
-        {[&](TOmhoogDraaiEngine& e) { e.SendGeneralMessage(g, "KVA", "a;b", 0, 1230); },
-         "OGM;BUYER1;KVA;a\x10\xC9"
-         "b;0;1230;"},
+        {[&](TOmhoogDraaiEngine& e) { e.SendGeneralMessage(g, "KVA", "a;b", 0, 1230); }, "OGM;BUYER1;KVA;a\x10\xC9"
+                                                                                         "b;0;1230;"},
         {[&](TOmhoogDraaiEngine& e) { e.SendBuyerCount(g, "KVA", 17); }, "OBC;BUYER1;KVA;17;"},
         {[&](TOmhoogDraaiEngine& e) { e.SendBuyerLineCheck(g, "CL1", "B1", 41); }, "OLC;CL1;B1;41;1000;"},
         {[&](TOmhoogDraaiEngine& e) { e.SendBuyerLineCheckAnswer(g, "CL1", "B1", 41, "990"); },

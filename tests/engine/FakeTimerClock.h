@@ -63,8 +63,9 @@ public:
         for (int i = 0; i < 50'000; ++i) {
             {
                 const std::lock_guard lock(mutex_);
-                const auto ahead = std::count_if(sleepers_.begin(), sleepers_.end(),
-                                                 [&](const Sleeper& s) { return s.since == advances_ && s.deadline > now_; });
+                const auto ahead = std::count_if(sleepers_.begin(), sleepers_.end(), [&](const Sleeper& s) {
+                    return s.since == advances_ && s.deadline > now_;
+                });
                 if (ahead == Count) return;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(100));

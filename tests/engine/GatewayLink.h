@@ -135,8 +135,8 @@ private:
     {
         DefineTableGroup(*gateway);
         gateway->MessageGroupByName("OmhoogDraaiGroup")->OnDataIn =
-            [this](int32_t, const std::string& sender, const std::string&, const std::string& text,
-                   const std::string&, uint16_t, bool& handled) {
+            [this](int32_t, const std::string& sender, const std::string&, const std::string& text, const std::string&,
+                   uint16_t, bool& handled) {
                 arrived.push_back({sender, text});
                 handled = true;
             };

@@ -59,7 +59,7 @@ protected:
         ASSERT_EQ(engine->AuctionParameters().MsgIdentification, "UL100001000");
         for (const std::string buyer : {"17#a", "23#b"})
             Receive("ODB;KVA-" + buyer.substr(0, 2) + ";KVA;" + buyer + ";1;1000;" + ReleaseTime + ";UL100001000;F;1;",
-                         "KVA-17");
+                    "KVA-17");
         Receive("ODZ;2201C01;KVA;1000;0;0;UL100001000;;", "2201C01");
         Run(100ms);
         ASSERT_EQ(engine->AuctionParameters().MsgIdentification, "UL100001010");
@@ -95,10 +95,9 @@ TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepChangesNothing)
     start.salesType = "D";
     FromClock(start);
     Forget();
-    for (const char* stale : {"ODB;KVA-31;KVA;31#c;1;990;0;DL100000990;T;1;",
-                              "ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;",
-                              "ODB;KVA-17;KVA;17#a;1;995;0;DL200000995;T;1;",
-                              "ODZ;2201C01;KVA;990;3;0;DL100000990;17;"}) {
+    for (const char* stale :
+         {"ODB;KVA-31;KVA;31#c;1;990;0;DL100000990;T;1;", "ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;",
+          "ODB;KVA-17;KVA;17#a;1;995;0;DL200000995;T;1;", "ODZ;2201C01;KVA;990;3;0;DL100000990;17;"}) {
         Receive(stale, "KVA-17");
         EXPECT_TRUE(sent.empty()) << stale;
     }
@@ -132,8 +131,8 @@ TEST_F(GatewayRole, ADecidingStepWithoutACandidateLeavesTheLotToTheInitialBuyer)
         return 0;
     };
     RunUpwardWithBothPressingAt1000("-5");
-    for (const char* report : {"ODB;KVA-17;KVA;;0;1010;0;UL100001010;F;1;",
-                               "ODB;KVA-23;KVA;;0;1010;0;UL100001010;F;1;", "ODZ;2201C01;KVA;1010;0;0;UL100001010;;"})
+    for (const char* report : {"ODB;KVA-17;KVA;;0;1010;0;UL100001010;F;1;", "ODB;KVA-23;KVA;;0;1010;0;UL100001010;F;1;",
+                               "ODZ;2201C01;KVA;1010;0;0;UL100001010;;"})
         Receive(report, "KVA-17");
     const TAuctionParameters& p = engine->AuctionParameters();
     EXPECT_EQ(p.Mode, ksStopped);
@@ -181,12 +180,11 @@ TEST_F(GatewayRole, TwoCandidatesThatCannotBeToldApartAreDrawn)
     };
     std::string winner;
     engine->OnWinnaar = [&](const std::string&, const std::string&, const std::string& cluster,
-                            const std::string& buyer, int32_t price, int32_t, int32_t) {
-        winner = cluster + " " + buyer + " " + std::to_string(price);
-    };
+                            const std::string& buyer, int32_t price, int32_t,
+                            int32_t) { winner = cluster + " " + buyer + " " + std::to_string(price); };
     RunUpwardWithBothPressingAt1000("0");
-    for (const char* report : {"ODB;KVA-17;KVA;;0;1010;0;UL100001010;F;1;",
-                               "ODB;KVA-23;KVA;;0;1010;0;UL100001010;F;1;", "ODZ;2201C01;KVA;1010;0;0;UL100001010;;"})
+    for (const char* report : {"ODB;KVA-17;KVA;;0;1010;0;UL100001010;F;1;", "ODB;KVA-23;KVA;;0;1010;0;UL100001010;F;1;",
+                               "ODZ;2201C01;KVA;1010;0;0;UL100001010;;"})
         Receive(report, "KVA-17");
     EXPECT_EQ(winner, "KVA-23 23#b 1000");
     EXPECT_EQ(engine->AuctionParameters().BuyerCluster, "KVA-23");
@@ -234,8 +232,9 @@ TEST_F(GatewayRole, TheOwnerMayFreeTheGatewayInsideItsWinnerEvent)
         winner = cluster + " " + buyer + " " + std::to_string(price);
         engine.reset();
     };
-    for (const char* report : {"ODB;KVA-17;KVA;;0;1010;0;UL100001010;F;1;",
-                               "ODB;KVA-23;KVA;23#b;1;1010;0;UL100001010;F;1;", "ODZ;2201C01;KVA;1010;0;0;UL100001010;;"})
+    for (const char* report :
+         {"ODB;KVA-17;KVA;;0;1010;0;UL100001010;F;1;", "ODB;KVA-23;KVA;23#b;1;1010;0;UL100001010;F;1;",
+          "ODZ;2201C01;KVA;1010;0;0;UL100001010;;"})
         Receive(report, "KVA-17");
     EXPECT_EQ(winner, "KVA-23 23#b 1010");
     EXPECT_EQ(engine, nullptr);
@@ -265,7 +264,8 @@ TEST_F(GatewayRole, WhatTheGatewayRelaysAndToWhom)
         {"AUCTION", "ODBS;AUCTION;KVA;1;17;", {"KVA-17 ODBS;2201GE01;KVA;1;17;"}},
         // A buyer number alone is completed with the extra data the buyer reports.
         {"AUCTION", "ODW;AUCTION;KVA;L7;X;23;1000;1;", both("ODW;2201GE01;KVA;L7;;23#b;0;0;")},
-        {"KVA-17", "OLC;KVA-17;17#a;5;12345;",
+        {"KVA-17",
+         "OLC;KVA-17;17#a;5;12345;",
          {"KVA-17 OLCA;KVA-17;17#a;5;12345;" + std::to_string(engine->Compensation().NowMs()) + ";"}},
     };
     for (const Case& c : cases) {

@@ -19,14 +19,13 @@ TEST_F(CountsTest, TheHallCountsWithItsPressersAndItsActiveBuyerOnlyWithinIt)
         std::size_t candidates;
     };
     const Case cases[] = {
-        {3, "", 4, 2},    // the hall's three and the remote buyer
-        {3, "K1", 3, 1},  // the remote buyer is the hall's active buyer: counted within the hall
-        {3, "K2", 4, 2},
-        {0, "", 1, 1},    // the hall does not press
-        {-2, "", 0, 0},   // a negative hall total counts nobody
+        {3, "", 4, 2}, // the hall's three and the remote buyer
+        {3, "K1", 3, 1}, // the remote buyer is the hall's active buyer: counted within the hall
+        {3, "K2", 4, 2}, {0, "", 1, 1}, // the hall does not press
+        {-2, "", 0, 0}, // a negative hall total counts nobody
     };
     for (const Case& c : cases) {
-        SendHall(key, 0);  // no active buyer left over from the case before
+        SendHall(key, 0); // no active buyer left over from the case before
         Buyer("N1", "K1");
         Send({.id = "N1", .key = key});
         SendHall(key, c.hallTotal, c.hallActive);
@@ -47,7 +46,7 @@ TEST_F(CountsTest, ExcludedAndReleasedBuyersAndOtherStepsDoNotCount)
     Send({.id = "N1", .key = key});
     Send({.id = "N2", .key = key});
     Send({.id = "N3", .key = key, .button = dsReleasedAll});
-    Send({.id = "N4", .key = Key("1234", 100)});  // a step not in the ring
+    Send({.id = "N4", .key = Key("1234", 100)}); // a step not in the ring
     TKandidaten candidates;
     EXPECT_EQ(lijst.CountDrukkendeKopers(step, candidates), 1);
     EXPECT_EQ(candidates, TKandidaten{lijst.FindKoper("N1")});

@@ -71,7 +71,10 @@ protected:
     // The hall's own report of a step, with its number of pressers.
     void SendHall(const std::string& key, int32_t total, const std::string& actieve = "")
     {
-        Send({.id = std::string(ZaalKoperID), .key = key, .button = total > 0 ? dsPressed : dsReleased, .total = total,
+        Send({.id = std::string(ZaalKoperID),
+              .key = key,
+              .button = total > 0 ? dsPressed : dsReleased,
+              .total = total,
               .actieve = actieve});
     }
 

@@ -166,8 +166,12 @@ TEST(SplitBuyerID, AtTheFirstHashOrAllOfItIsTheCode)
         const char* extra;
     };
     const Case cases[] = {
-        {"123#Dupont", "123", "Dupont"}, {"123#a#b", "123", "a#b"}, {"123", "123", ""},
-        {"#x", "", "x"},                 {"", "", ""},              {"123#", "123", ""},
+        {"123#Dupont", "123", "Dupont"},
+        {"123#a#b", "123", "a#b"},
+        {"123", "123", ""},
+        {"#x", "", "x"},
+        {"", "", ""},
+        {"123#", "123", ""},
     };
     for (const Case& c : cases) {
         const TBuyerID id = SplitBuyerID(c.buyerID);

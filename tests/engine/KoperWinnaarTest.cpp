@@ -39,11 +39,9 @@ TEST_F(WinnaarTest, ByReleaseTimeAPresserThatNeverReleasedWinsElseTheLongestHold
         const char* winner;
     };
     const Case cases[] = {
-        {{50, 0, 80}, "N2"},   // the one that never released, whatever the others' values
-        {{0, 900, 80}, "N1"},
-        {{30, 80, 80}, "N2"},  // the longest hold; the earlier on a tie
-        {{80, 30, -1}, "N1"},
-        {{-1, -1, 20}, "N3"},  // a single presser
+        {{50, 0, 80}, "N2"}, // the one that never released, whatever the others' values
+        {{0, 900, 80}, "N1"}, {{30, 80, 80}, "N2"}, // the longest hold; the earlier on a tie
+        {{80, 30, -1}, "N1"}, {{-1, -1, 20}, "N3"}, // a single presser
     };
     int index = 1;
     for (const Case& c : cases) {
@@ -85,7 +83,7 @@ TEST_F(WinnaarTest, OneBuyerPressingAtTheNextStepWinsTheDraw)
     Presses(2, {-1, 0, -1});
     lijst.Draw = [](int) { return 0; };
     EXPECT_EQ(Winner(1), "N2");
-    Presses(2, {0, -1, -1});  // two at the next step: the draw decides again
+    Presses(2, {0, -1, -1}); // two at the next step: the draw decides again
     EXPECT_EQ(Winner(1), "N1");
 }
 

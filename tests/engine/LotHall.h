@@ -84,7 +84,10 @@ protected:
     }
 
     // Moves time on by By, one timer deadline after the other.
-    void RunFor(std::chrono::milliseconds By) { clock.RunFor(By, [this] { Quiet(); }); }
+    void RunFor(std::chrono::milliseconds By)
+    {
+        clock.RunFor(By, [this] { Quiet(); });
+    }
 
     // Until every message sent has been handled where it went.
     void Quiet()

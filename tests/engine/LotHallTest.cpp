@@ -98,8 +98,8 @@ TEST_F(TwoBuyers, TwoPressersInSalesTypeDMRunUpwardAndTheLastPresserWins)
     // The upward run told the hall how many pressed.
     EXPECT_TRUE(counts.contains("2 at home, 0 in the hall"));
     // With two pressers the third ball is not shown: the clock turns upward at once.
-    EXPECT_EQ(phases, (std::vector<std::string>{"direction 1 at 1000", "direction 0 at 990", "wait 1 at 990",
-                                                "balls 1", "balls 2", "direction 2 at 990", "balls 0"}));
+    EXPECT_EQ(phases, (std::vector<std::string>{"direction 1 at 1000", "direction 0 at 990", "wait 1 at 990", "balls 1",
+                                                "balls 2", "direction 2 at 990", "balls 0"}));
 }
 
 TEST_F(TwoBuyers, NoPressDownToAMinimumOfZeroEndsWithMinPrice)
@@ -131,7 +131,7 @@ TEST_F(TwoBuyers, ABlockedBuyersLotRequestIsAnsweredWithItsBlockBeforeTheLot)
     StartLot(Lot("DM"));
     std::vector<std::string> events;
     Buyer(0).OnOmhoogDraaiBlockStatus = [&](const std::string&, const std::string&, int32_t mode,
-                                             const std::string& koper) {
+                                            const std::string& koper) {
         events.push_back("block " + std::to_string(mode) + " " + koper);
     };
     Buyer(0).OnOmhoogDraaiLot = [&](const std::string&, const std::string&, const std::string& lot,

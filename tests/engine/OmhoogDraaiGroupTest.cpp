@@ -46,9 +46,9 @@ TEST_F(OmhoogDraaiGroupTest, DefinesTheGroupAsTheTableReads)
 TEST(TriggerIndexTest, NumbersTheTriggersExactly)
 {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"ODB", 1},   {"ODZ", 2},   {"ODS", 3},  {"ODW", 4},  {"ODL", 5},   {"ODT", 6},  {"ODC", 7},
-        {"ODN", 8},   {"ODBS", 9},  {"ODRT", 10}, {"ODRS", 11}, {"ODF", 12}, {"ODDK", 13}, {"OGM", 14},
-        {"OBC", 15},  {"OLC", 16},  {"OLCA", 17}, {"ods", 0},  {"ODS ", 0}, {"", 0},      {"LI", 0}};
+        {"ODB", 1},  {"ODZ", 2},  {"ODS", 3},   {"ODW", 4},   {"ODL", 5},  {"ODT", 6},   {"ODC", 7},
+        {"ODN", 8},  {"ODBS", 9}, {"ODRT", 10}, {"ODRS", 11}, {"ODF", 12}, {"ODDK", 13}, {"OGM", 14},
+        {"OBC", 15}, {"OLC", 16}, {"OLCA", 17}, {"ods", 0},   {"ODS ", 0}, {"", 0},      {"LI", 0}};
     for (const auto& [trigger, index] : cases) EXPECT_EQ(TriggerIndex(trigger), index) << trigger;
 }
 
@@ -73,7 +73,9 @@ TEST_F(OmhoogDraaiGroupTest, DispatchesByTheExactTrigger)
 {
     std::vector<std::string> lots;
     engine->OnOmhoogDraaiLot = [&](const std::string& sender, const std::string& auction, const std::string& lot,
-                                   const std::string& data) { lots.push_back(sender + "|" + auction + "|" + lot + "|" + data); };
+                                   const std::string& data) {
+        lots.push_back(sender + "|" + auction + "|" + lot + "|" + data);
+    };
     Receive("odl;GW;KVA;12;data;");
     EXPECT_TRUE(lots.empty());
     Receive("ODL;GW;KVA;12;data;");
@@ -108,8 +110,9 @@ TEST_F(OmhoogDraaiGroupTest, ActsOnlyOnFramesOfRegisteredPeers)
 TEST_F(OmhoogDraaiGroupTest, AddSendRouteKeepsOneRoutePerConnectionAndType)
 {
     const auto routes = [&]() -> int {
-        const zmt::TZMTMessageRoutingInfo* routing =
-            manager->ApplicationTypes().AppTypeByName("InternetBuyer")->MessageRouting.RoutingByGroup("OmhoogDraaiGroup");
+        const zmt::TZMTMessageRoutingInfo* routing = manager->ApplicationTypes()
+                                                         .AppTypeByName("InternetBuyer")
+                                                         ->MessageRouting.RoutingByGroup("OmhoogDraaiGroup");
         return routing ? routing->SendRoutes.Count() : -1;
     };
     engine->AddSendRoute(7, "InternetBuyer", "GEngine");
@@ -156,7 +159,8 @@ TEST_F(OmhoogDraaiGroupTest, ARouteWithoutConnectionTakesThePreviousOne)
     }
     engine->SendClockStatus(kGatewayId, "KVA", true);
     EXPECT_EQ(sent, (std::vector<SentCopy>{{2, "ODC;BUYER1;KVA;T;"}, {2, "ODC;BUYER1;KVA;T;"}}));
-    EXPECT_EQ(std::ranges::count_if(errors, [](const std::string& e) { return e.find("Connection = nil") != e.npos; }), 1);
+    EXPECT_EQ(std::ranges::count_if(errors, [](const std::string& e) { return e.find("Connection = nil") != e.npos; }),
+              1);
 }
 
 TEST(MessageManagerCheckTest, EverySenderAndInitNeedAManager)
@@ -188,12 +192,14 @@ TEST_F(OmhoogDraaiGroupTest, TheRemoteBuyersHandlersRaiseTheirEvents)
     std::vector<std::string> raised;
     const auto join = [&raised](auto&&... values) {
         std::string text;
-        ((text += [](const auto& v) {
-             if constexpr (std::is_convertible_v<decltype(v), std::string>)
-                 return std::string(v);
-             else
-                 return std::to_string(v);
-         }(values) + "|"),
+        ((text +=
+          [](const auto& v) {
+              if constexpr (std::is_convertible_v<decltype(v), std::string>)
+                  return std::string(v);
+              else
+                  return std::to_string(v);
+          }(values) +
+          "|"),
          ...);
         raised.push_back(text);
     };

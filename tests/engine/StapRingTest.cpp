@@ -45,14 +45,14 @@ TEST_F(StapRingTest, RingSizeFollowsBadQualityTimeAndPeriod)
         int secondCount;
     };
     const Case cases[] = {
-        {500, 100, 11, 6},       // a = 5
-        {499, 100, 9, 5},        // a = 4: whole periods only
-        {200, 100, 5, 3},        // the smallest ring
-        {0, 100, 5, 2},          // a = 0: both at their lower limits
-        {-500, 100, 5, 2},       // a negative a as well
-        {10'000, 10, 100, 100},  // a = 1000: both at their upper limits
-        {INT_MAX, 1, 100, 100},  // 2a + 1 would overflow
-        {490, 10, 99, 50},       // just under the upper limit
+        {500, 100, 11, 6}, // a = 5
+        {499, 100, 9, 5}, // a = 4: whole periods only
+        {200, 100, 5, 3}, // the smallest ring
+        {0, 100, 5, 2}, // a = 0: both at their lower limits
+        {-500, 100, 5, 2}, // a negative a as well
+        {10'000, 10, 100, 100}, // a = 1000: both at their upper limits
+        {INT_MAX, 1, 100, 100}, // 2a + 1 would overflow
+        {490, 10, 99, 50}, // just under the upper limit
     };
     for (const Case& c : cases) {
         SetStapRingFromPeriod(c.badQualityTime, c.period);
@@ -67,7 +67,7 @@ TEST_F(StapRingTest, TheListSizesTheRingFromItsBadQualityTimeAndTakesThePeriod)
     lijst.SizeStepRing(40);
     EXPECT_EQ(RingSize(), 25);
     EXPECT_EQ(lijst.StepPeriod, 40);
-    lijst.SizeStepRing(1000);  // a = 0: clamped to the smallest ring
+    lijst.SizeStepRing(1000); // a = 0: clamped to the smallest ring
     EXPECT_EQ(RingSize(), 5);
     EXPECT_EQ(lijst.StepPeriod, 1000);
 }
@@ -93,7 +93,7 @@ TEST_F(StapRingTest, SettingsAreLimitedWhenSetDirectly)
 
 TEST_F(StapRingTest, MovingStopsAtTheEndsOfTheRing)
 {
-    Steps(3);  // newest 3, oldest 4
+    Steps(3); // newest 3, oldest 4
     struct Case {
         int from;
         bool forward;
@@ -102,16 +102,13 @@ TEST_F(StapRingTest, MovingStopsAtTheEndsOfTheRing)
         bool moved;
     };
     const Case cases[] = {
-        {3, true, 3, true, false},   // at the newest: stays
-        {2, true, 3, true, true},    // onto the newest
-        {1, true, 2, false, true},
-        {4, true, 0, false, true},   // forward past the ring's end
-        {4, false, 4, true, false},  // at the oldest: stays and answers false
-        {0, false, 4, true, true},   // back past 0 onto the oldest
-        {2, false, 1, false, true},
-        {-1, true, -1, true, false},  // outside 0..99: no move in either direction
-        {100, false, 100, true, false},
-        {INT_MAX, true, INT_MAX, true, false},
+        {3, true, 3, true, false}, // at the newest: stays
+        {2, true, 3, true, true}, // onto the newest
+        {1, true, 2, false, true},      {4, true, 0, false, true}, // forward past the ring's end
+        {4, false, 4, true, false}, // at the oldest: stays and answers false
+        {0, false, 4, true, true}, // back past 0 onto the oldest
+        {2, false, 1, false, true},     {-1, true, -1, true, false}, // outside 0..99: no move in either direction
+        {100, false, 100, true, false}, {INT_MAX, true, INT_MAX, true, false},
     };
     for (const Case& c : cases) {
         int index = c.from;
@@ -136,7 +133,7 @@ TEST_F(StapRingTest, StapIndexFindsTheFirstEqualKeyWithinTheRing)
     EXPECT_EQ(lijst.StapIndex(Key("1234", 101)), 2) << "entry 3 holds the key as well";
     EXPECT_EQ(lijst.StapIndex(Key("1234", 106)), 7);
     EXPECT_EQ(lijst.StapIndex(Key("1234", 999)), -1);
-    EXPECT_EQ(lijst.StapIndex(Key("1234", 106, 'D')), -1);  // exact: the direction counts
+    EXPECT_EQ(lijst.StapIndex(Key("1234", 106, 'D')), -1); // exact: the direction counts
     // A shrunken ring no longer searches the entries behind it.
     SetStapRingSettings({5, 2});
     EXPECT_EQ(lijst.StapIndex(Key("1234", 106)), -1);
@@ -212,7 +209,7 @@ TEST_F(StapRingTest, SettingHuidigeStapMovesTheOldestWithItAndKeepsTheKeys)
     EXPECT_EQ(lijst.Stappen()[4].MsgIdentification, Key("1234", 103));
     lijst.SetHuidigeStap(4);
     EXPECT_EQ(lijst.OudsteStap(), 0);
-    EXPECT_EQ(lijst.NewStap(Key("1234", 200)), 0);  // the ring goes on from the set step
+    EXPECT_EQ(lijst.NewStap(Key("1234", 200)), 0); // the ring goes on from the set step
     for (int index : {-1, 100}) {
         lijst.SetHuidigeStap(index);
         EXPECT_EQ(lijst.HuidigeStap(), 0);

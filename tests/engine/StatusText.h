@@ -29,9 +29,10 @@ struct Status {
     std::string Text() const
     {
         const auto n = [](int v) { return std::to_string(v) + ";"; };
-        return "ODS;" + sender + ";;KVA;" + lot + ";" + n(price) + "0;" + n(currency) + n(mode) + n(direction) + salesType +
-               ";" + n(minPrice) + n(stepSize) + n(clockSpeed) + n(minimumIndication) + n(salesTypeInterval) +
-               n(snapProtection) + n(salesPriceInterval) + buyerNo + ";" + buyerCluster + ";0;0;" + timeStamp + ";";
+        return "ODS;" + sender + ";;KVA;" + lot + ";" + n(price) + "0;" + n(currency) + n(mode) + n(direction) +
+               salesType + ";" + n(minPrice) + n(stepSize) + n(clockSpeed) + n(minimumIndication) +
+               n(salesTypeInterval) + n(snapProtection) + n(salesPriceInterval) + buyerNo + ";" + buyerCluster +
+               ";0;0;" + timeStamp + ";";
     }
 };
 

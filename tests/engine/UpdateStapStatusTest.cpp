@@ -23,7 +23,12 @@ TEST_F(UpdateStapStatusTest, StoresTheReportInTheBuyersCellAndTellsIt)
     lijst.OnStapStatus = [&](const std::string& id, int slot, const TKoperStapStatus& cell) {
         told.emplace_back(id, slot, cell);
     };
-    Send({.id = "N1", .key = Key("1234", 110), .button = dspressedAll, .release = 35, .total = 1, .actieve = "A",
+    Send({.id = "N1",
+          .key = Key("1234", 110),
+          .button = dspressedAll,
+          .release = 35,
+          .total = 1,
+          .actieve = "A",
           .prijs = 110});
 
     const TKoperStapStatus& cell = CellOf("N1", step);
@@ -55,7 +60,7 @@ TEST_F(UpdateStapStatusTest, AReportFromAnUnknownBuyerIsIgnored)
 
 TEST_F(UpdateStapStatusTest, TheLotOfAReportDecidesOnlyForStepsOutsideTheRing)
 {
-    lijst.NewStap(Key("7777", 100));  // a step of another lot, still in the ring
+    lijst.NewStap(Key("7777", 100)); // a step of another lot, still in the ring
     lijst.NewStap(Key("1234", 120));
     struct Case {
         const char* what;
@@ -70,7 +75,7 @@ TEST_F(UpdateStapStatusTest, TheLotOfAReportDecidesOnlyForStepsOutsideTheRing)
     };
     for (const Case& c : cases) {
         TkoperInfo& koper = Buyer("N1", "K1");
-        Send({.id = "N1", .key = Key("1234", 120)});  // takes part in the current lot
+        Send({.id = "N1", .key = Key("1234", 120)}); // takes part in the current lot
         Send({.id = "N1", .key = c.key, .prijs = 77});
         const int index = lijst.StapIndex(c.key);
         EXPECT_EQ(index >= 0 && CellOf("N1", index).MsgIdentification == c.key, c.stored) << c.what;
@@ -89,9 +94,9 @@ TEST_F(UpdateStapStatusTest, AnExcludedBuyerCountsOnlyWhenItReportsInTime)
         bool stored;
     };
     const Case cases[] = {
-        {700, 600, false},  // more than BadQualityTime (500) after the period: stays late
-        {600, 500, true},   // exactly BadQualityTime is in time
-        {50, -50, true},    // within the step's own period
+        {700, 600, false}, // more than BadQualityTime (500) after the period: stays late
+        {600, 500, true}, // exactly BadQualityTime is in time
+        {50, -50, true}, // within the step's own period
     };
     for (const Case& c : cases) {
         lijst.ClearStappen();
@@ -136,9 +141,9 @@ TEST_F(UpdateStapStatusTest, OnlyTheFirstReportOfAStepIsJudgedForItsDelay)
         lijst.ClearStappen();
         lijst.NewStap(key);
         TkoperInfo& koper = Buyer("N1", "K1");
-        Send({.id = "N1", .key = key, .button = dsReleased});  // in time
+        Send({.id = "N1", .key = key, .button = dsReleased}); // in time
         AdvanceMs(800);
-        Send({.id = "N1", .key = key});  // a further report of the step: measured, not judged
+        Send({.id = "N1", .key = key}); // a further report of the step: measured, not judged
         EXPECT_EQ(koper.Delay, 700) << c.what;
         EXPECT_FALSE(koper.BadQuality) << c.what;
 
@@ -183,7 +188,7 @@ TEST_F(UpdateStapStatusTest, TheCancelledPressIsNoFirstReportAndSoNotJudged)
     lijst.StepPeriod = 100;
     Buyer("N1", "K1");
     TkoperInfo& second = Buyer("N2", "K1");
-    Send({.id = "N2", .key = Key("1234", 100), .button = dsReleased});  // takes part in the lot
+    Send({.id = "N2", .key = Key("1234", 100), .button = dsReleased}); // takes part in the lot
     Send({.id = "N1", .key = Key("1234", 110)});
     AdvanceMs(900);
     Send({.id = "N2", .key = Key("1234", 110)});

@@ -18,7 +18,7 @@ public:
     // Listens on Address at a port of the system's choice; each buyer socket it accepts is
     // linked to the house at Address:HousePort, from 127.0.0.1 (where the house knows the buyer).
     FaultRelay(const std::string& Address, uint16_t HousePort)
-        : address_(QString::fromStdString(Address)), housePort_(HousePort)
+            : address_(QString::fromStdString(Address)), housePort_(HousePort)
     {
         listener_.setProxy(QNetworkProxy::NoProxy);
         listener_.listen(address_, 0);

@@ -29,8 +29,7 @@ const Garbage kGarbage[] = {
     // Cut before its end byte: the next frame's bytes run into it until an end byte comes.
     {"a frame without an end", [](const std::string& Frame) { return Frame.substr(0, Frame.size() / 2); }},
     // Held up to the link's bound, then dropped: what the buyer holds stays bounded.
-    {"10 MB without an end byte", [](const std::string&) { return std::string(10 << 20, 'A'); },
-     "Unfinished frame of"},
+    {"10 MB without an end byte", [](const std::string&) { return std::string(10 << 20, 'A'); }, "Unfinished frame of"},
     {"a bad check byte",
      [](const std::string& Frame) {
          std::string bad = Frame;

@@ -27,8 +27,8 @@ class HouseKlokFixture : public ::testing::Test, protected InMemorySettings, pro
 protected:
     // Lots of 20 steps of 20 ms, 30 ms apart.
     HouseKlokFixture()
-        : KlokModuleRig(settings, managerStore.get(), SetOneBuyer),
-          house(OneBuyerHouse(OneClockLots(20, 20, 30), houseOut, &houseLog, houseErrors))
+            : KlokModuleRig(settings, managerStore.get(), SetOneBuyer),
+              house(OneBuyerHouse(OneClockLots(20, 20, 30), houseOut, &houseLog, houseErrors))
     {
         serverRelay.emplace("127.0.0.1", house->ServerLink().ListeningPort());
         gatewayRelay.emplace(house->GatewayLink(0).Address(), house->GatewayLink(0).ListeningPort());
@@ -68,7 +68,10 @@ protected:
     {
         return ProcessEventsUntil([&] { return Engine().AuctionParameters().Mode == engine::ksRunning; }, TimeoutMs);
     }
-    void Idle(int Ms) { ProcessEventsUntil([] { return false; }, Ms); }
+    void Idle(int Ms)
+    {
+        ProcessEventsUntil([] { return false; }, Ms);
+    }
 
     std::string Errors() const
     {

@@ -72,15 +72,9 @@ TEST_F(LinkFaultsTest, APressOnAWholeLinkBuysTheLot)
 // The house answers a buyer only on the socket the buyer announced itself on, and the buyer does
 // not announce itself again: whether the server link comes back or not, three missed answers end
 // the session once, with the warning.
-TEST_F(LinkFaultsTest, TheServerLinkDroppedForGoodEndsTheSessionOnceWithTheWarning)
-{
-    DropServerLink(false);
-}
+TEST_F(LinkFaultsTest, TheServerLinkDroppedForGoodEndsTheSessionOnceWithTheWarning) { DropServerLink(false); }
 
-TEST_F(LinkFaultsTest, TheServerLinkDroppedAndRestoredEndsTheSessionOnceWithTheWarning)
-{
-    DropServerLink(true);
-}
+TEST_F(LinkFaultsTest, TheServerLinkDroppedAndRestoredEndsTheSessionOnceWithTheWarning) { DropServerLink(true); }
 
 // The link stays, the answers stop: the same end, with the warning alone.
 TEST_F(LinkFaultsTest, MissedCheckAliveAnswersEndTheSessionWithTheWarningAlone)
@@ -128,7 +122,11 @@ TEST_F(LinkFaultsTest, ALineCheckAnswerThatNeverComesShowsTheLineAsBad)
     for (const bool answered : {true, false}) {
         SCOPED_TRACE(answered ? "answered" : "never answered");
         if (!answered) {
-            house->GatewayLink(0).Component().MessageGroups().GroupByTrigger("OLC")->Messages.ItemByTrigger("OLC")
+            house->GatewayLink(0)
+                .Component()
+                .MessageGroups()
+                .GroupByTrigger("OLC")
+                ->Messages.ItemByTrigger("OLC")
                 ->Ontrigger = nullptr;
         }
         const std::size_t before = errors.size();

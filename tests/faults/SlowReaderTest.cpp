@@ -33,13 +33,15 @@ TEST_F(SlowReaderTest, AFullGatewayLinkNeitherBlocksNorGrows)
     QObject::connect(&turns, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTurn.restart()); });
     turns.start(5);
     int presses = 0;
-    const bool full = ProcessEventsUntil([&] {
-        for (int i = 0; i < 200; ++i, ++presses) {
-            Engine().DrukKnopChanged(32, engine::dsPressed);
-            Engine().DrukKnopChanged(32, engine::dsReleased);
-        }
-        return SawError("Frame not sent: the socket stayed full");
-    }, 20000);
+    const bool full = ProcessEventsUntil(
+        [&] {
+            for (int i = 0; i < 200; ++i, ++presses) {
+                Engine().DrukKnopChanged(32, engine::dsPressed);
+                Engine().DrukKnopChanged(32, engine::dsReleased);
+            }
+            return SawError("Frame not sent: the socket stayed full");
+        },
+        20000);
 
     ASSERT_TRUE(full) << presses << " presses\n" << Errors();
     EXPECT_LT(longestGapMs, 1000);

@@ -6,8 +6,8 @@
 #include "platform/MonotonicClock.h"
 #include "platform/RegistryStore.h"
 #include "platform/UdpPort.h"
-#include "tests/support/ProcessEvents.h"
 #include "tests/support/LogLine.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -438,7 +438,7 @@ TEST_F(AutomaticResendTest, AMessageGoesOutThreeTimesWithOneGlobalSerialAndArriv
 
     ASSERT_EQ(sentFrames.size(), 3u);
     const std::vector<std::pair<int32_t, int32_t>> serials = {Serials(sentFrames[0]), Serials(sentFrames[1]),
-                                                               Serials(sentFrames[2])};
+                                                              Serials(sentFrames[2])};
     EXPECT_EQ(serials, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {1, 1}, {1, 2}}));
     ASSERT_TRUE(ProcessEventsUntil([this] { return framesIn == 3; }));
     EXPECT_EQ(delivered, 1);
@@ -491,8 +491,8 @@ TEST_F(CertifiedMessagingTest, TheGapCheckReportsGapsAndLateMessagesAndTakesLowS
                 EXPECT_TRUE(errors.empty());
                 continue;
             }
-            const std::string text = "PEER->OWN CONN " + std::to_string(step.connection) + step.report +
-                                     " MSGDATA Bid:12;";
+            const std::string text =
+                "PEER->OWN CONN " + std::to_string(step.connection) + step.report + " MSGDATA Bid:12;";
             EXPECT_EQ(errors, (std::vector<LogLine>{{TZMTDataDirection::ddIntern, "10.0.0.7", 4711, text}}));
         }
     }
@@ -580,8 +580,9 @@ TEST_F(DuplicateReceiptTest, ACopyIsDroppedOnlyWhereTheDefinitionAsksForTheTest)
         TZMTApplicationDataInfo& sender = RegisterSender("PEER");
         Settings().AutoResendonUniCast = c.autoUnicast;
         Settings().AutoResendOnMultiCast = c.autoMulticast;
-        const TZMTConnectionInfo& connection =
-            c.type == ctUDPUnicast ? unicast : c.type == ctMultiCast ? multicast : tcp;
+        const TZMTConnectionInfo& connection = c.type == ctUDPUnicast  ? unicast
+                                               : c.type == ctMultiCast ? multicast
+                                                                       : tcp;
         const TZMTMessageStruc m = From(c.knownSender ? "PEER" : "", 8, connection);
         TZMTApplicationDataInfo* known = c.knownSender ? &sender : nullptr;
         const TZMTMessagesCollectionItem* definition = c.withDefinition ? bid : nullptr;

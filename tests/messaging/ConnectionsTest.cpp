@@ -62,10 +62,12 @@ TEST_F(ConnectionsTest, CountersWrapAtTheirLimits)
     };
     // Values outside the range (set from outside) start again instead of running on to overflow.
     const Case cases[] = {
-        {"NextSerial", 0, 1},          {"NextSerial", 99997, 99998}, {"NextSerial", 99998, 1},
-        {"NextSerial", 99999, 1},      {"NextSerial", 2147483647, 1}, {"NextSerial", -4, 1},
-        {"GlobalSerial", 0, 1},        {"GlobalSerial", 99998, 99999}, {"GlobalSerial", 99999, 1},
-        {"GlobalSerial", 2147483647, 1}, {"GlobalSerial", -4, 1},
+        {"NextSerial", 0, 1},          {"NextSerial", 99997, 99998},
+        {"NextSerial", 99998, 1},      {"NextSerial", 99999, 1},
+        {"NextSerial", 2147483647, 1}, {"NextSerial", -4, 1},
+        {"GlobalSerial", 0, 1},        {"GlobalSerial", 99998, 99999},
+        {"GlobalSerial", 99999, 1},    {"GlobalSerial", 2147483647, 1},
+        {"GlobalSerial", -4, 1},
     };
     TZMTConnectionInfo& connection = AddConnection(1, "Mc");
     TZMTRemoteHostInfo& host = *connection.RemoteHosts.Add();
@@ -305,6 +307,5 @@ TEST_F(ConnectionsTest, DeletingAConnectionTellsItsJoinedPeersWhileItCanStillBeF
     // None of them was opened, so nothing reaches a wire, but each farewell was asked for on its
     // own connection and in the order the connections went.
     EXPECT_EQ(errors.size(), 3u);
-    for (std::size_t i = 0; i < errors.size(); ++i)
-        EXPECT_NE(errors[i].find("_UCO"), std::string::npos) << errors[i];
+    for (std::size_t i = 0; i < errors.size(); ++i) EXPECT_NE(errors[i].find("_UCO"), std::string::npos) << errors[i];
 }

@@ -89,7 +89,10 @@ protected:
     // Every field the tagged layouts carry.
     static TZMTMessageStruc FullRecord()
     {
-        TZMTMessageStruc msg = Message("AB", "1;250;x\x01\x02\x03" "\xC9;", 17, 9);
+        TZMTMessageStruc msg = Message("AB",
+                                       "1;250;x\x01\x02\x03"
+                                       "\xC9;",
+                                       17, 9);
         msg.RemoteConnectionId = -1;
         msg.SenderNetworkId = "2201GE01";
         msg.ClientNetworkId = "BUYER7";
@@ -129,7 +132,8 @@ TEST_F(OvuceTest, FrameOfATextByteForByte)
 {
     std::string frame;
     m.AddControlChars("X;abc", frame);
-    EXPECT_EQ(frame, "\x01X\x02" "abc\x03\x9C");
+    EXPECT_EQ(frame, "\x01X\x02"
+                     "abc\x03\x9C");
 
     std::string text;
     m.DeleteControlChars(frame, text);
@@ -184,8 +188,8 @@ TEST_F(OvuceTest, FrameIsThatOfTheTextWhateverTheDelimiter)
 
 TEST_F(OvuceTest, ValuesRoundTripThroughTheEscapes)
 {
-    const std::string values[] = {"\x01", "\x02", "\x03", "\x10", "\x10\x03", "\x10#", "\x10\x04",
-                                  "x\x10\x10", "", "\0"s, "\x10\xC9", AwkwardBytes()};
+    const std::string values[] = {"\x01",     "\x02",      "\x03", "\x10", "\x10\x03", "\x10#",
+                                  "\x10\x04", "x\x10\x10", "",     "\0"s,  "\x10\xC9", AwkwardBytes()};
     for (const std::string& value : values) {
         const TZMTMessageStruc got = Parse(Build(Message("AB", value + ";" + value + ";", 17, 3)));
         EXPECT_EQ(got.MessageName, "AB") << PrintableText(value);
@@ -231,12 +235,22 @@ TEST_F(OvuceTest, DeleteControlCharsOnOddFrames)
     const std::pair<std::string, std::string> cases[] = {
         {"", ""},
         {"\x01", ""},
-        {"\x01X", ""},                                          // no start of text
-        {"\x01X\x02", ""},                                      // nothing after it
-        {"\x01X\x02" "abc", "X;"},                               // no end byte: no data
-        {"ZX\x02" "a\x03", "X;a"},                               // the first byte is not looked at
-        {"\x01X\x02" "a\x10\x03" "b\x03\x00"s, "X;a\x03" "b"},   // an escaped end byte is data
-        {"\x01\x02" "a\x03", ";a"},                               // an empty name
+        {"\x01X", ""}, // no start of text
+        {"\x01X\x02", ""}, // nothing after it
+        {"\x01X\x02"
+         "abc",
+         "X;"}, // no end byte: no data
+        {"ZX\x02"
+         "a\x03",
+         "X;a"}, // the first byte is not looked at
+        {"\x01X\x02"
+         "a\x10\x03"
+         "b\x03\x00"s,
+         "X;a\x03"
+         "b"}, // an escaped end byte is data
+        {"\x01\x02"
+         "a\x03",
+         ";a"}, // an empty name
     };
     for (const auto& [frame, expected] : cases) {
         std::string text = "stale";
@@ -252,11 +266,18 @@ TEST_F(OvuceTest, GetRealPosSkipsEscapedOccurrences)
         {"ab\x03", 3},
         {"", 0},
         {"abc", 0},
-        {"a\x10\x03" "b\x03", 5},
-        {"\x10\x03" "a\x10\x03", 5},    // every occurrence escaped: the last one
+        {"a\x10\x03"
+         "b\x03",
+         5},
+        {"\x10\x03"
+         "a\x10\x03",
+         5}, // every occurrence escaped: the last one
         // An escaped 0x10 right before the end byte still reads as an escape: the later byte wins.
-        {"a\x10\x10\x03\x9C\x01" "B\x02" "c\x03", 10},
-        {"a\x10\x10\x03\x9C", 4},      // ... unless there is none
+        {"a\x10\x10\x03\x9C\x01"
+         "B\x02"
+         "c\x03",
+         10},
+        {"a\x10\x10\x03\x9C", 4}, // ... unless there is none
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(m.GetRealPos('\x03', text), expected) << PrintableText(text);
 }
@@ -320,8 +341,8 @@ TEST_F(OvuceTest, SenderIsFoundBySourceAddress)
 {
     RegisterOwnNode({{"10.0.0.7", ""}, {"10.0.0.7", "KLOK1"}, {"10.0.0.8", ""}});
     const std::pair<std::string, std::string> cases[] = {
-        {"10.0.0.7", "KLOK1"},   // the first entry with a network id
-        {"10.0.0.8", "CALLER"},  // an entry without one does not name the sender
+        {"10.0.0.7", "KLOK1"}, // the first entry with a network id
+        {"10.0.0.8", "CALLER"}, // an entry without one does not name the sender
         {"10.0.0.70", "CALLER"}, // addresses compare exactly
     };
     const std::string frame = Build(Message("AB", "1;", 1, 0));
@@ -381,7 +402,7 @@ TEST_F(OvuceUnicastTest, ReaderRemovesTheIdWhenAUnicastConnectionHasItsPort)
     };
     const Case cases[] = {
         {UdpId, 17, 0, "1;250;"},
-        {3, 17, 0, "1;250;"},       // another type on the unicast port reads the same way
+        {3, 17, 0, "1;250;"}, // another type on the unicast port reads the same way
         {TcpId, 7, 17, "0;1;250;"}, // elsewhere the id is taken for the first serial
     };
     const std::string frame = Build(Message("AB", "1;250;", 17, 0, UdpId));
@@ -401,11 +422,8 @@ TEST_F(OvuceUnicastTest, BadClientConnectionIdIsReported)
         std::string after;
     };
     const Case cases[] = {
-        {"AB;7;17;0;x;", 7, "AB;17;0;x;"},
-        {"AB;-2;", -2, "AB;"},
-        {"_UCC;7;10.0.0.1", 0, "_UCC;7;10.0.0.1"},
-        {"AB;x;17;0;", 0, "AB;x;17;0;"},
-        {"AB", 0, "AB"},
+        {"AB;7;17;0;x;", 7, "AB;17;0;x;"}, {"AB;-2;", -2, "AB;"}, {"_UCC;7;10.0.0.1", 0, "_UCC;7;10.0.0.1"},
+        {"AB;x;17;0;", 0, "AB;x;17;0;"},   {"AB", 0, "AB"},
     };
     for (const Case& c : cases) {
         std::string text = c.text;
@@ -536,7 +554,10 @@ TEST_F(TaggedTest, BodyHoldingItsOwnEndIsCutAndDropped)
         bool useEndOfText;
         std::string data;
     };
-    const Case cases[] = {{true, "a\x10\x03" "b;"}, {false, "a\x10\xC6" "b;"}};
+    const Case cases[] = {{true, "a\x10\x03"
+                                 "b;"},
+                          {false, "a\x10\xC6"
+                                  "b;"}};
     for (const Case& c : cases) {
         Tcp().ControlChars.UseEndOfText = c.useEndOfText;
         const TZMTMessageStruc got = Parse(Build(Message("AB", c.data, 1, 0)));
@@ -564,7 +585,8 @@ TEST_F(TaggedTest, NumberFieldsAreStrict)
         {"global serial too big", withField('\xC1', "99999999999")},
         {"priority 300", withField('\xC2', "300")},
         {"message serial as hex", withField('\xC3', "0x1")},
-        {"port tag missing", [&] {
+        {"port tag missing",
+         [&] {
              std::string f = good;
              return f.erase(f.find(Tag('\xC8')), 2);
          }()},
@@ -583,8 +605,11 @@ TEST_F(TaggedTest, FlagsSayWhatWasDoneToTheBody)
         bool encrypt;
         std::string written;
     };
-    const Case cases[] = {{0, false, false, "0"}, {3, false, false, "0"}, {0, true, false, "1"},
-                          {0, false, true, "2"},  {4, true, true, "7"}};
+    const Case cases[] = {{0, false, false, "0"},
+                          {3, false, false, "0"},
+                          {0, true, false, "1"},
+                          {0, false, true, "2"},
+                          {4, true, true, "7"}};
     for (const Case& c : cases) {
         m.UseCompression = c.compress;
         m.UseEncryption = c.encrypt;
@@ -678,22 +703,21 @@ TEST_P(PackingTest, PackedFrameDoesNotShowTheText)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, PackingTest,
-    ::testing::Values(PackingCase{TZMTProtocolstructure::psOvuce, false, false},
-                      PackingCase{TZMTProtocolstructure::psOvuce, true, false},
-                      PackingCase{TZMTProtocolstructure::psOvuce, false, true},
-                      PackingCase{TZMTProtocolstructure::psOvuce, true, true},
-                      PackingCase{TZMTProtocolstructure::psKRTNormal, false, false},
-                      PackingCase{TZMTProtocolstructure::psKRTNormal, true, false},
-                      PackingCase{TZMTProtocolstructure::psKRTNormal, false, true},
-                      PackingCase{TZMTProtocolstructure::psKRTNormal, true, true}),
-    [](const ::testing::TestParamInfo<PackingCase>& param) {
-        const PackingCase& c = param.param;
-        return std::string(c.layout == TZMTProtocolstructure::psOvuce ? "Ovuce" : "Tagged") +
-               (c.compress ? "Compressed" : "") + (c.encrypt ? "Encrypted" : "") +
-               (c.compress || c.encrypt ? "" : "Plain");
-    });
+INSTANTIATE_TEST_SUITE_P(Layouts, PackingTest,
+                         ::testing::Values(PackingCase{TZMTProtocolstructure::psOvuce, false, false},
+                                           PackingCase{TZMTProtocolstructure::psOvuce, true, false},
+                                           PackingCase{TZMTProtocolstructure::psOvuce, false, true},
+                                           PackingCase{TZMTProtocolstructure::psOvuce, true, true},
+                                           PackingCase{TZMTProtocolstructure::psKRTNormal, false, false},
+                                           PackingCase{TZMTProtocolstructure::psKRTNormal, true, false},
+                                           PackingCase{TZMTProtocolstructure::psKRTNormal, false, true},
+                                           PackingCase{TZMTProtocolstructure::psKRTNormal, true, true}),
+                         [](const ::testing::TestParamInfo<PackingCase>& param) {
+                             const PackingCase& c = param.param;
+                             return std::string(c.layout == TZMTProtocolstructure::psOvuce ? "Ovuce" : "Tagged") +
+                                    (c.compress ? "Compressed" : "") + (c.encrypt ? "Encrypted" : "") +
+                                    (c.compress || c.encrypt ? "" : "Plain");
+                         });
 
 TEST_F(FramesTest, CompactReadsPackedTaggedFrames)
 {

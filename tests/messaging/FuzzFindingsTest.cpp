@@ -1,8 +1,8 @@
 // Inputs that the fuzz targets (fuzz/) found faults with, kept as plain cases.
 
-#include "tests/messaging/ReceivingNode.h"
 #include "messaging/ZMTUtil.h"
 #include "platform/LineSplitter.h"
+#include "tests/messaging/ReceivingNode.h"
 
 #include <gtest/gtest.h>
 

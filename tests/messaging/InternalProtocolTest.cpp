@@ -6,9 +6,9 @@
 #include "platform/TcpClientPort.h"
 #include "platform/TcpServerPort.h"
 #include "platform/ZMTTimer.h"
-#include "tests/support/ProcessEvents.h"
 #include "tests/support/LogLine.h"
 #include "tests/support/MemoryTcpLinks.h"
+#include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -1055,7 +1055,7 @@ public:
 class Client : public Receiver {
 public:
     explicit Client(uint16_t serverPort, MemoryNetwork* network = nullptr)
-        : Receiver(TZMTConnectiontype::ctTCPClient, "BUYER1", serverPort)
+            : Receiver(TZMTConnectiontype::ctTCPClient, "BUYER1", serverPort)
     {
         connection->Name = "UnicastGeneral";
         connection->NetworkAddress = kLoopback;

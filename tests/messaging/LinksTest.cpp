@@ -1,8 +1,8 @@
 // Connections over real transports: opening and closing each kind, and managers talking over them.
 
-#include "tests/messaging/ReceivingNode.h"
 #include "platform/SerialPort.h"
 #include "platform/ZMTTimer.h"
+#include "tests/messaging/ReceivingNode.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/ProcessEvents.h"
 #include "tests/support/PseudoLine.h"
@@ -211,8 +211,8 @@ TEST_F(TcpLink, AFloodOfLinesWithoutAFrameIsReadAsItComesAndBounded)
     std::size_t largestEvent = 0;
     std::size_t largestHeld = 0;
     platform::TcpServerLink& port = ServerPort();
-    port.OnDataIn = [this, inner = port.OnDataIn, &events, &delivered, &largestEvent, &largestHeld](
-                        int id, const std::string& text, bool lineEnd) {
+    port.OnDataIn = [this, inner = port.OnDataIn, &events, &delivered, &largestEvent,
+                     &largestHeld](int id, const std::string& text, bool lineEnd) {
         ++events;
         delivered += text.size() + (lineEnd ? 1 : 0);
         largestEvent = std::max(largestEvent, text.size());
@@ -281,7 +281,8 @@ TEST_F(TcpLink, AClientHandlerMayFreeItsManager)
         client.manager.reset();
     };
     const int id = listener->TcpClients.GetItem(0)->ClientConnectionID;
-    ASSERT_TRUE(ServerPort().Send(id, server.Hello(*listener, "1", "a") + "\r" + server.Hello(*listener, "2", "b") + "\r"));
+    ASSERT_TRUE(
+        ServerPort().Send(id, server.Hello(*listener, "1", "a") + "\r" + server.Hello(*listener, "2", "b") + "\r"));
     ASSERT_TRUE(ProcessEventsUntil([&] { return seen > 0; }));
     EXPECT_TRUE(ProcessEventsUntil([this] { return listener->TcpClients.Count() == 0; }));
     EXPECT_EQ(seen, 1);
@@ -571,7 +572,11 @@ TEST_F(SerialLink, TaggedFramesArriveWholeHoweverTheLineDeliversThem)
 TEST_F(SerialLink, AFailureIsReportedUnderTheSerialHandlersName)
 {
     std::string bad = node.Hello(*link, "1", "a");
-    bad.replace(bad.find("\x10\xC8" "4711"), 6, "\x10\xC8" "abc");
+    bad.replace(bad.find("\x10\xC8"
+                         "4711"),
+                6,
+                "\x10\xC8"
+                "abc");
     line.Write(bad + node.Hello(*link, "2", "b"));
     ASSERT_TRUE(ProcessEventsUntil([this] { return !node.errors.empty(); }));
     EXPECT_EQ(node.errors.back().text,

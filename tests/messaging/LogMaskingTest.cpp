@@ -1,7 +1,7 @@
 // Secrets in logs: message texts, their printable form and frames come back with the values of
 // secret parts masked; free texts lose the current values of those parts.
-#include "messaging/ZMT_Messagemanager.h"
 #include "messaging/ZMTUtil.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/RegistryStore.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +52,8 @@ protected:
     {
         const auto stx = frame.find('\x02');
         const auto end = static_cast<std::size_t>(manager.GetRealPos('\x03', frame.substr(stx + 1))) + stx;
-        checkFits = end + 1 < frame.size() &&
-                    static_cast<uint8_t>(frame[end + 1]) == TZMTMessageManager::Checksum(frame.substr(stx + 1, end - stx));
+        checkFits = end + 1 < frame.size() && static_cast<uint8_t>(frame[end + 1]) ==
+                                                  TZMTMessageManager::Checksum(frame.substr(stx + 1, end - stx));
         std::string text;
         manager.DeleteControlChars(frame, text);
         return text;
@@ -72,14 +72,14 @@ TEST_F(LogMaskingTest, MessageTextsAndTheirPrintableForm)
     };
     const Case cases[] = {
         {"LI;T;B1;pw;1.2.3.4;", "LI;T;B1;*****;1.2.3.4;"},
-        {"LI;T;B1;p\x10\xC9w;1.2.3.4;", "LI;T;B1;*****;1.2.3.4;"},             // escaped delimiter inside
-        {PrintableText("LI;T;B1;p\x10\xC9w;ip;"), "LI;T;B1;*****;ip;"},          // the form of a failed send
-        {"LI;T;B1;pw", "LI;T;B1;*****"},                                         // last value without delimiter
-        {"LI;T;B1;pw;ip;extra;more;", "LI;T;B1;*****;ip;extra;more;"},           // more values than parts
-        {"LI;T;", "LI;T;"},                                                      // the secret never came
-        {"LI;T;B1;;ip;", "LI;T;B1;;ip;"},                                        // nothing to hide
+        {"LI;T;B1;p\x10\xC9w;1.2.3.4;", "LI;T;B1;*****;1.2.3.4;"}, // escaped delimiter inside
+        {PrintableText("LI;T;B1;p\x10\xC9w;ip;"), "LI;T;B1;*****;ip;"}, // the form of a failed send
+        {"LI;T;B1;pw", "LI;T;B1;*****"}, // last value without delimiter
+        {"LI;T;B1;pw;ip;extra;more;", "LI;T;B1;*****;ip;extra;more;"}, // more values than parts
+        {"LI;T;", "LI;T;"}, // the secret never came
+        {"LI;T;B1;;ip;", "LI;T;B1;;ip;"}, // nothing to hide
         {"LA;1;web;pw;x;", "LA;1;*****;*****;x;"},
-        {"li;T;B1;pw;", "li;T;B1;pw;"},                                          // triggers are exact
+        {"li;T;B1;pw;", "li;T;B1;pw;"}, // triggers are exact
         {"AC;pw;", "AC;pw;"},
         {"LI", "LI"},
         {"", ""},
@@ -129,10 +129,10 @@ TEST_F(LogMaskingTest, UnicastFramesLoseTheSecretToo)
 TEST_F(LogMaskingTest, FramesWhoseFieldsCannotBePlacedShowNoValue)
 {
     const std::string texts[] = {
-        "LI;5;T;B1;pw;ip;",    // a serial left out
-        "LI;x;0;T;B1;pw;ip;",  // a serial that is no number
-        "LI;;;T;B1;pw;ip;",    // empty serials
-        "LI;5;0x;B1;pw;",      // the secret moved up to where a value should stand
+        "LI;5;T;B1;pw;ip;", // a serial left out
+        "LI;x;0;T;B1;pw;ip;", // a serial that is no number
+        "LI;;;T;B1;pw;ip;", // empty serials
+        "LI;5;0x;B1;pw;", // the secret moved up to where a value should stand
         "LI;pw;",
     };
     for (const std::string& text : texts) {
@@ -158,7 +158,8 @@ TEST_F(LogMaskingTest, CurrentSecretValuesInFreeTexts)
     login->PartByName("PassWord")->Value = "hunter2";
     answer->PartByName("WebLogin")->Value = "hunter";
     answer->PartByName("WebPassword")->Value = "p!ss";
-    EXPECT_EQ(manager.MaskForLog("RemoteBuyerLogin PassWord : hunter2 Id : B1"), "RemoteBuyerLogin PassWord : ***** Id : B1");
+    EXPECT_EQ(manager.MaskForLog("RemoteBuyerLogin PassWord : hunter2 Id : B1"),
+              "RemoteBuyerLogin PassWord : ***** Id : B1");
     EXPECT_EQ(manager.MaskForLog("web hunter, p!ss, p#33ss"), "web *****, *****, *****");
     EXPECT_EQ(manager.MaskForLog("AC;hunter2;"), "AC;*****;");
     manager.SecretParts.clear();

@@ -62,8 +62,8 @@ TEST_F(ManagerCoreTest, ScanningOpensTcpConnectionsOnlyWhenTheOwnTypeActivatesTh
     const Case cases[] = {
         {TZMTConnectiontype::ctTCPClient, "UnicastGeneral", true},
         {TZMTConnectiontype::ctTCPServer, "Listener", true},
-        {TZMTConnectiontype::ctTCPClient, "GatewayCon", false},  // not activated
-        {TZMTConnectiontype::ctTCPClient, "CaseLink", false},    // activated only as "caselink"
+        {TZMTConnectiontype::ctTCPClient, "GatewayCon", false}, // not activated
+        {TZMTConnectiontype::ctTCPClient, "CaseLink", false}, // activated only as "caselink"
         {TZMTConnectiontype::ctMultiCast, "MulticastGeneral", true},
         {TZMTConnectiontype::ctUDPUnicast, "Udp", true},
     };
@@ -219,10 +219,12 @@ TEST_F(ManagerCoreTest, TheRegistrySerialIsReadOnlyFromAnIntegerOfThatExactName)
          "ERROR : Registry value \"GlobalSerialnumber\" is not an integer" + kModule +
              "TZMTMessageManager.readRegistry"},
         {"missing", [](auto& r) { r.DeleteValue(kKey, "GlobalSerialnumber"); }, true, 5, ""},
-        {"other letter case", [](auto& r) {
+        {"other letter case",
+         [](auto& r) {
              r.DeleteValue(kKey, "GlobalSerialnumber");
              r.WriteInteger(kKey, "globalserialnumber", 4711);
-         }, true, 5, ""},
+         },
+         true, 5, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -63,8 +63,8 @@ protected:
         item.Trigger = trigger;
         for (const std::string& name : parts) item.messageparts.Add()->name = name;
         item.Ontrigger = [this](int32_t id, const std::string& sender, const std::string& client,
-                                TZMTMessagePartsCollection& values, const std::string& trig,
-                                const std::string& address, int32_t port) {
+                                TZMTMessagePartsCollection& values, const std::string& trig, const std::string& address,
+                                int32_t port) {
             receipts.push_back({id, sender, client, ValuesOf(values), trig, address, port});
         };
         return item;
@@ -452,11 +452,23 @@ TEST(MessagePartTest, AsBooleanReadsOnlyTheFirstCharacter)
 TEST(MessagePartTest, AsIntegerAcceptsPlainSigned32BitDecimalsOnly)
 {
     const std::vector<std::pair<std::string, int32_t>> cases = {
-        {"42", 42},         {"-17", -17},        {"+5", 5},           {"2147483647", 2147483647},
-        {"-2147483648", std::numeric_limits<int32_t>::min()},         {"2147483648", 0},
-        {"-2147483649", 0}, {"99999999999", 0},  {"", 0},             {"abc", 0},
-        {"12abc", 0},       {" 12", 0},          {"1.5", 0},          {"-", 0},
-        {"+", 0},           {"+-5", 0},          {"0x10", 0},
+        {"42", 42},
+        {"-17", -17},
+        {"+5", 5},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<int32_t>::min()},
+        {"2147483648", 0},
+        {"-2147483649", 0},
+        {"99999999999", 0},
+        {"", 0},
+        {"abc", 0},
+        {"12abc", 0},
+        {" 12", 0},
+        {"1.5", 0},
+        {"-", 0},
+        {"+", 0},
+        {"+-5", 0},
+        {"0x10", 0},
     };
     TZMTMessagePartsCollection parts;
     TZMTMessagePartsCollectionitem& part = *parts.Add();
@@ -481,9 +493,9 @@ protected:
 TEST_P(MessagePartFloatTest, AsFloatReadsEitherMarkButNotBoth)
 {
     const std::vector<std::pair<std::string, double>> cases = {
-        {"2.5", 2.5},   {"2,5", 2.5},    {"-0.25", -0.25}, {"7", 7},        {"1.5E3", 1500},  {"1,5e-2", 0.015},
-        {".5", 0.5},    {"1.000,5", 0},  {"1,234.5", 0},   {"1.2.3", 0},    {"1,2,3", 0},     {"", 0},
-        {"abc", 0},     {"2.5x", 0},     {" 2.5", 0},      {"1e999", 0},    {"inf", 0},       {"nan", 0},
+        {"2.5", 2.5}, {"2,5", 2.5},   {"-0.25", -0.25}, {"7", 7},     {"1.5E3", 1500}, {"1,5e-2", 0.015},
+        {".5", 0.5},  {"1.000,5", 0}, {"1,234.5", 0},   {"1.2.3", 0}, {"1,2,3", 0},    {"", 0},
+        {"abc", 0},   {"2.5x", 0},    {" 2.5", 0},      {"1e999", 0}, {"inf", 0},      {"nan", 0},
     };
     for (const auto& [text, expected] : cases) {
         part.Value = text;

@@ -1,10 +1,10 @@
 // The receive path: cutting received bytes into frames, and what happens to each frame.
 
-#include "tests/messaging/ReceivingNode.h"
 #include "platform/AddressText.h"
 #include "platform/LineSplitter.h"
 #include "platform/LocalAddress.h"
 #include "platform/UdpPort.h"
+#include "tests/messaging/ReceivingNode.h"
 #include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
@@ -239,7 +239,8 @@ TEST(FrameCutting, HeldBytesAreBounded)
         feed("x", false);
         EXPECT_EQ(held(), 0u);
         const std::string dropped = "Unfinished frame of " + std::to_string(limit + 1) + " bytes dropped";
-        EXPECT_EQ(node.errors, (std::vector<Logged>{{TZMTDataDirection::ddIntern, "", 0, ErrorLine(dropped, c.procedure)}}));
+        EXPECT_EQ(node.errors,
+                  (std::vector<Logged>{{TZMTDataDirection::ddIntern, "", 0, ErrorLine(dropped, c.procedure)}}));
         feed(node.Hello(connection, "after", "1"), true);
         EXPECT_EQ(node.Values(), std::vector<std::string>{"after|1"});
     }
@@ -251,7 +252,11 @@ TEST(FrameCutting, AFailureEndsTheEventUnderTheHandlersName)
     Node node(Layout::psKRTNormal);
     TZMTConnectionInfo& connection = node.AddConnection(Type::ctUDPUnicast, 8001);
     const std::string good = node.Hello(connection, "good", "1");
-    const std::string bad = Replace(good, "\x10\xC8" "4711", "\x10\xC8" "abc");
+    const std::string bad = Replace(good,
+                                    "\x10\xC8"
+                                    "4711",
+                                    "\x10\xC8"
+                                    "abc");
     struct Case {
         const char* procedure;
         std::function<void(const std::string&)> receive;
@@ -259,8 +264,10 @@ TEST(FrameCutting, AFailureEndsTheEventUnderTheHandlersName)
     const Case cases[] = {
         {"TZMTConnectionInfo.MulticastDataIn",
          [&](const std::string& text) { connection.MulticastDataIn(text, "127.0.0.1", 8050); }},
-        {"TZMTConnectionInfo.UDPDataIn", [&](const std::string& text) { connection.UDPDataIn(text, "127.0.0.1", 8050); }},
-        {"TZMTConnectionInfo.TCPClientDataIn", [&](const std::string& text) { connection.TCPClientDataIn(text, true); }},
+        {"TZMTConnectionInfo.UDPDataIn",
+         [&](const std::string& text) { connection.UDPDataIn(text, "127.0.0.1", 8050); }},
+        {"TZMTConnectionInfo.TCPClientDataIn",
+         [&](const std::string& text) { connection.TCPClientDataIn(text, true); }},
         {"TZMTConenctionInfo.TCPServerDataIn",
          [&](const std::string& text) { connection.TCPServerDataIn(1, text, true); }},
     };
@@ -269,7 +276,7 @@ TEST(FrameCutting, AFailureEndsTheEventUnderTheHandlersName)
         node.Forget();
         c.receive(bad + good + good.substr(0, 9));
         EXPECT_EQ(node.errors, (std::vector<Logged>{{TZMTDataDirection::ddIntern, "", 0,
-                                                    ErrorLine("'abc' is not a valid integer value", c.procedure)}}));
+                                                     ErrorLine("'abc' is not a valid integer value", c.procedure)}}));
         EXPECT_EQ(node.raw.size(), 1u);
         EXPECT_TRUE(node.triggered.empty());
         EXPECT_EQ(connection.Leftover, "");
@@ -338,7 +345,7 @@ TEST(ProcessData, DestinationsAndSendersOfTaggedFrames)
         std::string address; // written into the frame
         bool delivered;
         std::string deliveredSender;
-        std::vector<std::string> ownPeers;  // NetworkIDs in OWN1's application data afterwards
+        std::vector<std::string> ownPeers; // NetworkIDs in OWN1's application data afterwards
         std::vector<std::string> own2Peers; // ... and in OWN2's
     };
     const Case cases[] = {
@@ -401,8 +408,8 @@ TEST(ProcessData, WhereAMessageStopsBeforeItsGroup)
     };
     const Case cases[] = {
         {"delivered", [](Node&, TZMTConnectionInfo&) {}, "HELLO", 1, 1, 1},
-        {"handled by the connection's OnDataIn", [](Node& n, TZMTConnectionInfo&) { n.handleDataIn = true; }, "HELLO", 1,
-         0, 0},
+        {"handled by the connection's OnDataIn", [](Node& n, TZMTConnectionInfo&) { n.handleDataIn = true; }, "HELLO",
+         1, 0, 0},
         {"a trigger that no group holds", [](Node&, TZMTConnectionInfo&) {}, "NOPE", 1, 0, 0},
         {"arrived on a connection reached through the gateway",
          [](Node&, TZMTConnectionInfo& c) { c.ViaGateway = true; }, "HELLO", 0, 0, 0},
@@ -468,9 +475,15 @@ TEST(ProcessData, CertifiedUnicastMessagesAreAcknowledgedAtOnce)
         const std::vector<std::string> got = sender.AfterMarker(port);
         ASSERT_EQ(got.size(), c.acknowledged ? 1u : 0u);
         if (c.acknowledged) {
-            EXPECT_NE(got[0].find("\x10\xC5" "_ACK;HELLO;OWN1;41;5\x10"), std::string::npos);
-            EXPECT_NE(got[0].find("\x10\xC0" "PEER1\x10"), std::string::npos);
-            EXPECT_NE(got[0].find("\x10\xC2" "7\x10"), std::string::npos); // the definition's priority
+            EXPECT_NE(got[0].find("\x10\xC5"
+                                  "_ACK;HELLO;OWN1;41;5\x10"),
+                      std::string::npos);
+            EXPECT_NE(got[0].find("\x10\xC0"
+                                  "PEER1\x10"),
+                      std::string::npos);
+            EXPECT_NE(got[0].find("\x10\xC2"
+                                  "7\x10"),
+                      std::string::npos); // the definition's priority
         }
         EXPECT_EQ(port.RemoteHost, "10.0.0.1");
         EXPECT_EQ(port.RemotePort, 0);
@@ -479,7 +492,7 @@ TEST(ProcessData, CertifiedUnicastMessagesAreAcknowledgedAtOnce)
             EXPECT_TRUE(node.errors.empty());
         } else {
             EXPECT_EQ(node.errors, (std::vector<Logged>{{TZMTDataDirection::ddIntern, "", 0,
-                                                        ErrorLine(c.error, "TZMTConnectionInfo.UDPDataIn")}}));
+                                                         ErrorLine(c.error, "TZMTConnectionInfo.UDPDataIn")}}));
         }
     }
 }
@@ -605,8 +618,8 @@ TEST(FreedWhileReceiving, TheCuttingStopsAndNothingCrashes)
         bool connectionSurvives;
     };
     const Action actions[] = {
-        {"closes the connection",
-         [](Node& n, TZMTConnectionInfo& c) { n.manager->CloseConnection(c.ConnectionID()); }, true},
+        {"closes the connection", [](Node& n, TZMTConnectionInfo& c) { n.manager->CloseConnection(c.ConnectionID()); },
+         true},
         {"removes the connection", [](Node& n, TZMTConnectionInfo& c) { n.manager->Connections().Remove(&c); }, false},
         {"clears the connections", [](Node& n, TZMTConnectionInfo&) { n.manager->Connections().Clear(); }, false},
         {"frees the manager", [](Node& n, TZMTConnectionInfo&) { n.manager.reset(); }, false},

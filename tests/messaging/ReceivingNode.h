@@ -2,8 +2,8 @@
 // A message manager set up as one node of a test: the own node "OWN1", a group that holds the
 // definition "HELLO" with the parts A and B, and a record of everything its events report.
 
-#include "messaging/ZMT_Messagemanager.h"
 #include "messaging/ZMTTransport.h"
+#include "messaging/ZMT_Messagemanager.h"
 #include "platform/RegistryStore.h"
 #include "tests/support/LogLine.h"
 
@@ -39,7 +39,7 @@ inline std::ostream& operator<<(std::ostream& out, const Delivered& d)
 class Node {
 public:
     explicit Node(TZMTProtocolstructure layout = TZMTProtocolstructure::psOvuce)
-        : manager(std::make_unique<TZMTMessageManager>(registry.get()))
+            : manager(std::make_unique<TZMTMessageManager>(registry.get()))
     {
         TZMTMessageManager& m = *manager;
         m.LeaveWaitMs = 0;
@@ -61,8 +61,8 @@ public:
         hello->Ontrigger = [this](int32_t id, const std::string& sender, const std::string& client,
                                   TZMTMessagePartsCollection& parts, const std::string&, const std::string& address,
                                   int32_t port) {
-            triggered.push_back({id, sender, client, parts.GetItem(0)->Value + "|" + parts.GetItem(1)->Value, address,
-                                 port});
+            triggered.push_back(
+                {id, sender, client, parts.GetItem(0)->Value + "|" + parts.GetItem(1)->Value, address, port});
         };
         m.OnRawdataLog = RecordInto(raw);
         m.OnProcesseddataLog = RecordInto(processed);
@@ -82,7 +82,8 @@ public:
         connection.NetworkPort = port;
         connection.Name = name;
         connection.OnDataIn = [this](int32_t id, const std::string& sender, const std::string& client,
-                                     const std::string& text, const std::string& address, uint16_t ownPort, bool& handled) {
+                                     const std::string& text, const std::string& address, uint16_t ownPort,
+                                     bool& handled) {
             dataIn.push_back({id, sender, client, text, address, ownPort});
             handled = handleDataIn;
         };
@@ -141,7 +142,6 @@ public:
     std::vector<Logged> errors;
     std::vector<Delivered> dataIn;
     std::vector<Delivered> triggered;
-
 };
 
 // The error-log line of a failure caught in the named operation.

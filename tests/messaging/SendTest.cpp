@@ -6,12 +6,12 @@
 
 #include "platform/AddressText.h"
 #include "platform/RegistryStore.h"
-#include "platform/SocketErrorCodes.h"
 #include "platform/SerialPort.h"
+#include "platform/SocketErrorCodes.h"
+#include "tests/support/LogLine.h"
 #include "tests/support/ProcessEvents.h"
 #include "tests/support/PseudoLine.h"
 #include "tests/support/RecordingMessageBoxes.h"
-#include "tests/support/LogLine.h"
 
 #include <QNetworkDatagram>
 #include <QTcpServer>
@@ -659,8 +659,7 @@ TZMTMessageStruc OnLink(const std::string& name, const std::string& data)
 void FillUntilFull(platform::TcpClientLink& port)
 {
     const std::string line = std::string(1 << 20, 'f') + "\r";
-    for (int i = 0; i < 64 && port.Send(line); ++i) {
-    }
+    for (int i = 0; i < 64 && port.Send(line); ++i) {}
 }
 
 TEST_F(SendTest, FramesGoWholeThroughAnOutputBoundSmallerThanThey)
@@ -943,8 +942,7 @@ TEST_F(SendTest, ASerialLineGetsTheFrameUnchanged)
     const std::string frame = OvuceFrame("PRICE", "1;0;12;");
     EXPECT_EQ(line.Read(frame.size()), frame);
     EXPECT_EQ(before.at(0).message.Address, "SERIAL");
-    EXPECT_EQ(processed,
-              (std::vector<LogLine>{{TZMTDataDirection::ddOut, "N1", kSerialPortNumber, "PRICE;12;"}}));
+    EXPECT_EQ(processed, (std::vector<LogLine>{{TZMTDataDirection::ddOut, "N1", kSerialPortNumber, "PRICE;12;"}}));
 
     port.Close();
     manager.Send(5, "OWN", Message("PRICE", "13;"));
@@ -1011,11 +1009,11 @@ TEST_F(SendTest, AGatewayRelaysMulticastToTheJoinedNodesBeyondIt)
         std::string group;
     };
     const Entry entries[] = {
-        {"127.0.0.2", "FAR1", "127.0.0.1"},   // relayed
-        {"127.0.0.3", "OWN", "127.0.0.1"},    // the own node
+        {"127.0.0.2", "FAR1", "127.0.0.1"}, // relayed
+        {"127.0.0.3", "OWN", "127.0.0.1"}, // the own node
         {"127.0.0.4", "SECOND", "127.0.0.1"}, // another own node
-        {"127.0.0.5", "FAR2", "127.0.0.9"},   // another group
-        {"127.0.0.6", "FAR3", "127.0.0.1"},   // relayed
+        {"127.0.0.5", "FAR2", "127.0.0.9"}, // another group
+        {"127.0.0.6", "FAR3", "127.0.0.1"}, // relayed
     };
     for (const Entry& e : entries) {
         TZMTClientConnectionInfo& client = *gateway.ClientConnections.Add();

@@ -89,10 +89,14 @@ TEST(TopologyLookups, CompareAsEachCollectionRequires)
          },
          -1},
         {"routing exact",
-         [](auto& q) { return q.type->MessageRouting.IndexOf(q.type->MessageRouting.RoutingByGroup("OmhoogDraaiGroup")); },
+         [](auto& q) {
+             return q.type->MessageRouting.IndexOf(q.type->MessageRouting.RoutingByGroup("OmhoogDraaiGroup"));
+         },
          1},
         {"routing other case",
-         [](auto& q) { return q.type->MessageRouting.IndexOf(q.type->MessageRouting.RoutingByGroup("OMHOOGDRAAIGROUP")); },
+         [](auto& q) {
+             return q.type->MessageRouting.IndexOf(q.type->MessageRouting.RoutingByGroup("OMHOOGDRAAIGROUP"));
+         },
          -1},
         {"node exact", [](auto& q) { return q.nodes.IndexOf(q.nodes.NetworkInfoById("OWN1")); }, 1},
         {"node other case", [](auto& q) { return q.nodes.IndexOf(q.nodes.NetworkInfoById("Own1")); }, -1},
@@ -112,14 +116,17 @@ TEST(TopologyLookups, CompareAsEachCollectionRequires)
          1},
         {"peer ids of type other case",
          [](auto& q) { return q.node->OtherApplicationLocations.NetworkIdsOfType("VENGINE") ? 1 : -1; }, -1},
-        {"data by empty id skips the entry without id", [&](auto& q) { return data(q.node->ApplicationData.ApplicationDataById("")); }, -1},
+        {"data by empty id skips the entry without id",
+         [&](auto& q) { return data(q.node->ApplicationData.ApplicationDataById("")); }, -1},
         {"data by id exact", [&](auto& q) { return data(q.node->ApplicationData.ApplicationDataById("PEER")); }, 2},
-        {"data by id other case", [&](auto& q) { return data(q.node->ApplicationData.ApplicationDataById("Peer")); }, -1},
+        {"data by id other case", [&](auto& q) { return data(q.node->ApplicationData.ApplicationDataById("Peer")); },
+         -1},
         {"data by id and type",
          [&](auto& q) { return data(q.node->ApplicationData.ApplicationDataByIdAndType("PEER", "VEngine")); }, 3},
         {"data by id and type, type in other case",
          [&](auto& q) { return data(q.node->ApplicationData.ApplicationDataByIdAndType("PEER", "vengine")); }, -1},
-        {"data by address needs an id", [&](auto& q) { return data(q.node->ApplicationData.ApplicationDataByIp("10.0.0.1")); }, 1},
+        {"data by address needs an id",
+         [&](auto& q) { return data(q.node->ApplicationData.ApplicationDataByIp("10.0.0.1")); }, 1},
         {"data by address without id",
          [&](auto& q) { return data(q.node->ApplicationData.ApplicationDataByIpWithoutId("10.0.0.1")); }, 0},
         {"data by address without id, all named",
@@ -178,7 +185,8 @@ TEST(TopologyPeers, EntriesPerPeerAndPerAnonymousAddress)
         TZMTNetworkInfoCollection nodes(nullptr);
         TZMTNetworkInfo* node = nodes.Add();
         node->Networkid = "OWN1";
-        for (const auto& [id, address] : c.recordings) nodes.SetApplicationData("OWN1", "VEngine", id, address, "", 0, 0);
+        for (const auto& [id, address] : c.recordings)
+            nodes.SetApplicationData("OWN1", "VEngine", id, address, "", 0, 0);
         EXPECT_EQ(node->ApplicationData.Count(), c.entries);
     }
 }
@@ -321,7 +329,8 @@ TEST_P(SharedAddress, JoinsOnceAndLeavesWithTheLastPeer)
     InstallTransport();
     Peer("A", "127.0.0.1", "239.1.1.1");
     Peer("B", "127.0.0.1", "239.1.1.1");
-    const std::vector<std::string> joined = multicast ? std::vector<std::string>{"+239.1.1.1"} : std::vector<std::string>{};
+    const std::vector<std::string> joined =
+        multicast ? std::vector<std::string>{"+239.1.1.1"} : std::vector<std::string>{};
 
     Join("A");
     Join("B");
@@ -355,8 +364,10 @@ INSTANTIATE_TEST_SUITE_P(Orders, SharedAddress,
                                            SharedCase{TZMTConnectiontype::ctUDPUnicast, true},
                                            SharedCase{TZMTConnectiontype::ctUDPUnicast, false}),
                          [](const ::testing::TestParamInfo<SharedCase>& param) {
-                             return std::string(param.param.type == TZMTConnectiontype::ctMultiCast ? "Multicast" : "Unicast") +
-                                    (param.param.firstJoinerLeavesFirst ? "FirstJoinerLeavesFirst" : "LastJoinerLeavesFirst");
+                             return std::string(param.param.type == TZMTConnectiontype::ctMultiCast ? "Multicast"
+                                                                                                    : "Unicast") +
+                                    (param.param.firstJoinerLeavesFirst ? "FirstJoinerLeavesFirst"
+                                                                        : "LastJoinerLeavesFirst");
                          });
 
 TEST_F(Presence, MulticastJoinRecordsTheOwnNodeAndThePeer)

@@ -34,13 +34,13 @@ TEST_F(ElapsedMillisecondsTest, WholeMillisecondsCutTowardZero)
         int64_t expected;
     };
     const Case cases[] = {
-        {0, perMs * 19999 / 10000, 1},            // 1.9999 ms is not rounded up
-        {5, 5 + 2 * perMs, 2},                     // exactly two
-        {7, 7, 0},                                 // no time at all
-        {1'000, 1'000 + perMs - 1, 0},             // just short of one
-        {3 * perMs / 2, 0, -1},                    // a stamp in the future: -1.5 cut toward zero
-        {0, 3'600'000 * perMs, 3'600'000},         // an hour stays exact
-        {-perMs, perMs, 2},                        // stamps below zero subtract the same way
+        {0, perMs * 19999 / 10000, 1}, // 1.9999 ms is not rounded up
+        {5, 5 + 2 * perMs, 2}, // exactly two
+        {7, 7, 0}, // no time at all
+        {1'000, 1'000 + perMs - 1, 0}, // just short of one
+        {3 * perMs / 2, 0, -1}, // a stamp in the future: -1.5 cut toward zero
+        {0, 3'600'000 * perMs, 3'600'000}, // an hour stays exact
+        {-perMs, perMs, 2}, // stamps below zero subtract the same way
     };
     for (const Case& c : cases) {
         now_ = c.now;
@@ -74,8 +74,8 @@ TEST(CutTokenTest, CutsTokenByToken)
         {"", ";", {{"", true, ""}}},
         {"a##b", "##", {{"a", false, "b"}, {"b", true, ""}}},
         {"a;;b", ";", {{"a", false, ";b"}, {"", false, "b"}, {"b", true, ""}}},
-        {"a#b", "##", {{"a#b", true, ""}}},       // half a separator is no separator
-        {"a;b", "", {{"a;b", true, ""}}},          // an empty separator never matches
+        {"a#b", "##", {{"a#b", true, ""}}}, // half a separator is no separator
+        {"a;b", "", {{"a;b", true, ""}}}, // an empty separator never matches
         {";", ";", {{"", true, ""}}},
     };
     for (const CutCase& c : cases) {
@@ -124,11 +124,11 @@ TEST_F(ParamIndexOfTest, FindsTheFirstParameterContainingTheWord)
     };
     const Case cases[] = {
         {{"rb.exe", "debug", "SLAVE=2201C1"}, "slave", 2},
-        {{"rb.exe", "xSlAvEx", "slave=1"}, "SLAVE", 1},    // contained, either case, first one wins
-        {{"rb.exe"}, "slave", 0},                           // no parameters
-        {{}, "slave", 0},                                   // not even a program path
-        {{"C:\\slave\\rb.exe", "debug"}, "slave", 0},      // the program path is never examined
-        {{"rb.exe", "debug"}, "", 0},                       // an empty word is never contained
+        {{"rb.exe", "xSlAvEx", "slave=1"}, "SLAVE", 1}, // contained, either case, first one wins
+        {{"rb.exe"}, "slave", 0}, // no parameters
+        {{}, "slave", 0}, // not even a program path
+        {{"C:\\slave\\rb.exe", "debug"}, "slave", 0}, // the program path is never examined
+        {{"rb.exe", "debug"}, "", 0}, // an empty word is never contained
         {{"rb.exe", "debug", "astaip=1.2.3.4"}, "dorxip", 0},
     };
     for (const Case& c : cases) {
@@ -152,12 +152,14 @@ TEST(TextCaseTest, AsciiRuleOnly)
 TEST(PrintableTextTest, RendersOtherBytesAsDecimalCodes)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"\x01" "A\x02", "#1A#2"},
+        {"\x01"
+         "A\x02",
+         "#1A#2"},
         {"Lot 42 abc XYZ", "Lot 42 abc XYZ"},
         {"{", "#123"},
-        {"/", "#47"},                   // just below "0"
-        {"0z", "0z"},                   // both ends of the copied range
-        {"X;1;", "X;1;"},              // the delimiter lies inside "0" to "z" and is copied
+        {"/", "#47"}, // just below "0"
+        {"0z", "0z"}, // both ends of the copied range
+        {"X;1;", "X;1;"}, // the delimiter lies inside "0" to "z" and is copied
         {"\r\n", "#13#10"},
         {"\xC9", "#201"},
         {"\xFF", "#255"},
@@ -171,14 +173,17 @@ TEST(RemoveDLETest, DropsOnlyEscapingDLEs)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"\x10\x10\x02", "\x10\x02"},
-        {"ab\x10", "ab\x10"},                       // a final 0x10 is kept
-        {"\x10" "A", "\x10" "A"},                   // 0x10 before an ordinary byte is kept
+        {"ab\x10", "ab\x10"}, // a final 0x10 is kept
+        {"\x10"
+         "A",
+         "\x10"
+         "A"}, // 0x10 before an ordinary byte is kept
         {"\x10#", "#"},
         {"\x10\x01\x10\x05", "\x01\x05"},
         {"\x10\x06", "\x10\x06"},
         {"\x10\0"s, "\x10\0"s},
-        {"\x10\x10\x10\x03", "\x10\x03"},            // an escaped 0x10 then an escaped 0x03
-        {"\x10\x10\x10", "\x10\x10"},               // the pair, then a final 0x10
+        {"\x10\x10\x10\x03", "\x10\x03"}, // an escaped 0x10 then an escaped 0x03
+        {"\x10\x10\x10", "\x10\x10"}, // the pair, then a final 0x10
         {"", ""},
     };
     for (const auto& [data, expected] : cases) EXPECT_EQ(RemoveDLE(data), expected) << PrintableText(data);

@@ -44,11 +44,16 @@ TEST(TransportAddressTest, QtSocketErrorsCarryTheSystemsNumbers)
 {
     using E = QAbstractSocket::SocketError;
     const std::pair<E, int> cases[] = {
-        {E::ConnectionRefusedError, 10061}, {E::SocketTimeoutError, 10060},
-        {E::HostNotFoundError, 11001},      {E::AddressInUseError, 10048},
-        {E::NetworkError, 10051},           {E::RemoteHostClosedError, 10054},
-        {E::SocketAccessError, 10013},      {E::DatagramTooLargeError, 10040},
-        {E::UnsupportedSocketOperationError, 10045}, {E::TemporaryError, 10035},
+        {E::ConnectionRefusedError, 10061},
+        {E::SocketTimeoutError, 10060},
+        {E::HostNotFoundError, 11001},
+        {E::AddressInUseError, 10048},
+        {E::NetworkError, 10051},
+        {E::RemoteHostClosedError, 10054},
+        {E::SocketAccessError, 10013},
+        {E::DatagramTooLargeError, 10040},
+        {E::UnsupportedSocketOperationError, 10045},
+        {E::TemporaryError, 10035},
         {E::UnknownSocketError, platform::winsock::SystemCallFailure},
     };
     for (const auto& [error, code] : cases) EXPECT_EQ(platform::WinsockErrorCode(error), code) << int(error);

@@ -11,9 +11,9 @@ TEST(TransportMessageBoxTest, TheDoubleRecordsEveryBoxAndAnswersFromItsQueue)
 {
     RecordingMessageBoxes boxes;
     boxes.replies = {MessageReply::No};
-    EXPECT_EQ(platform::ShowMessage("Nouvelle version\xe9", "RemoteBuyer", MessageButtons::YesNo,
-                                    MessageIcon::Question),
-              MessageReply::No);
+    EXPECT_EQ(
+        platform::ShowMessage("Nouvelle version\xe9", "RemoteBuyer", MessageButtons::YesNo, MessageIcon::Question),
+        MessageReply::No);
     EXPECT_EQ(platform::ShowMessage("second", {}, MessageButtons::YesNoCancel), MessageReply::Yes);
     EXPECT_EQ(platform::ShowMessage("third"), MessageReply::Ok);
 

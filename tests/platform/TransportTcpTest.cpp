@@ -45,9 +45,8 @@ class FrozenClock {
 public:
     explicit FrozenClock(int readsBeforeJump)
     {
-        platform::SetPerformanceCounterSource([this, readsBeforeJump] {
-            return ++reads < readsBeforeJump ? int64_t{0} : int64_t{1} << 50;
-        });
+        platform::SetPerformanceCounterSource(
+            [this, readsBeforeJump] { return ++reads < readsBeforeJump ? int64_t{0} : int64_t{1} << 50; });
     }
     ~FrozenClock() { platform::SetPerformanceCounterSource(nullptr); }
     int reads = 0;

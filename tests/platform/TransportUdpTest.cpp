@@ -43,7 +43,9 @@ protected:
 
 TEST_F(UdpPairTest, ADatagramArrivesWithItsSourceAsDottedIPv4)
 {
-    const std::string data("\x01" "A\0\x03", 4);
+    const std::string data("\x01"
+                           "A\0\x03",
+                           4);
     const platform::SendResult sent = sender.Send(data);
     ASSERT_TRUE(sent) << sent.errorText;
     EXPECT_EQ(sent.bytesSent, data.size());

@@ -84,7 +84,8 @@ void ExpectConfiguration(TZMTMessageManager& manager, const tabletest::Table& ta
         SCOPED_TRACE(want.name);
         EXPECT_EQ(type.Name, want.name);
         std::vector<std::pair<std::string, std::string>> activations;
-        for (const auto& a : type.ActivateTheseConnections) activations.emplace_back(a->connectionName, a->ApplicationType);
+        for (const auto& a : type.ActivateTheseConnections)
+            activations.emplace_back(a->connectionName, a->ApplicationType);
         EXPECT_EQ(activations, want.activations);
         ASSERT_EQ(type.MessageRouting.Count(), static_cast<int>(want.routing.size()));
         for (int r = 0; r < type.MessageRouting.Count(); ++r) {
@@ -143,7 +144,8 @@ TEST_F(CatalogueTest, SpotChecks)
     EXPECT_EQ(groups.MessageByTrigger("LA")->PartByName("MultiCastPort")->FieldType, TFieldType::ftString);
     EXPECT_EQ(groups.MessageByTrigger("OS")->messageparts.Count(), 0);
     EXPECT_EQ(groups.MessageByTrigger("LA")->UserLevelLogMessage().find("WebPassword"), std::string::npos);
-    EXPECT_EQ(groups.MessageByTrigger("Lu")->UserLevelLogMessage(), "ClockLogout ClusterID : #ClusterID# ClockId : #ClockId# ");
+    EXPECT_EQ(groups.MessageByTrigger("Lu")->UserLevelLogMessage(),
+              "ClockLogout ClusterID : #ClusterID# ClockId : #ClockId# ");
     EXPECT_EQ(clock->SecretParts, (std::map<std::string, std::vector<int>>{{"LA", {9, 10}}, {"LI", {3}}}));
 
     ASSERT_EQ(hall->MessageGroups().Count(), 1);
@@ -164,9 +166,9 @@ TEST_F(CatalogueTest, ConfigurationSpotChecks)
     EXPECT_EQ(clock->Connections().ConnectionByName("UnicastGeneral")->NetworkPort, 8001);
 
     const std::vector<std::pair<std::string, std::pair<int, int>>> shape = {
-        {"GEngine", {6, 13}}, {"VEngine", {10, 12}}, {"InternetBuyer", {2, 5}}, {"ISDNBuyer", {5, 2}},
-        {"GMonitor", {4, 3}}, {"VMonitor", {2, 3}},  {"Clock", {4, 6}},         {"AudioSwitch", {2, 3}},
-        {"Commpc", {1, 2}}};
+        {"GEngine", {6, 13}},  {"VEngine", {10, 12}},   {"InternetBuyer", {2, 5}},
+        {"ISDNBuyer", {5, 2}}, {"GMonitor", {4, 3}},    {"VMonitor", {2, 3}},
+        {"Clock", {4, 6}},     {"AudioSwitch", {2, 3}}, {"Commpc", {1, 2}}};
     ASSERT_EQ(clock->ApplicationTypes().Count(), 9);
     for (int t = 0; t < 9; ++t) {
         const TZMTapptypeInfo& type = *clock->ApplicationTypes().GetItem(t);
@@ -182,9 +184,11 @@ TEST_F(CatalogueTest, ConfigurationSpotChecks)
     const TZMTapptypeInfo& buyer = *clock->ApplicationTypes().AppTypeByName("InternetBuyer");
     EXPECT_EQ(buyer.ActivateTheseConnections.GetItem(0)->ApplicationType, "VEngine");
     EXPECT_EQ(buyer.ActivateTheseConnections.GetItem(1)->ApplicationType, "GEngine");
-    const std::vector<std::pair<std::string, std::string>> buyerRoutes = {
-        {"RemoteBuyerToVEMessages", "VEngine"}, {"BuyMessageUC", "GEngine"}, {"RemoteBuyerToClock", "GEngine"},
-        {"CheckAliveMessage", "VEngine"},        {"LineCheckMessage", "GEngine"}};
+    const std::vector<std::pair<std::string, std::string>> buyerRoutes = {{"RemoteBuyerToVEMessages", "VEngine"},
+                                                                          {"BuyMessageUC", "GEngine"},
+                                                                          {"RemoteBuyerToClock", "GEngine"},
+                                                                          {"CheckAliveMessage", "VEngine"},
+                                                                          {"LineCheckMessage", "GEngine"}};
     for (int r = 0; r < 5; ++r) {
         const TZMTMessageRoutingInfo& routing = *buyer.MessageRouting.GetItem(r);
         EXPECT_EQ(routing.MessageGroup, buyerRoutes[r].first);
@@ -202,8 +206,8 @@ TEST_F(CatalogueTest, ConfigurationSpotChecks)
 
 TEST_F(CatalogueTest, StoredSettingsAndVersionList)
 {
-    for (TProtocolComponent* component : {static_cast<TProtocolComponent*>(clock.get()),
-                                          static_cast<TProtocolComponent*>(hall.get())}) {
+    for (TProtocolComponent* component :
+         {static_cast<TProtocolComponent*>(clock.get()), static_cast<TProtocolComponent*>(hall.get())}) {
         EXPECT_EQ(component->MessageDelimiter(), ";");
         EXPECT_EQ(component->Protocolstructure(), TZMTProtocolstructure::psOvuce);
         EXPECT_FALSE(component->UseCompression || component->UseEncryption || component->UseUserLevelLogEvent());

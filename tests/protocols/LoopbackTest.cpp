@@ -66,10 +66,11 @@ TEST_F(LoopbackTest, LoginAndAnswerTravelAsTypedMessages)
     std::string login;
     server->OnRemoteBuyerLogin = [&](const std::string& sender, const std::string& client, bool IsSlaveClock,
                                      const std::string& ClusterId, int32_t Version, const std::string& PassWord,
-                                     bool HasAudio, bool IsForwarded, bool InternetBuyer, const std::string& IPAddress) {
+                                     bool HasAudio, bool IsForwarded, bool InternetBuyer,
+                                     const std::string& IPAddress) {
         login = sender + "|" + client + "|" + (IsSlaveClock ? "T" : "F") + ClusterId + "|" + std::to_string(Version) +
-                "|" + PassWord + "|" + (HasAudio ? "T" : "F") + (IsForwarded ? "T" : "F") + (InternetBuyer ? "T" : "F") +
-                "|" + IPAddress;
+                "|" + PassWord + "|" + (HasAudio ? "T" : "F") + (IsForwarded ? "T" : "F") +
+                (InternetBuyer ? "T" : "F") + "|" + IPAddress;
         server->SendLoginResponseRemoteBuyer(sender, 1, "255.255.255.0", "8002", "239.1.1.1", 2002, 2001, "1.2.3.4",
                                              "10.0.0.1", "http://x/new.exe", "weblogin9", "webpass9", "");
     };

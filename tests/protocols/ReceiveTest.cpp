@@ -36,17 +36,25 @@ TEST_F(ReceiveTest, PartsReachTheEventTypedAndInOrder)
 {
     std::vector<std::string> texts;
     std::vector<int32_t> numbers;
-    clock->OnLoginResponseRemoteBuyer = [&](const std::string& s, const std::string& c, int32_t LoginResult,
-                                            const std::string& MultiCastMask, const std::string& MultiCastPort,
-                                            const std::string& AdminMulticastgroup, int32_t CurrentVersion,
-                                            int32_t WorkVersion, const std::string& AstaPublicIP,
-                                            const std::string& AstaPrivateIP, const std::string& UrlNewVersion,
-                                            const std::string& WebLogin, const std::string& WebPassword,
-                                            const std::string& ExtraData) {
-        texts = {s, c, MultiCastMask, MultiCastPort, AdminMulticastgroup, AstaPublicIP, AstaPrivateIP,
-                 UrlNewVersion, WebLogin, WebPassword, ExtraData};
-        numbers = {LoginResult, CurrentVersion, WorkVersion};
-    };
+    clock->OnLoginResponseRemoteBuyer =
+        [&](const std::string& s, const std::string& c, int32_t LoginResult, const std::string& MultiCastMask,
+            const std::string& MultiCastPort, const std::string& AdminMulticastgroup, int32_t CurrentVersion,
+            int32_t WorkVersion, const std::string& AstaPublicIP, const std::string& AstaPrivateIP,
+            const std::string& UrlNewVersion, const std::string& WebLogin, const std::string& WebPassword,
+            const std::string& ExtraData) {
+            texts = {s,
+                     c,
+                     MultiCastMask,
+                     MultiCastPort,
+                     AdminMulticastgroup,
+                     AstaPublicIP,
+                     AstaPrivateIP,
+                     UrlNewVersion,
+                     WebLogin,
+                     WebPassword,
+                     ExtraData};
+            numbers = {LoginResult, CurrentVersion, WorkVersion};
+        };
     Receive("LA;1;mask;8002;group;2001;-7;1.2.3.4;10.0.0.1;http://x/new.exe;web;p\x10\xC9w;;");
     EXPECT_EQ(texts, (std::vector<std::string>{kServer, kBuyer, "mask", "8002", "group", "1.2.3.4", "10.0.0.1",
                                                "http://x/new.exe", "web", "p;w", ""}));
@@ -57,8 +65,8 @@ TEST_F(ReceiveTest, PartsReachTheEventTypedAndInOrder)
         [&](const std::string&, const std::string&, int32_t ClockId, int32_t RestBox, int32_t BoxContent,
             int32_t MaxBoxes, const std::string& SaleMethod, int32_t S1, int32_t S2, int32_t S3, int32_t S4, int32_t S5,
             int32_t S6, int32_t S7, int32_t S8, int32_t S9, int32_t S10, int32_t S11, int32_t S12) {
-            stacks = {ClockId, RestBox, BoxContent, MaxBoxes, SaleMethod == "DM", S1, S2, S3, S4, S5, S6, S7, S8, S9,
-                      S10, S11, S12};
+            stacks = {ClockId, RestBox, BoxContent, MaxBoxes, SaleMethod == "DM", S1, S2, S3, S4, S5, S6, S7, S8,
+                      S9,      S10,     S11,        S12};
         };
     Receive("ACI;3;4;5;6;DM;11;12;13;14;15;16;17;18;19;20;21;22;");
     EXPECT_EQ(stacks, (std::vector<int32_t>{3, 4, 5, 6, 1, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}));
@@ -102,8 +110,8 @@ TEST_F(ReceiveTest, SenderMustBeARegisteredPeer)
         std::string sender;
         bool delivered;
     };
-    for (const Case& c : {Case{"", false}, Case{"STRANGER", false}, Case{"ANNOUNCED", false},
-                          Case{"dorx01", false}, Case{kServer, true}, Case{"2201GE01", true}}) {
+    for (const Case& c : {Case{"", false}, Case{"STRANGER", false}, Case{"ANNOUNCED", false}, Case{"dorx01", false},
+                          Case{kServer, true}, Case{"2201GE01", true}}) {
         SCOPED_TRACE(c.sender);
         answers.clear();
         errors.clear();
@@ -137,8 +145,8 @@ TEST_F(ReceiveTest, AllRaisesOncePerOwnNodeWithTheJoinedOneAddressed)
     // A connection id that no connection has: nobody is addressed.
     Receive("AC;y;", kServer, "ALL", 7);
     using Answer = std::tuple<std::string, std::string, std::string>;
-    EXPECT_EQ(answers, (std::vector<Answer>{{kServer, "", "x"}, {kServer, "BUYER2", "x"}, {kServer, "", "y"},
-                                            {kServer, "", "y"}}));
+    EXPECT_EQ(answers, (std::vector<Answer>{
+                           {kServer, "", "x"}, {kServer, "BUYER2", "x"}, {kServer, "", "y"}, {kServer, "", "y"}}));
 }
 
 // A log-off inside a handler removes the own ids (and may drop connections) while the passes of
@@ -174,7 +182,9 @@ TEST_F(ReceiveTest, HandlerThatRemovesOwnIdsEndsTheDelivery)
 TEST_F(ReceiveTest, UserLevelLogShowsNoSecrets)
 {
     std::vector<std::string> lines;
-    clock->OnUserlevelLog = [&](const std::string&, TZMTDataDirection, const std::string& line) { lines.push_back(line); };
+    clock->OnUserlevelLog = [&](const std::string&, TZMTDataDirection, const std::string& line) {
+        lines.push_back(line);
+    };
     clock->SetUseUserLevelLogEvent(true);
     Receive("LA;1;mask;8002;group;2001;2001;1.2.3.4;10.0.0.1;http://x/new.exe;weblogin1;webpass1;;");
     ASSERT_EQ(lines.size(), 1u);
@@ -198,10 +208,10 @@ TEST_F(ReceiveTest, ForwardsAlongMatchingReceiveRoutes)
         r.ApplicationType = type;
     };
     route("MulticastGeneral", "UnicastGeneral", "Clock"); // arrives elsewhere: skipped
-    route("unicastgeneral", "Missing", "Clock");          // no such send connection: skipped
+    route("unicastgeneral", "Missing", "Clock"); // no such send connection: skipped
     route("UnicastGeneral", "MulticastGeneral", "Clock"); // this one
-    TZMTAppTypeNetworkInfo& clocks = *clock->NetworkInfo().NetworkInfoById(kBuyer)->OtherApplicationLocations
-                                          .AppTypeNetworkInfoByType("Clock");
+    TZMTAppTypeNetworkInfo& clocks =
+        *clock->NetworkInfo().NetworkInfoById(kBuyer)->OtherApplicationLocations.AppTypeNetworkInfoByType("Clock");
     clocks.Networkid = {"C1", "C2", "C3"};
     CountAnswers();
 

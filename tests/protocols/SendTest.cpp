@@ -31,7 +31,8 @@ TEST_F(SendTest, OneCopyAlongTheRouteOfARegisteredPeer)
     EXPECT_EQ(m.SenderNetworkId, kBuyer);
     EXPECT_EQ(m.ClientNetworkId, kServer);
     EXPECT_EQ(m.MessageName, "LI");
-    EXPECT_EQ(m.Data, "F;BUYER1;2001;se\x10\xC9" "cret;T;F;T;1.2.3.4;");
+    EXPECT_EQ(m.Data, "F;BUYER1;2001;se\x10\xC9"
+                      "cret;T;F;T;1.2.3.4;");
 }
 
 // Whatever is missing, nothing goes out and nothing is said; the parts keep their values.
@@ -51,7 +52,8 @@ TEST_F(SendTest, NothingWithoutOwnNodeRouteOrPeerOfTheRouteType)
         {"no MasterNetworkId", [](TQLX2VaDoRi& c) { c.MasterNetworkId.clear(); }, kServer},
         {"MasterNetworkId not an own id", [](TQLX2VaDoRi& c) { c.MasterNetworkId = "OTHER"; }, kServer},
         {"own type without entry for the group",
-         [](TQLX2VaDoRi& c) { c.ApplicationTypes().AppTypeByName("InternetBuyer")->MessageRouting.Delete(0); }, kServer},
+         [](TQLX2VaDoRi& c) { c.ApplicationTypes().AppTypeByName("InternetBuyer")->MessageRouting.Delete(0); },
+         kServer},
         {"own type unknown", [](TQLX2VaDoRi& c) { c.NetworkInfo().GetItem(0)->Applicationtype = "Nobody"; }, kServer},
     };
     for (const Case& c : cases) {
@@ -132,7 +134,8 @@ protected:
     {
         hall->MasterNetworkId = "LOCALBUYER";
         hall->AddNetworkId("LOCALBUYER", hatClock);
-        for (const char* display : {"2201C1", "2201C2"}) hall->SetApplicationData("LOCALBUYER", hatClock, display, "", "", 0, 0);
+        for (const char* display : {"2201C1", "2201C2"})
+            hall->SetApplicationData("LOCALBUYER", hatClock, display, "", "", 0, 0);
     }
 };
 

@@ -3,11 +3,11 @@
 // control bytes, sent in bursts and passed on by a relay in cuts of random size. Every message
 // must arrive once, in order and intact, and neither the components' held state nor the heap in
 // use may grow with the number of messages.
-#include "tests/protocols/CuttingRelay.h"
 #include "messaging/ZMTTransport.h"
 #include "messaging/ZMTUtil.h"
 #include "platform/RegistryStore.h"
 #include "protocols/Qlx2VaDoRi.h"
+#include "tests/protocols/CuttingRelay.h"
 #include "tests/support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +99,8 @@ public:
 private:
     int32_t Number()
     {
-        constexpr int32_t kEdges[] = {0, -1, 1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+        constexpr int32_t kEdges[] = {0, -1, 1, std::numeric_limits<int32_t>::min(),
+                                      std::numeric_limits<int32_t>::max()};
         if (Between(0, 9) == 0) return kEdges[Between(0, std::size(kEdges) - 1)];
         return std::uniform_int_distribution<int32_t>(std::numeric_limits<int32_t>::min())(random_);
     }
@@ -345,7 +346,8 @@ TEST_F(SoakTest, AHundredThousandMessagesArriveOnceInOrderAndIntactWithoutGrowin
         if (!ProcessEventsUntil(settled, kBurstWaitMs))
             return ::testing::AssertionFailure() << atServer.Pending() << " messages to the server and "
                                                  << atBuyer.Pending() << " to the buyer did not arrive of " << sent;
-        if (!atServer.Failure().empty()) return ::testing::AssertionFailure() << "at the server: " << atServer.Failure();
+        if (!atServer.Failure().empty())
+            return ::testing::AssertionFailure() << "at the server: " << atServer.Failure();
         if (!atBuyer.Failure().empty()) return ::testing::AssertionFailure() << "at the buyer: " << atBuyer.Failure();
         return ::testing::AssertionSuccess();
     };

@@ -28,7 +28,7 @@ struct Group {
 
 struct AppType {
     std::string name;
-    std::vector<std::pair<std::string, std::string>> activations;            // connection, type
+    std::vector<std::pair<std::string, std::string>> activations; // connection, type
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> routing; // group, routes
 };
 

@@ -16,7 +16,7 @@ public:
     // share one port on addresses of their own.
     HousePeer(const std::string& OwnId, protocols::TApplicationTypeIndex OwnType, const std::string& Address,
               bool WithEngine = false, uint16_t Port = 0)
-        : link_(OwnId, OwnId, OwnType, WithEngine, Address, Port, nullptr, errors_)
+            : link_(OwnId, OwnId, OwnType, WithEngine, Address, Port, nullptr, errors_)
     {
         RouteEveryGroupToBuyers(Component().AppTypeName(OwnType));
         link_.Link().OnArrived = [this](const std::string& Trigger, const std::string&,
@@ -61,7 +61,8 @@ private:
             }
             bool routed = false;
             for (const auto& route : routing->SendRoutes)
-                routed = routed || (route->ApplicationType == "InternetBuyer" && route->ConnectionName == "UnicastGeneral");
+                routed =
+                    routed || (route->ApplicationType == "InternetBuyer" && route->ConnectionName == "UnicastGeneral");
             if (routed) continue;
             zmt::TZMTSEndRouteInfo* route = routing->SendRoutes.Add();
             route->ApplicationType = "InternetBuyer";

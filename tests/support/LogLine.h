@@ -24,6 +24,8 @@ inline std::ostream& operator<<(std::ostream& out, const LogLine& l)
 // A log event that appends every line it is raised with to lines.
 inline zmt::TZMTLogEvent RecordInto(std::vector<LogLine>& lines)
 {
-    return [&lines](zmt::TZMTDataDirection direction, const std::string& source, int32_t port,
-                    const std::string& text) { lines.push_back({direction, source, port, text}); };
+    return
+        [&lines](zmt::TZMTDataDirection direction, const std::string& source, int32_t port, const std::string& text) {
+            lines.push_back({direction, source, port, text});
+        };
 }

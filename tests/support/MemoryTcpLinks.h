@@ -100,7 +100,12 @@ public:
     platform::SendResult Send(const std::string& data) override;
 
     // The server's side of the link: the link ends (nothing more is sent or arrives).
-    void PeerClosed() { connected_ = false; serverSocket_ = 0; server_ = nullptr; }
+    void PeerClosed()
+    {
+        connected_ = false;
+        serverSocket_ = 0;
+        server_ = nullptr;
+    }
 
 private:
     bool connected_ = false;
@@ -210,8 +215,7 @@ public:
             on->Later([this, on, id, client, data, port = port_] {
                 if (on->ServerAt(port) != this) return;
                 const auto socket = sockets.find(id);
-                if (socket != sockets.end() && socket->second.client == client)
-                    client->Deliver(data);
+                if (socket != sockets.end() && socket->second.client == client) client->Deliver(data);
             });
         }
         return result;

@@ -43,9 +43,10 @@ inline std::string OneClockLots(int ClockSpeedMs, int StepsPerLot, int PauseMs)
 {
     return R"({"pause_ms": )" + std::to_string(PauseMs) + R"(, "pause_text": "Pause",
   "clocks": [{"clock_id": 1, "name": "Hall one", "short_name": "H1", "cluster_id": "2201GE01",
-     "clock_speed": )" + std::to_string(ClockSpeedMs) +
+     "clock_speed": )" +
+           std::to_string(ClockSpeedMs) +
            R"(, "sales_type_interval": 20, "sales_price_interval": 20,
      "lots": [{"data": "A#KVA#1#S#1001#VESSEL ONE##600#1850#COD#2##GUTTED#48.5#4#BOX#0###E",
-               "start_price": )" + std::to_string(600 + 10 * StepsPerLot) +
-           R"(, "min_price": 600, "step": 10, "sales_type": "D"}]}]})";
+               "start_price": )" +
+           std::to_string(600 + 10 * StepsPerLot) + R"(, "min_price": 600, "step": 10, "sales_type": "D"}]}]})";
 }

@@ -43,8 +43,10 @@ public:
         if (!Run(bin + "/initdb", {"-D", DataFolder(), "-U", User, "--pwfile", PasswordFile(), "--auth",
                                    "scram-sha-256", "--no-locale", "-E", "UTF8", "--no-sync"}))
             return;
-        const QString options = QStringLiteral("-c listen_addresses= -k %1 -p %2 -c fsync=off").arg(folder_.path()).arg(Port);
-        started_ = Run(bin + "/pg_ctl", {"-D", DataFolder(), "-l", LogFile(), "-w", "-t", "60", "-o", options, "start"});
+        const QString options =
+            QStringLiteral("-c listen_addresses= -k %1 -p %2 -c fsync=off").arg(folder_.path()).arg(Port);
+        started_ =
+            Run(bin + "/pg_ctl", {"-D", DataFolder(), "-l", LogFile(), "-w", "-t", "60", "-o", options, "start"});
     }
 
     ~PostgresServer()
@@ -100,12 +102,13 @@ private:
             });
         }
         tool.start(Program, Arguments);
-        const bool ok = tool.waitForFinished(90000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        const bool ok =
+            tool.waitForFinished(90000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
         if (!ok) {
             QFile log(LogFile());
             const QByteArray logText = log.open(QIODevice::ReadOnly) ? log.readAll().right(2000) : QByteArray();
-            problem_ = QStringLiteral("%1 failed: %2 %3").arg(Program, QString::fromLocal8Bit(tool.readAll()),
-                                                               QString::fromLocal8Bit(logText));
+            problem_ = QStringLiteral("%1 failed: %2 %3")
+                           .arg(Program, QString::fromLocal8Bit(tool.readAll()), QString::fromLocal8Bit(logText));
         }
         return ok;
     }

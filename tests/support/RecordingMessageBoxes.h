@@ -22,8 +22,8 @@ public:
     RecordingMessageBoxes(const RecordingMessageBoxes&) = delete;
     RecordingMessageBoxes& operator=(const RecordingMessageBoxes&) = delete;
 
-    platform::MessageReply Show(const std::string& text, const std::string& caption,
-                                platform::MessageButtons buttons, platform::MessageIcon icon) override
+    platform::MessageReply Show(const std::string& text, const std::string& caption, platform::MessageButtons buttons,
+                                platform::MessageIcon icon) override
     {
         shown.push_back({text, caption, buttons, icon});
         if (replies.empty()) return platform::DefaultReply(buttons);

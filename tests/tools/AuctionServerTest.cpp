@@ -17,7 +17,7 @@ TEST_F(AuctionServerTest, EachLoginAnswer)
         const char* Password;
         int Result;
     } cases[] = {
-        {"BUYER1", "S3CRET-ONE", 1}, {"BUYER2", "PW-TWO", 2}, {"BUYER3", "PW-THREE", 3}, {"BUYER6", "PW-SIX", 6},
+        {"BUYER1", "S3CRET-ONE", 1}, {"BUYER2", "PW-TWO", 2},     {"BUYER3", "PW-THREE", 3},   {"BUYER6", "PW-SIX", 6},
         {"NOBODY", "S3CRET-ONE", 4}, {"BUYER6", "S3CRET-ONE", 5}, {"BUYER1", "s3cret-one", 5},
     };
     for (const auto& c : cases) {

@@ -27,12 +27,12 @@ struct HeldCycles {
 class ClockScheduleTest : protected HeldCycles, public HouseFixture {
 protected:
     ClockScheduleTest()
-        : HouseFixture([this](const auction_house::THouseClock&, auction_house::TClockGateway&,
-                              std::optional<uint32_t>) {
-              auto cycle = std::make_unique<HeldLotCycle>();
-              cycles.push_back(cycle.get());
-              return cycle;
-          })
+            : HouseFixture(
+                  [this](const auction_house::THouseClock&, auction_house::TClockGateway&, std::optional<uint32_t>) {
+                      auto cycle = std::make_unique<HeldLotCycle>();
+                      cycles.push_back(cycle.get());
+                      return cycle;
+                  })
     {
     }
 };
@@ -78,9 +78,8 @@ protected:
         buyerEngine.SetKoperID("101#Jansen");
         buyerEngine.AddSendRoute(2, "InternetBuyer", "GEngine");
         buyerEngine.OnOmhoogDraaiLot = [this](const std::string& SenderID, const std::string&,
-                                              const std::string& LotNumber, const std::string&) {
-            shown.push_back(SenderID + " lot " + LotNumber);
-        };
+                                              const std::string& LotNumber,
+                                              const std::string&) { shown.push_back(SenderID + " lot " + LotNumber); };
         buyerEngine.OnOmhoogDraaiNextLots = [this](const std::string& SenderID, const std::string&,
                                                    const std::string& NextLotData) {
             shown.push_back(SenderID + " next " + NextLotData);
@@ -134,9 +133,8 @@ TEST_F(EngineLotTest, TheGatewayAnswersTheBuyersEngine)
     FollowClock(*buyer);
     int32_t lastTime = -1;
     buyerEngine.OnOmhoogDraaiBuyerLineCheckAnswer = [&](const std::string&, const std::string&, int32_t LastTime,
-                                                        int32_t, const std::string&, const std::string&) {
-        lastTime = LastTime;
-    };
+                                                        int32_t, const std::string&,
+                                                        const std::string&) { lastTime = LastTime; };
     ASSERT_EQ(LogIn(*buyer, "S3CRET-ONE"), "2201VE01 LA 1 0 0 127.0.0.1 []");
     buyerEngine.SendBuyerLineCheck("GW1", "BUYER1", "101", 33);
     EXPECT_TRUE(ProcessEventsUntil([&] { return lastTime == 33; })) << log.str() << errors.str();
@@ -147,7 +145,8 @@ TEST_F(EngineLotTest, TheGatewayAnswersTheBuyersEngine)
     buyerEngine.RequestLot();
     EXPECT_TRUE(ProcessEventsUntil([&] {
         return Shown("GW1 lot 1001") && Shown("GW1 next 1002#VESSEL TWO#SOLE#3#A#WHOLE#2#22");
-    })) << log.str() << errors.str();
+    })) << log.str()
+        << errors.str();
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 
 #include "tests/tools/TestBuyer.h"
 
-#include "tools/auction_house/House.h"
 #include "tests/support/ProcessEvents.h"
+#include "tools/auction_house/House.h"
 
 #include <gtest/gtest.h>
 

@@ -35,11 +35,31 @@ TEST(HouseOptionsTest, NoArgumentsPlayTheHouseOnItsDefaults)
 TEST(HouseOptionsTest, EveryOptionIsTaken)
 {
     std::string error;
-    const auto options =
-        Parse({"--server-address", "127.0.0.5", "--server-port", "0", "--server-id", "VE9", "--gateway-address",
-               "127.1.0.1", "--gateway-port", "18528", "--gateway-id", "GE9", "--buyers", "b.json", "--lots", "l.json",
-               "--clock-speed", "40", "--seed", "4294967295", "--log", "--script", "s.txt", "--help"},
-              error);
+    const auto options = Parse({"--server-address",
+                                "127.0.0.5",
+                                "--server-port",
+                                "0",
+                                "--server-id",
+                                "VE9",
+                                "--gateway-address",
+                                "127.1.0.1",
+                                "--gateway-port",
+                                "18528",
+                                "--gateway-id",
+                                "GE9",
+                                "--buyers",
+                                "b.json",
+                                "--lots",
+                                "l.json",
+                                "--clock-speed",
+                                "40",
+                                "--seed",
+                                "4294967295",
+                                "--log",
+                                "--script",
+                                "s.txt",
+                                "--help"},
+                               error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->ServerAddress, "127.0.0.5");
     EXPECT_EQ(options->ServerPort, 0);

@@ -30,9 +30,9 @@ protected:
             << "on LC send LCA;$sender;B1;42;\n";
         QObject::connect(&peer, &QProcess::readyReadStandardOutput,
                          [this] { output += peer.readAllStandardOutput().toStdString(); });
-        peer.start(RB_AUCTION_HOUSE, {"--server-id", "DORX01", "--server-port", "0", "--gateway-port", "0",
-                                      "--gateway-address", QString::fromStdString(kGatewayAddress), "--script",
-                                      QString::fromStdString(Path("peer.script"))});
+        peer.start(RB_AUCTION_HOUSE,
+                   {"--server-id", "DORX01", "--server-port", "0", "--gateway-port", "0", "--gateway-address",
+                    QString::fromStdString(kGatewayAddress), "--script", QString::fromStdString(Path("peer.script"))});
     }
 
     ~ScriptedHouseTest() override
@@ -81,9 +81,9 @@ TEST_F(ScriptedHouseTest, LoginClockAndLineCheck)
     buyer->LineCheck(41);
     ASSERT_TRUE(ProcessEventsUntil([&] { return buyer->events.size() == 3; })) << output;
 
-    EXPECT_EQ(buyer->events, (std::vector<std::string>{"DORX01 LA 1 2002 2001 1.2.3.4 [http://x/new.exeweb7pw7]",
-                                                       "DORX01 LgU 1 Urk 127.0.0.2 10.0.0.2 2201GE01",
-                                                       "2201GE01 LCA BUYER1 B1 42"}));
+    EXPECT_EQ(buyer->events,
+              (std::vector<std::string>{"DORX01 LA 1 2002 2001 1.2.3.4 [http://x/new.exeweb7pw7]",
+                                        "DORX01 LgU 1 Urk 127.0.0.2 10.0.0.2 2201GE01", "2201GE01 LCA BUYER1 B1 42"}));
     EXPECT_NE(output.find("server in LI;"), std::string::npos) << output;
     for (const char* secret : {"s3cretpass", "web7", "pw7"})
         EXPECT_EQ(output.find(secret), std::string::npos) << secret << " in " << output;

@@ -16,7 +16,7 @@ class TestBuyer {
 public:
     TestBuyer(std::string NetworkId, const std::string& ServerId, uint16_t ServerPort, const std::string& GatewayId,
               const std::string& GatewayAddress, uint16_t GatewayPort)
-        : id(std::move(NetworkId)), serverId(ServerId), gatewayId(GatewayId)
+            : id(std::move(NetworkId)), serverId(ServerId), gatewayId(GatewayId)
     {
         using namespace zmt;
         using namespace protocols;
@@ -75,15 +75,14 @@ private:
     {
         using std::string;
         using std::to_string;
-        buyer->OnLoginResponseRemoteBuyer = [this](const string& s, const string&, int32_t LoginResult, const string&,
-                                                   const string&, const string&, int32_t CurrentVersion,
-                                                   int32_t WorkVersion, const string& AstaPublicIP, const string&,
-                                                   const string& UrlNewVersion, const string& WebLogin,
-                                                   const string& WebPassword, const string&) {
-            events.push_back(s + " LA " + to_string(LoginResult) + " " + to_string(CurrentVersion) + " " +
-                             to_string(WorkVersion) + " " + AstaPublicIP + " [" + UrlNewVersion + WebLogin +
-                             WebPassword + "]");
-        };
+        buyer->OnLoginResponseRemoteBuyer =
+            [this](const string& s, const string&, int32_t LoginResult, const string&, const string&, const string&,
+                   int32_t CurrentVersion, int32_t WorkVersion, const string& AstaPublicIP, const string&,
+                   const string& UrlNewVersion, const string& WebLogin, const string& WebPassword, const string&) {
+                events.push_back(s + " LA " + to_string(LoginResult) + " " + to_string(CurrentVersion) + " " +
+                                 to_string(WorkVersion) + " " + AstaPublicIP + " [" + UrlNewVersion + WebLogin +
+                                 WebPassword + "]");
+            };
         buyer->OnClockBuyerData = [this](const string& s, const string&, const string& ClusterId, int32_t ClockID,
                                          const string& BuyerId, bool Allowed, const string& ExtraData) {
             events.push_back(s + " LE " + ClusterId + " " + to_string(ClockID) + " " + BuyerId + " " + Flag(Allowed) +

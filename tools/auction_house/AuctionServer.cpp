@@ -5,16 +5,13 @@ namespace auction_house {
 namespace {
 
 // The program takes 1 and 2 as a success.
-bool Succeeded(int Result)
-{
-    return Result == 1 || Result == 2;
-}
+bool Succeeded(int Result) { return Result == 1 || Result == 2; }
 
 } // namespace
 
 TAuctionServer::TAuctionServer(THouseLink& Link, const TBuyerList& Buyers, std::vector<TClockGateway*> Gateways,
                                TServerAnswers Answers)
-    : link_(Link), buyers_(Buyers), gateways_(std::move(Gateways)), answers_(std::move(Answers))
+        : link_(Link), buyers_(Buyers), gateways_(std::move(Gateways)), answers_(std::move(Answers))
 {
     protocols::TQLX2VaDoRi& component = link_.Component();
     component.OnRemoteBuyerLogin = [this](const std::string& Sender, const std::string&, bool,
@@ -51,10 +48,9 @@ void TAuctionServer::Login(const std::string& Sender, const std::string& Cluster
         const std::string address = link_.PeerAddress(ClusterId);
         for (TClockGateway* gateway : gateways_) gateway->AdmitBuyer(ClusterId, address);
     }
-    link_.Component().SendLoginResponseRemoteBuyer(Sender, result, answers_.MulticastMask, answers_.MulticastPort,
-                                                   answers_.AdminMulticastGroup, answers_.CurrentVersion,
-                                                   answers_.WorkVersion, answers_.DataServer, answers_.DataServer, "",
-                                                   "", "", "");
+    link_.Component().SendLoginResponseRemoteBuyer(
+        Sender, result, answers_.MulticastMask, answers_.MulticastPort, answers_.AdminMulticastGroup,
+        answers_.CurrentVersion, answers_.WorkVersion, answers_.DataServer, answers_.DataServer, "", "", "", "");
     if (Succeeded(result) && LoggedIn(ClusterId)) AnnounceClocks(Sender, *buyers_.Find(ClusterId));
 }
 

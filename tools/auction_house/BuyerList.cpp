@@ -16,17 +16,13 @@ bool SamePassword(const std::string& Given, const std::string& Stored)
 {
     if (Given.size() != Stored.size()) return false;
     unsigned char differ = 0;
-    for (std::size_t i = 0; i < Given.size(); ++i)
-        differ |= static_cast<unsigned char>(Given[i] ^ Stored[i]);
+    for (std::size_t i = 0; i < Given.size(); ++i) differ |= static_cast<unsigned char>(Given[i] ^ Stored[i]);
     return differ == 0;
 }
 
 } // namespace
 
-TBuyerList TBuyerList::FromFile(const std::string& Path)
-{
-    return FromJson(ReadWholeFile(Path), Path);
-}
+TBuyerList TBuyerList::FromFile(const std::string& Path) { return FromJson(ReadWholeFile(Path), Path); }
 
 TBuyerList TBuyerList::FromJson(const std::string& Json, const std::string& Source)
 {

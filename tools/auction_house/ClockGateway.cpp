@@ -18,7 +18,7 @@ int32_t LeadingNumber(const std::string& Text)
 } // namespace
 
 TClockGateway::TClockGateway(const THouseClock& Clock, THouseLink& Link)
-    : clock_(Clock), link_(Link), component_(&Link.Component())
+        : clock_(Clock), link_(Link), component_(&Link.Component())
 {
     engine_.Init(component_, engine::TEngineRole::erGateway, clock_.Auction);
     engine_.AddSendRoute(1, "GEngine", "InternetBuyer");

@@ -4,7 +4,7 @@ namespace auction_house {
 
 TClockSchedule::TClockSchedule(const THouseClock& Clock, TClockGateway& Gateway, TLotCycle& Cycle, int32_t PauseMs,
                                std::string PauseText, std::ostream& Out)
-    : clock_(Clock), gateway_(Gateway), cycle_(Cycle), pauseText_(std::move(PauseText)), out_(Out)
+        : clock_(Clock), gateway_(Gateway), cycle_(Cycle), pauseText_(std::move(PauseText)), out_(Out)
 {
     pause_.setSingleShot(true);
     pause_.setInterval(PauseMs);
@@ -12,10 +12,7 @@ TClockSchedule::TClockSchedule(const THouseClock& Clock, TClockGateway& Gateway,
     cycle_.OnResult = [this](const TLotResult& Result) { LotEnded(Result); };
 }
 
-void TClockSchedule::Start()
-{
-    BeginPause();
-}
+void TClockSchedule::Start() { BeginPause(); }
 
 void TClockSchedule::BeginPause()
 {

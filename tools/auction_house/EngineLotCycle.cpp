@@ -12,17 +12,14 @@ constexpr int32_t kClockLink = 2;
 
 } // namespace
 
-std::string HallClockAddress(int32_t ClockId)
-{
-    return "127.0.1." + std::to_string(ClockId);
-}
+std::string HallClockAddress(int32_t ClockId) { return "127.0.1." + std::to_string(ClockId); }
 
 TEngineLotCycle::TEngineLotCycle(const THouseClock& Clock, TClockGateway& Gateway, const std::string& Address,
                                  std::optional<uint32_t> Seed, std::ostream* MessageLog, std::ostream& ErrorLog)
-    : clock_(Clock), gateway_(Gateway), clockId_(Clock.ClusterId + "-CLOCK"),
-      link_("clock " + std::to_string(Clock.ClockId) + " hall clock", clockId_, protocols::atClock,
-            protocols::atGEngine, Address, 0, MessageLog, ErrorLog),
-      component_(&link_.Component())
+        : clock_(Clock), gateway_(Gateway), clockId_(Clock.ClusterId + "-CLOCK"),
+          link_("clock " + std::to_string(Clock.ClockId) + " hall clock", clockId_, protocols::atClock,
+                protocols::atGEngine, Address, 0, MessageLog, ErrorLog),
+          component_(&link_.Component())
 {
     // Only the clock's own gateway may link to the hall clock.
     link_.Admits = [this](const std::string& PeerNetworkId) { return PeerNetworkId == clock_.ClusterId; };

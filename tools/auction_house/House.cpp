@@ -35,11 +35,11 @@ std::string GatewayAddress(const std::string& First, std::size_t Index)
 
 THouse::THouse(const THouseOptions& Options, TLotCatalogue Catalogue, TBuyerList Buyers, std::ostream& Out,
                std::ostream* MessageLog, std::ostream& ErrorLog, const TLotCycleFactory& Factory)
-    : catalogue_(std::move(Catalogue)), buyers_(std::move(Buyers))
+        : catalogue_(std::move(Catalogue)), buyers_(std::move(Buyers))
 {
-    serverLink_ = std::make_unique<THouseLink>("server", Options.ServerId, protocols::atVEngine,
-                                               protocols::atInternetBuyer, Options.ServerAddress, Options.ServerPort,
-                                               MessageLog, ErrorLog);
+    serverLink_ =
+        std::make_unique<THouseLink>("server", Options.ServerId, protocols::atVEngine, protocols::atInternetBuyer,
+                                     Options.ServerAddress, Options.ServerPort, MessageLog, ErrorLog);
     std::vector<TClockGateway*> gateways;
     for (std::size_t i = 0; i < catalogue_.Clocks.size(); ++i) {
         THouseClock& clock = catalogue_.Clocks[i];
@@ -73,10 +73,10 @@ void THouse::Start()
 }
 
 TScriptedHouse::TScriptedHouse(const THouseOptions& Options, const PeerScript& Script, std::ostream& Out)
-    : server_("server", Options.ServerId, protocols::atVEngine, false, Options.ServerAddress, Options.ServerPort, &Out,
-              Out),
-      gateway_("gateway", Options.GatewayId, protocols::atGEngine, true, Options.GatewayAddress, Options.GatewayPort,
-               &Out, Out)
+        : server_("server", Options.ServerId, protocols::atVEngine, false, Options.ServerAddress, Options.ServerPort,
+                  &Out, Out),
+          gateway_("gateway", Options.GatewayId, protocols::atGEngine, true, Options.GatewayAddress,
+                   Options.GatewayPort, &Out, Out)
 {
     server_.Script = Script;
     gateway_.Script = Script;

@@ -27,9 +27,9 @@ const char* DirectionText(TZMTDataDirection direction)
 THouseLink::THouseLink(std::string Role, std::string OwnNetworkId, protocols::TApplicationTypeIndex OwnType,
                        protocols::TApplicationTypeIndex PeerType, const std::string& Address, uint16_t Port,
                        std::ostream* MessageLog, std::ostream& ErrorLog)
-    : role_(std::move(Role)), ownId_(std::move(OwnNetworkId)), address_(Address), peerType_(PeerType), messageLog_(MessageLog),
-      errorLog_(ErrorLog), registry_(platform::RegistryStore::InMemory()),
-      component_(protocols::CreateLoaded<protocols::TQLX2VaDoRi>(registry_.get()))
+        : role_(std::move(Role)), ownId_(std::move(OwnNetworkId)), address_(Address), peerType_(PeerType),
+          messageLog_(MessageLog), errorLog_(ErrorLog), registry_(platform::RegistryStore::InMemory()),
+          component_(protocols::CreateLoaded<protocols::TQLX2VaDoRi>(registry_.get()))
 {
     component_->LeaveWaitMs = 0;
     component_->OnProcesseddataLog = [this](TZMTDataDirection direction, const std::string&, int32_t,
@@ -60,9 +60,10 @@ THouseLink::~THouseLink() = default;
 void THouseLink::Watch(TZMTMessageGroupInfo& Group)
 {
     for (const auto& item : Group.Messages) {
-        item->Ontrigger = [this, bound = item->Ontrigger](int32_t id, const std::string& sender, const std::string& client,
-                                                          TZMTMessagePartsCollection& parts, const std::string& trigger,
-                                                          const std::string& address, int32_t port) {
+        item->Ontrigger = [this, bound = item->Ontrigger](int32_t id, const std::string& sender,
+                                                          const std::string& client, TZMTMessagePartsCollection& parts,
+                                                          const std::string& trigger, const std::string& address,
+                                                          int32_t port) {
             if (OnArrived) OnArrived(trigger, sender, parts);
             if (bound) bound(id, sender, client, parts, trigger, address, port);
             if (OnReceived && !sender.empty()) OnReceived(trigger, sender);
@@ -70,10 +71,7 @@ void THouseLink::Watch(TZMTMessageGroupInfo& Group)
     }
 }
 
-const TZMTConnectionInfo& THouseLink::Link() const
-{
-    return *component_->Connections().ConnectionByName(kLink);
-}
+const TZMTConnectionInfo& THouseLink::Link() const { return *component_->Connections().ConnectionByName(kLink); }
 
 uint16_t THouseLink::ListeningPort() const
 {

@@ -88,7 +88,8 @@ const std::vector<TOptionRow>& OptionTable()
              o.LogMessages = true;
              return true;
          }},
-        {"script", "file", "Scripted mode: answer messages as the script says (see PeerScript.h), and line checks as a gateway does.",
+        {"script", "file",
+         "Scripted mode: answer messages as the script says (see PeerScript.h), and line checks as a gateway does.",
          [](THouseOptions& o, const QString& v) { return TakeText(v, o.ScriptFile); }},
     };
     return table;

@@ -53,9 +53,8 @@ THouseLot ReadLot(const QJsonObject& Entry, const std::string& Where)
     THouseLot lot;
     lot.Data = ReadRequiredText(Entry, "data", Where);
     lot.LotNumber = lot.Field(4);
-    if (lot.LotNumber.empty() || !std::all_of(lot.LotNumber.begin(), lot.LotNumber.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    if (lot.LotNumber.empty() ||
+        !std::all_of(lot.LotNumber.begin(), lot.LotNumber.end(), [](char c) { return c >= '0' && c <= '9'; }))
         throw std::runtime_error(Where + ": field 4 of \"data\" is no lot number");
     lot.StartPrice = JsonInt(Entry, "start_price", Where);
     lot.MinPrice = JsonInt(Entry, "min_price", Where);
@@ -136,10 +135,7 @@ std::string THouseClock::PriceText(int32_t Price) const
     return (Price < 0 ? "-" : "") + digits;
 }
 
-TLotCatalogue TLotCatalogue::FromFile(const std::string& Path)
-{
-    return FromJson(ReadWholeFile(Path), Path);
-}
+TLotCatalogue TLotCatalogue::FromFile(const std::string& Path) { return FromJson(ReadWholeFile(Path), Path); }
 
 TLotCatalogue TLotCatalogue::FromJson(const std::string& Json, const std::string& Source)
 {

@@ -7,10 +7,7 @@
 
 namespace auction_house {
 
-PeerScript PeerScript::FromFile(const std::string& path)
-{
-    return FromText(ReadWholeFile(path));
-}
+PeerScript PeerScript::FromFile(const std::string& path) { return FromText(ReadWholeFile(path)); }
 
 PeerScript PeerScript::FromText(const std::string& text)
 {
@@ -44,7 +41,8 @@ std::vector<std::string> PeerScript::RepliesTo(const std::string& trigger, const
     std::vector<std::string> replies = found->second;
     const std::string placeholder = "$sender";
     for (std::string& reply : replies)
-        for (auto at = reply.find(placeholder); at != std::string::npos; at = reply.find(placeholder, at + sender.size()))
+        for (auto at = reply.find(placeholder); at != std::string::npos;
+             at = reply.find(placeholder, at + sender.size()))
             reply.replace(at, placeholder.size(), sender);
     return replies;
 }

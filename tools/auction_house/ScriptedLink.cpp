@@ -7,9 +7,9 @@ namespace auction_house {
 TScriptedLink::TScriptedLink(std::string Role, std::string OwnNetworkId, protocols::TApplicationTypeIndex OwnType,
                              bool WithEngine, const std::string& Address, uint16_t Port, std::ostream* MessageLog,
                              std::ostream& ErrorLog)
-    : link_(std::move(Role), std::move(OwnNetworkId), OwnType, protocols::atInternetBuyer, Address, Port, MessageLog,
-            ErrorLog),
-      component_(&link_.Component())
+        : link_(std::move(Role), std::move(OwnNetworkId), OwnType, protocols::atInternetBuyer, Address, Port,
+                MessageLog, ErrorLog),
+          component_(&link_.Component())
 {
     link_.OnReceived = [this](const std::string& Trigger, const std::string& Sender) {
         for (const std::string& reply : Script.RepliesTo(Trigger, Sender)) link_.SendText(reply, Sender);

@@ -19,9 +19,8 @@ namespace auction_house {
 class TScriptedLink {
 public:
     // As THouseLink's, the peers being remote buyers.
-    TScriptedLink(std::string Role, std::string OwnNetworkId, protocols::TApplicationTypeIndex OwnType,
-                  bool WithEngine, const std::string& Address, uint16_t Port, std::ostream* MessageLog,
-                  std::ostream& ErrorLog);
+    TScriptedLink(std::string Role, std::string OwnNetworkId, protocols::TApplicationTypeIndex OwnType, bool WithEngine,
+                  const std::string& Address, uint16_t Port, std::ostream* MessageLog, std::ostream& ErrorLog);
     TScriptedLink(const TScriptedLink&) = delete;
     TScriptedLink& operator=(const TScriptedLink&) = delete;
 

@@ -104,7 +104,8 @@ private:
     {
         const std::string& key = f[0];
         if (key == "message") {
-            if (f.size() != 3 && !(f.size() == 4 && f[3] == "sender")) throw std::runtime_error("message <name> <trigger> [sender]");
+            if (f.size() != 3 && !(f.size() == 4 && f[3] == "sender"))
+                throw std::runtime_error("message <name> <trigger> [sender]");
             if (table_.Groups.empty()) throw std::runtime_error("message outside a group");
             Group& group = table_.Groups.back();
             for (const Definition& other : group.Definitions)

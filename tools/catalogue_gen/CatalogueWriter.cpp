@@ -101,8 +101,9 @@ void WriteConfiguration(const Table& T, std::ostream& Out)
     Out << "constexpr TAppTypeRow kAppTypes[] = {\n";
     for (std::size_t a = 0; a < T.AppTypes.size(); ++a) {
         const std::string id = std::to_string(a);
-        Out << "    {" << Literal(T.AppTypes[a].Name) << ", " << SpanOf(!T.AppTypes[a].Activations.empty(), "kActivations" + id)
-            << ", " << SpanOf(!T.AppTypes[a].Routing.empty(), "kRouting" + id) << "},\n";
+        Out << "    {" << Literal(T.AppTypes[a].Name) << ", "
+            << SpanOf(!T.AppTypes[a].Activations.empty(), "kActivations" + id) << ", "
+            << SpanOf(!T.AppTypes[a].Routing.empty(), "kRouting" + id) << "},\n";
     }
     Out << "};\n\n";
 }
@@ -147,7 +148,8 @@ void WriteHeader(const Table& T, const std::string& TableName, std::ostream& Out
 {
     const std::string cls = ClassOf(T);
     Out << "#pragma once\n// Generated from " << TableName << " by catalogue_gen: edit the table, not this file.\n\n"
-        << "#include \"protocols/ProtocolComponent.h\"\n\n#include <cstdint>\n#include <functional>\n#include <string>\n\n"
+        << "#include \"protocols/ProtocolComponent.h\"\n\n#include <cstdint>\n#include <functional>\n#include "
+           "<string>\n\n"
         << "namespace protocols {\n\n";
     Out << "enum " << T.IndexEnum << " : uint8_t {\n";
     for (std::size_t a = 0; a < T.AppTypes.size(); ++a)
@@ -178,7 +180,8 @@ void WriteSource(const Table& T, const std::string& TableName, const std::string
     WriteConfiguration(T, Out);
     WriteCatalogue(T, Out);
     Out << "\n} // namespace\n\n"
-        << cls << "::" << cls << "(platform::RegistryStore* registry) : TTypedProtocolComponent(kTable, registry) {}\n\n"
+        << cls << "::" << cls
+        << "(platform::RegistryStore* registry) : TTypedProtocolComponent(kTable, registry) {}\n\n"
         << "void " << cls << "::InitialiseEvents() { BindReceiveMethods(*this, kDefinitions, kReceiveMethods); }\n";
     const auto all = Definitions(T);
     for (std::size_t n = 0; n < all.size(); ++n) {
@@ -186,7 +189,8 @@ void WriteSource(const Table& T, const std::string& TableName, const std::string
         const std::string row = "kDefinitions[" + std::to_string(n) + "]";
         Out << "\nvoid " << cls << "::Process" << d.Name << "(" << kReceiveParametersUsed << ")\n{\n"
             << "    ReceiveTyped(*this, " << row
-            << ", {Aconnectionid, SenderNetworkId, ClientNetworkid, sourceAddress}, MsgStruc, On" << d.Name << ");\n}\n";
+            << ", {Aconnectionid, SenderNetworkId, ClientNetworkid, sourceAddress}, MsgStruc, On" << d.Name
+            << ");\n}\n";
         Out << "\nvoid " << cls << "::Send" << d.Name << "(" << SendParameters(d) << ")\n{\n"
             << "    SendTyped(*this, " << row << ", " << (d.ExplicitSender ? "SenderNetworkId" : "MasterNetworkId")
             << ", Clientnetworkid" << PartNames(d) << ");\n}\n";

@@ -116,9 +116,8 @@ int main(int argc, char** argv)
             return program.Logic->Screen()->IsActiveForm();
         };
         const client::TClockInfo& display = *program.Logic->Screen()->LotDisplay;
-        shoot("01_running", WaitFor([&] {
-                  return activate() && module.CycleRunning && program.Logic->LastPrice < 1700;
-              }, 20000));
+        shoot("01_running",
+              WaitFor([&] { return activate() && module.CycleRunning && program.Logic->LastPrice < 1700; }, 20000));
 
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
         main.winId();
@@ -135,7 +134,8 @@ int main(int argc, char** argv)
         main.mnuUitloggen->trigger();
         return failures;
     };
-    const int code = client::RunMainBlock(program.Parts(), program.MessageLoop(shots), {lockFolder.path(), QSize(1280, 1024)});
+    const int code =
+        client::RunMainBlock(program.Parts(), program.MessageLoop(shots), {lockFolder.path(), QSize(1280, 1024)});
     client::RegInst = nullptr;
     std::printf("pictures in %s\n", qPrintable(QDir(folder).absolutePath()));
     return code;

@@ -76,20 +76,14 @@ PageServer::PageServer()
     server_.listen(QHostAddress::LocalHost, 0);
 }
 
-PageServer::~PageServer()
-{
-    server_.close();
-}
+PageServer::~PageServer() { server_.close(); }
 
 QString PageServer::Url(const QString& Path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(Path);
 }
 
-void PageServer::Serve(const QByteArray& Target, ServedPage Page)
-{
-    pages_.insert(Target, std::move(Page));
-}
+void PageServer::Serve(const QByteArray& Target, ServedPage Page) { pages_.insert(Target, std::move(Page)); }
 
 QByteArray PageServer::LinkedPage(const QByteArray& Title, const std::vector<QByteArray>& Links)
 {
@@ -102,7 +96,7 @@ QByteArray PageServer::LinkedPage(const QByteArray& Title, const std::vector<QBy
 int PageServer::Requests(const QByteArray& Path) const
 {
     return static_cast<int>(std::count_if(Received.begin(), Received.end(),
-                                           [&](const ServedRequest& Request) { return Request.Path() == Path; }));
+                                          [&](const ServedRequest& Request) { return Request.Path() == Path; }));
 }
 
 void PageServer::Accept()

@@ -53,8 +53,8 @@ public:
     void Take(const QString& Name)
     {
         const QSize own(800, 680);
-        for (const auto& [size, suffix] : {std::pair(own, QString("form")),
-                                           std::pair(main_.screen()->availableSize(), QString("max"))}) {
+        for (const auto& [size, suffix] :
+             {std::pair(own, QString("form")), std::pair(main_.screen()->availableSize(), QString("max"))}) {
             main_.resize(size);
             Settle();
             const QString file = QDir(folder_).filePath(Name + "_" + suffix + ".png");
@@ -108,7 +108,10 @@ int main(int argc, char** argv)
     Engine engine;
     client::TfrmKloklogic logic(*area, values, engine, "2.0.0.1");
     client::TfrmGUI& gui = *logic.Screen();
-    gui.ClockName = [](int32_t) { return std::string("Cri\xE9" "e d'Ostrevan"); };
+    gui.ClockName = [](int32_t) {
+        return std::string("Cri\xE9"
+                           "e d'Ostrevan");
+    };
     main.resize(800, 680);
     main.show();
     main.activateWindow();

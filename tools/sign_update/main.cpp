@@ -41,8 +41,8 @@ bool ReadSeed(const std::string& path, unsigned char (&seed)[crypto_sign_SEEDBYT
     std::vector<unsigned char> text;
     if (!ReadFile(path, text)) return false;
     std::size_t size = 0;
-    return sodium_hex2bin(seed, sizeof seed, reinterpret_cast<const char*>(text.data()), text.size(), " \r\n",
-                          &size, nullptr) == 0 &&
+    return sodium_hex2bin(seed, sizeof seed, reinterpret_cast<const char*>(text.data()), text.size(), " \r\n", &size,
+                          nullptr) == 0 &&
            size == sizeof seed;
 }
 

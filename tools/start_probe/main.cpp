@@ -19,8 +19,7 @@ int main(int argc, char** argv)
     const bool taken = expected && given.Password == std::string(expected);
     return client::RunMainBlock({}, [taken] {
         std::cout << "running, password " << (taken ? "taken" : "missing") << std::endl;
-        for (std::string line; std::getline(std::cin, line);) {
-        }
+        for (std::string line; std::getline(std::cin, line);) {}
         return 0;
     });
 }

@@ -21,8 +21,10 @@ QByteArray CataloguePage()
 {
     QByteArray rows;
     const char* lots[][5] = {
-        {"101", "Cabillaud", "2", "E", "12"}, {"102", "Sole", "3", "A", "8"},
-        {"103", "Merlan", "1", "E", "20"},    {"104", "Lieu noir", "2", "B", "15"},
+        {"101", "Cabillaud", "2", "E", "12"},
+        {"102", "Sole", "3", "A", "8"},
+        {"103", "Merlan", "1", "E", "20"},
+        {"104", "Lieu noir", "2", "B", "15"},
     };
     for (const auto& lot : lots)
         rows += QByteArray("<tr><td>") + lot[0] + "</td><td>" + lot[1] + "</td><td>" + lot[2] + "</td><td>" + lot[3] +

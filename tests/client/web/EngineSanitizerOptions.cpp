@@ -2,10 +2,7 @@
 // deletes do not pass the size the sanitizer expects, and it keeps some memory until the process
 // ends; neither is ours to check. Options given in ASAN_OPTIONS still come on top of these.
 
-extern "C" const char* __asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
 
 extern "C" const char* __lsan_default_suppressions()
 {

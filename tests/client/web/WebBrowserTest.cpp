@@ -16,9 +16,9 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEngineProfile>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWebEngineProfile>
 
 namespace clienttest {
 namespace {

@@ -62,8 +62,8 @@ protected:
 
     void ClickLink(const char* Id)
     {
-        window->WebBrowser1->page()->runJavaScript(QStringLiteral("document.getElementById('%1').click()")
-                                                       .arg(QLatin1String(Id)));
+        window->WebBrowser1->page()->runJavaScript(
+            QStringLiteral("document.getElementById('%1').click()").arg(QLatin1String(Id)));
     }
 
     // Follows the link to Path on the shown page and waits for it.
