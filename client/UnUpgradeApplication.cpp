@@ -97,6 +97,14 @@ bool DownloadUpdate(const std::string& Host, const std::string& Url, const TGetP
         return false;
     }
 
+    // Without a key of the installation's own nothing could verify: no download is made at all.
+    if (!UsableUpdateKey(Options.PublicKey)) {
+        Refuse(Options.PublicKey == kDefaultUpdatePublicKey
+                   ? Text("aucune clé publique des mises à jour n'est réglée pour cette installation "
+                          "(réglage UPDATE_PUBLIC_KEY)")
+                   : Text("la clé publique des mises à jour (réglage UPDATE_PUBLIC_KEY) n'est pas valable"));
+        return false;
+    }
     const QUrl url = UpdateUrl(Host, Url);
     if (!url.isValid()) {
         Refuse(Text("l'adresse de la mise à jour n'est pas valable"));

@@ -1,7 +1,9 @@
 #include "tests/client/SigningKey.h"
 #include "tests/client/UpdateFolder.h"
 
+#include "client/AppVersionConfig.h"
 #include "client/UnUpgradeApplication.h"
+#include "client/UpdateSignature.h"
 #include "client/UpdateSwap.h"
 
 #include "tests/support/ProcessEvents.h"
@@ -186,6 +188,40 @@ TEST_F(DownloadUpdateTest, ABadKeyInTheSettingsRefusesEveryUpdate)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find("publique"), std::string::npos);
     EXPECT_FALSE(folder.Exists("tmp.exe"));
+}
+
+TEST_F(DownloadUpdateTest, TheBuildsDefaultKeyTakesNoUpdateAndSaysSo)
+{
+    // Whatever is offered as a signature: one of a real key, and forgeries for a key of small
+    // order (a small-order point R and S = 0, which such a key lets pass for some messages).
+    const auto forgery = [](QByteArray r) { return r + QByteArray(32, '\0'); };
+    const QByteArray zero(32, '\0');
+    QByteArray one = zero, minusOne(32, '\xff'), zeroNegated = zero;
+    one[0] = 1;
+    minusOne[0] = '\xec';
+    minusOne[31] = '\x7f';
+    zeroNegated[31] = '\x80';
+    const QByteArray signatures[] = {
+        SigningKey().Sign(body), QByteArray(64, '\0'), forgery(one),
+        forgery(minusOne),       forgery(zeroNegated), QByteArray(64, '\x5a'),
+    };
+    for (const QByteArray& signature : signatures)
+        for (const QByteArray& content : {body, QByteArray("a"), QByteArray("b"), QByteArray("c"), QByteArray()})
+            EXPECT_NE(client::CheckUpdateSignature(content, signature, client::kDefaultUpdatePublicKey),
+                      client::TSignatureCheck::Valid);
+
+    // The program asks no server and tells the buyer why.
+    ServeSigned("/Client.exe");
+    client::TUpdateOptions options = Options();
+    options.PublicKey = client::kDefaultUpdatePublicKey;
+    EXPECT_FALSE(client::DownloadUpdate("", server->Url("/Client.exe").toStdString(), Progress(), options));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("aucune cl"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("UPDATE_PUBLIC_KEY"), std::string::npos);
+    EXPECT_EQ(boxes.shown[0].icon, platform::MessageIcon::Warning);
+    EXPECT_TRUE(server->Received.empty());
+    EXPECT_FALSE(folder.Exists("tmp.exe"));
+    EXPECT_EQ(ended, 0);
 }
 
 TEST_F(DownloadUpdateTest, AFolderThatTakesNoFileRefusesTheUpdateAndSaysSo)
