@@ -21,7 +21,6 @@
 namespace client {
 namespace {
 
-constexpr int64_t kMaxProgramBytes = int64_t(512) << 20;
 constexpr int64_t kMaxSignatureBytes = 4096;
 
 // A user text written here in UTF-8, as the system's single-byte text.
@@ -55,7 +54,7 @@ std::string Fetch(QNetworkAccessManager& Manager, const QUrl& Url, QFile& Downlo
                   const TGetProgress& Progress)
 {
     const TGetResult program =
-        UpdateHttpGet(Manager, Url, Download, kMaxProgramBytes, Options.TransferTimeoutMs, Progress);
+        UpdateHttpGet(Manager, Url, Download, Options.MaxProgramBytes, Options.TransferTimeoutMs, Progress);
     if (!program.Ok) return program.Problem;
     if (!Download.flush()) return Text("le fichier reçu ne peut pas être écrit");
     QBuffer signature;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,9 @@ struct TUpdateOptions {
     int SwapWaitMs = 60000;
     // A transfer that receives nothing for this long fails.
     int TransferTimeoutMs = 30000;
+    // A program file larger than this is refused, announced or not. Ours, even built with the
+    // sanitizers, is about a fifth of it.
+    int64_t MaxProgramBytes = int64_t(512) << 20;
     // Ends the program once the swap has started.
     std::function<void()> EndProgram;
 };

@@ -128,9 +128,9 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
              server->Serve("/Client.exe.sig", ServedPage{.Body = key.Sign(body)});
          },
          "/Client.exe", "incomplet"},
-        {"no size announced",
+        {"chunks cut short",
          [this] {
-             server->Serve("/Client.exe", ServedPage{.Body = body, .AnnounceLength = false});
+             server->Serve("/Client.exe", ServedPage{.Body = body, .Chunked = true, .CutAfter = 40000});
              server->Serve("/Client.exe.sig", ServedPage{.Body = key.Sign(body)});
          },
          "/Client.exe", "incomplet"},
@@ -166,6 +166,54 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
         EXPECT_FALSE(folder.Exists("tmp.exe"));
         EXPECT_FALSE(folder.Exists("rename.sh"));
         EXPECT_EQ(folder.Read("Client.exe"), UpdateFolder::kOldProgram);
+    }
+}
+
+TEST_F(DownloadUpdateTest, ADownloadWithoutASizeIsTakenUpToTheBound)
+{
+    const qsizetype size = body.size();
+    struct Case {
+        const char* name;
+        ServedPage page;
+        int64_t bound;
+        // Empty when the download is taken.
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"ending with the link", ServedPage{.Body = body, .AnnounceLength = false}, size, ""},
+        {"in chunks", ServedPage{.Body = body, .Chunked = true}, size, ""},
+        {"ending with the link, too long", ServedPage{.Body = body, .AnnounceLength = false}, size - 1, "trop grand"},
+        {"in chunks, too long", ServedPage{.Body = body, .Chunked = true}, size - 1, "trop grand"},
+        {"link ending early", ServedPage{.Body = body, .AnnounceLength = false, .CutAfter = 40000}, size,
+         "signature n'est pas valable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateFolder scene;
+        RunningProgram program;
+        server->Serve("/Client.exe", c.page);
+        server->Serve("/Client.exe.sig", ServedPage{.Body = key.Sign(body)});
+        boxes.shown.clear();
+        client::TUpdateOptions options = Options();
+        options.ProgramPath = scene.Program();
+        options.ProcessId = program.Pid();
+        options.MaxProgramBytes = c.bound;
+
+        const bool taken = client::DownloadUpdate("", server->Url("/Client.exe").toStdString(), Progress(), options);
+
+        EXPECT_EQ(taken, *c.problem == '\0');
+        if (!taken) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_NE(boxes.shown[0].text.find(c.problem), std::string::npos) << boxes.shown[0].text;
+            EXPECT_FALSE(scene.Exists("tmp.exe"));
+            continue;
+        }
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+        EXPECT_EQ(scene.Read("tmp.exe"), body);
+        program.End();
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&] { return !scene.Exists("rename.sh") && client::TUpdateLock(scene.Folder()).Held(); }));
+        EXPECT_EQ(scene.Read("Client.exe"), body);
     }
 }
 
