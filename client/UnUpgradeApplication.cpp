@@ -92,7 +92,7 @@ bool DownloadUpdate(const std::string& Host, const std::string& Url, const TGetP
     TUpdateLock lock(folder.absolutePath());
     if (lock.Busy()) return false;
     if (!lock.Held()) {
-        Refuse(Text("le dossier du programme n'accepte pas la mise à jour"));
+        Refuse(lock.Problem());
         return false;
     }
 
@@ -125,7 +125,7 @@ bool DownloadUpdate(const std::string& Host, const std::string& Url, const TGetP
         download.setPermissions(QFileInfo(Options.ProgramPath).permissions() | QFile::ReadOwner | QFile::WriteOwner |
                                 QFile::ExeOwner);
         const TSwapPlan plan{Options.ProgramPath, Options.Arguments, Options.ProcessId, Options.SwapWaitMs};
-        if (!StartSwapScript(plan)) problem = Text("la mise à jour ne peut pas être lancée");
+        problem = StartSwapScript(plan);
     }
     if (!problem.empty()) {
         download.remove();

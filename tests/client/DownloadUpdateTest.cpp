@@ -10,6 +10,7 @@
 #include "tests/support/RecordingMessageBoxes.h"
 #include "tools/page_server/PageServer.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -281,6 +282,43 @@ TEST_F(DownloadUpdateTest, AFolderThatTakesNoFileRefusesTheUpdateAndSaysSo)
     EXPECT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(server->Received.empty());
     EXPECT_EQ(ended, 0);
+}
+
+TEST_F(DownloadUpdateTest, ALinkPlantedUnderAFileOfTheUpdateIsRefusedAndNotFollowed)
+{
+    ServeSigned("/Client.exe");
+    QTemporaryDir elsewhere;
+    for (const char* name : {"update.lock", "update.log", "rename.sh"}) {
+        // A link to a file that exists, and one to a file that does not yet.
+        for (const char* target : {"kept", "absent"}) {
+            SCOPED_TRACE(std::string(name) + " -> " + target);
+            UpdateFolder scene;
+            QFile kept(elsewhere.filePath("kept"));
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            kept.write("someone else's file");
+            kept.close();
+            ASSERT_TRUE(QFile::link(elsewhere.filePath(target), scene.Path(name)));
+            boxes.shown.clear();
+            client::TUpdateOptions options = Options();
+            options.ProgramPath = scene.Program();
+
+            EXPECT_FALSE(client::DownloadUpdate("", server->Url("/Client.exe").toStdString(), Progress(), options));
+
+            EXPECT_EQ(ended, 0);
+            EXPECT_EQ(boxes.shown.size(), 1u);
+            for (const auto& box : boxes.shown)
+                EXPECT_NE(box.text.find(std::string(name) + " du dossier du programme est un lien symbolique"),
+                          std::string::npos)
+                    << box.text;
+            QFile readBack(elsewhere.filePath("kept"));
+            ASSERT_TRUE(readBack.open(QIODevice::ReadOnly));
+            EXPECT_EQ(readBack.readAll(), "someone else's file");
+            EXPECT_FALSE(QFile::exists(elsewhere.filePath("absent")));
+            EXPECT_TRUE(QFileInfo(scene.Path(name)).isSymLink());
+            EXPECT_EQ(scene.Read("Client.exe"), UpdateFolder::kOldProgram);
+            EXPECT_FALSE(scene.Exists("tmp.exe"));
+        }
+    }
 }
 
 TEST_F(DownloadUpdateTest, TheSignatureComesFromTheWholeAddressWithSigAppended)
