@@ -2,6 +2,7 @@
 
 #include "client/AppVersionConfig.h"
 #include "client/RegInstUnit.h"
+#include "client/StartCommandLine.h"
 #include "client/UpdateSignature.h"
 #include "client/UpdateSwap.h"
 
@@ -80,6 +81,7 @@ TUpdateOptions ProgramUpdateOptions()
     options.ProgramPath = QCoreApplication::applicationFilePath();
     for (int i = 1; i <= platform::ParamCount(); ++i) options.Arguments << platform::FromLatin1(platform::ParamStr(i));
     options.ProcessId = QCoreApplication::applicationPid();
+    options.Password = StartPassword();
     options.PublicKey = RegInst != nullptr ? RegInst->UpdatePublicKey : kDefaultUpdatePublicKey;
     options.EndProgram = [] { QCoreApplication::exit(0); };
     return options;
@@ -124,7 +126,8 @@ bool DownloadUpdate(const std::string& Host, const std::string& Url, const TGetP
     if (problem.empty()) {
         download.setPermissions(QFileInfo(Options.ProgramPath).permissions() | QFile::ReadOwner | QFile::WriteOwner |
                                 QFile::ExeOwner);
-        const TSwapPlan plan{Options.ProgramPath, Options.Arguments, Options.ProcessId, Options.SwapWaitMs};
+        const TSwapPlan plan{Options.ProgramPath, Options.Arguments, Options.ProcessId, Options.SwapWaitMs,
+                             Options.Password};
         problem = StartSwapScript(plan);
     }
     if (!problem.empty()) {

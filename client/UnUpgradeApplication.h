@@ -18,6 +18,8 @@ struct TUpdateOptions {
     QString ProgramPath;
     QStringList Arguments;
     qint64 ProcessId = 0;
+    // The password the program was started with, handed to the new program (UpdateSwap.h).
+    std::string Password;
     // Hex of the public key the download must be signed for.
     std::string PublicKey;
     // How long the swap waits for the program to end.
@@ -31,8 +33,8 @@ struct TUpdateOptions {
     std::function<void()> EndProgram;
 };
 
-// The running program's: its file, command line and process, the settings' key (the build's
-// before the settings exist), and an end through the event loop.
+// The running program's: its file, command line, start password and process, the settings' key
+// (the build's before the settings exist), and an end through the event loop.
 TUpdateOptions ProgramUpdateOptions();
 
 // Downloads Url (with Host, port 80, when Url names no server) into "tmp.exe", created anew in the

@@ -1,5 +1,6 @@
 #include "client/UpdateSwap.h"
 
+#include "client/HandedPassword.h"
 #include "client/UpdateFiles.h"
 
 #include "platform/DetachedProcess.h"
@@ -28,7 +29,9 @@ QString Quoted(const QString& Word)
 }
 
 // The script's log comes on descriptor 8 and the folder's lock file on 9, opened by the program,
-// which refuses links: the shell's own redirections would follow them.
+// which refuses links: the shell's own redirections would follow them. The new program inherits
+// the pipe of the password on descriptor 7.
+constexpr int kPasswordDescriptor = 7;
 const char* const kScript = R"script(#!/bin/sh
 # Puts the downloaded program in the place of the running one once that has ended, starts it
 # with the same command line and deletes itself. Written by the program for one update.
@@ -152,7 +155,12 @@ std::string StartSwapScript(const TSwapPlan& Plan)
     // A script of an earlier update may still be read by its shell: replace the file, never rewrite it.
     const QString path = folder.filePath(kSwapScriptName);
     if (!ReplaceUpdateFile(path, SwapScriptText(Plan).toUtf8(), problem)) return problem;
-    const platform::DetachedStart start{"/bin/sh", {path}, folder.absolutePath(), {{log.Fd(), 8}, {lock.Fd(), 9}}, {}};
+    platform::DetachedStart start{"/bin/sh", {path}, folder.absolutePath(), {{log.Fd(), 8}, {lock.Fd(), 9}}, {}};
+    const Descriptor password(Plan.Password.empty() ? -1 : PasswordPipe(Plan.Password));
+    if (password.Fd() >= 0) {
+        start.Descriptors.emplace_back(password.Fd(), kPasswordDescriptor);
+        start.Environment.emplace_back(kPasswordDescriptorVariable, QByteArray::number(kPasswordDescriptor));
+    }
     if (platform::StartDetached(start)) return {};
     QFile::remove(path);
     return Text("la mise à jour ne peut pas être lancée");

@@ -50,6 +50,9 @@ struct TSwapPlan {
     qint64 ProcessId = 0;
     // How long the script waits for the lock and then for the program to end.
     int WaitMs = 60000;
+    // The password the program was started with: the new program gets it through a pipe
+    // (client/HandedPassword.h), never in the script or on its command line. Empty: none.
+    std::string Password;
 };
 
 // The script for the plan; every path and argument quoted for the shell.

@@ -20,7 +20,7 @@ class UpdateSwapTest : public ::testing::Test {
 protected:
     TSwapPlan Plan(int waitMs) const
     {
-        return {folder.Program(), {"slave=2201KL01", "two words", "it's", ""}, running.Pid(), waitMs};
+        return {folder.Program(), {"slave=2201KL01", "two words", "it's", ""}, running.Pid(), waitMs, {}};
     }
     bool ScriptWaits() const { return !client::TUpdateLock(folder.Folder()).Held(); }
     bool WaitUntilScriptEnds() const
