@@ -1,5 +1,6 @@
 #include "client/StartCommandLine.h"
 
+#include "client/HandedPassword.h"
 #include "client/RegInstUnit.h"
 #include "messaging/ZMTUtil.h"
 #include "platform/CommandLine.h"
@@ -36,6 +37,12 @@ constexpr ValueKey kValueKeys[] = {
     {"PASSWORD", &StartParameters::Password},    {"ASTAIP", &StartParameters::DataServerAddress},
     {"SLAVE", &StartParameters::SlaveClusterId},
 };
+
+std::string& TakenPassword()
+{
+    static std::string password;
+    return password;
+}
 
 bool IsPasswordParameter(const char* parameter)
 {
@@ -82,6 +89,8 @@ StartParameters TakeCommandLine(int argc, char** argv)
 {
     std::vector<std::string> parameters(argv + std::min(argc, 1), argv + argc);
     StartParameters given = ReadStartParameters(parameters);
+    if (std::optional<std::string> handed = TakeHandedPassword()) given.Password = std::move(handed);
+    TakenPassword() = given.Password.value_or("");
     for (int i = 1; i < argc; ++i) {
         if (!IsPasswordParameter(argv[i])) continue;
         char* value = std::strchr(argv[i], '=') + 1;
@@ -95,5 +104,7 @@ StartParameters TakeCommandLine(int argc, char** argv)
     platform::SetCommandLine(std::move(parameters));
     return given;
 }
+
+const std::string& StartPassword() { return TakenPassword(); }
 
 } // namespace client

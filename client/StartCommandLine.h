@@ -41,8 +41,12 @@ bool SlaveSettingsAsked();
 
 // The first thing main() does: reads the command line, then blanks the value of every password
 // parameter in argv itself, so that the process's visible command line (ps, /proc) no longer
-// shows it, and hands the blanked line to the rest of the program (platform::ParamStr). The
-// password lives on only in the result.
+// shows it, and hands the blanked line to the rest of the program (platform::ParamStr). A
+// password handed on by the run before (client/HandedPassword.h) takes the place of the line's.
+// The password lives on only in the result and in StartPassword.
 StartParameters TakeCommandLine(int argc, char** argv);
+
+// The password TakeCommandLine took, for the restart after an update to hand on; empty when none.
+const std::string& StartPassword();
 
 } // namespace client

@@ -2,6 +2,7 @@
 
 #include "client/AppVersionConfig.h"
 #include "client/RegInstUnit.h"
+#include "client/StartCommandLine.h"
 #include "client/UpdateSignature.h"
 #include "client/UpdateSwap.h"
 
@@ -21,7 +22,6 @@
 namespace client {
 namespace {
 
-constexpr int64_t kMaxProgramBytes = int64_t(512) << 20;
 constexpr int64_t kMaxSignatureBytes = 4096;
 
 // A user text written here in UTF-8, as the system's single-byte text.
@@ -55,7 +55,7 @@ std::string Fetch(QNetworkAccessManager& Manager, const QUrl& Url, QFile& Downlo
                   const TGetProgress& Progress)
 {
     const TGetResult program =
-        UpdateHttpGet(Manager, Url, Download, kMaxProgramBytes, Options.TransferTimeoutMs, Progress);
+        UpdateHttpGet(Manager, Url, Download, Options.MaxProgramBytes, Options.TransferTimeoutMs, Progress);
     if (!program.Ok) return program.Problem;
     if (!Download.flush()) return Text("le fichier reçu ne peut pas être écrit");
     QBuffer signature;
@@ -81,6 +81,7 @@ TUpdateOptions ProgramUpdateOptions()
     options.ProgramPath = QCoreApplication::applicationFilePath();
     for (int i = 1; i <= platform::ParamCount(); ++i) options.Arguments << platform::FromLatin1(platform::ParamStr(i));
     options.ProcessId = QCoreApplication::applicationPid();
+    options.Password = StartPassword();
     options.PublicKey = RegInst != nullptr ? RegInst->UpdatePublicKey : kDefaultUpdatePublicKey;
     options.EndProgram = [] { QCoreApplication::exit(0); };
     return options;
@@ -93,10 +94,18 @@ bool DownloadUpdate(const std::string& Host, const std::string& Url, const TGetP
     TUpdateLock lock(folder.absolutePath());
     if (lock.Busy()) return false;
     if (!lock.Held()) {
-        Refuse(Text("le dossier du programme n'accepte pas la mise à jour"));
+        Refuse(lock.Problem());
         return false;
     }
 
+    // Without a key of the installation's own nothing could verify: no download is made at all.
+    if (!UsableUpdateKey(Options.PublicKey)) {
+        Refuse(Options.PublicKey == kDefaultUpdatePublicKey
+                   ? Text("aucune clé publique des mises à jour n'est réglée pour cette installation "
+                          "(réglage UPDATE_PUBLIC_KEY)")
+                   : Text("la clé publique des mises à jour (réglage UPDATE_PUBLIC_KEY) n'est pas valable"));
+        return false;
+    }
     const QUrl url = UpdateUrl(Host, Url);
     if (!url.isValid()) {
         Refuse(Text("l'adresse de la mise à jour n'est pas valable"));
@@ -117,8 +126,9 @@ bool DownloadUpdate(const std::string& Host, const std::string& Url, const TGetP
     if (problem.empty()) {
         download.setPermissions(QFileInfo(Options.ProgramPath).permissions() | QFile::ReadOwner | QFile::WriteOwner |
                                 QFile::ExeOwner);
-        const TSwapPlan plan{Options.ProgramPath, Options.Arguments, Options.ProcessId, Options.SwapWaitMs};
-        if (!StartSwapScript(plan)) problem = Text("la mise à jour ne peut pas être lancée");
+        const TSwapPlan plan{Options.ProgramPath, Options.Arguments, Options.ProcessId, Options.SwapWaitMs,
+                             Options.Password};
+        problem = StartSwapScript(plan);
     }
     if (!problem.empty()) {
         download.remove();

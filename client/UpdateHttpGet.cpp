@@ -82,7 +82,9 @@ TGetResult UpdateHttpGet(QNetworkAccessManager& Manager, const QUrl& Url, QIODev
             problem = platform::ToLatin1(QString::fromUtf8("erreur de transfert (%1)").arg(reply->errorString()));
         else if (!Success(status()))
             problem = platform::ToLatin1(QString::fromUtf8("le serveur a répondu par l'erreur HTTP %1").arg(status()));
-        else if (!announced.isValid() || announced.toLongLong() != written || reply->error() != QNetworkReply::NoError)
+        // Without a Content-Length the body ends with the link or its last chunk: MaxBytes bounds
+        // it, and a body cut where the link ended fails its signature.
+        else if ((announced.isValid() && announced.toLongLong() != written) || reply->error() != QNetworkReply::NoError)
             problem = platform::ToLatin1(QString::fromUtf8("le téléchargement est incomplet"));
     }
     reply->disconnect();

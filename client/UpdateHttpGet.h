@@ -1,7 +1,8 @@
 #pragma once
 // The update's HTTP GET: blocking for its caller while the event loop runs (user input aside),
 // with the request settings the update server expects. It succeeds only with an HTTP success,
-// the whole body of the announced size and no redirect away from the address's own server.
+// the whole body (of the announced size, when one is announced) and no redirect away from the
+// address's own server.
 
 #include <QUrl>
 

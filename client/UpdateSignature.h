@@ -10,7 +10,11 @@ namespace client {
 
 enum class TSignatureCheck { Valid, Invalid, BadKey };
 
-// BadKey when PublicKeyHex is not 64 hex digits; Invalid for any signature that is not a valid
+// Whether PublicKeyHex is 64 hex digits of a key that a signature can be made for: a point of the
+// curve's main group. The build's default key (the all-zero point, of small order) is none.
+bool UsableUpdateKey(const std::string& PublicKeyHex);
+
+// BadKey when PublicKeyHex is no usable key; Invalid for any signature that is not a valid
 // signature of Content for that key (a wrong length among them).
 TSignatureCheck CheckUpdateSignature(const QByteArray& Content, const QByteArray& Signature,
                                      const std::string& PublicKeyHex);

@@ -1,10 +1,14 @@
 #include "client/UpdateSwap.h"
 
+#include "client/HandedPassword.h"
+#include "client/UpdateFiles.h"
+
+#include "platform/DetachedProcess.h"
+#include "platform/Latin1.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,11 +28,14 @@ QString Quoted(const QString& Word)
     return "'" + quoted + "'";
 }
 
+// The script's log comes on descriptor 8 and the folder's lock file on 9, opened by the program,
+// which refuses links: the shell's own redirections would follow them. The new program inherits
+// the pipe of the password on descriptor 7.
+constexpr int kPasswordDescriptor = 7;
 const char* const kScript = R"script(#!/bin/sh
 # Puts the downloaded program in the place of the running one once that has ended, starts it
 # with the same command line and deletes itself. Written by the program for one update.
-log() { printf '%s %s\n' "$(date '+%Y-%m-%d %H:%M:%S')" "$*" >>@LOG@; }
-exec 9>>@LOCK@
+log() { printf '%s %s\n' "$(date '+%Y-%m-%d %H:%M:%S')" "$*" >&8; }
 if ! flock -w @WAIT_SECONDS@ 9; then
   log 'update: another update holds the lock; this one does nothing'
   exit 0
@@ -50,10 +57,30 @@ if ! mv -f -- @DOWNLOAD@ @PROGRAM@; then
   mv -f -- @OLD@ @PROGRAM@
   give_up 'the new program cannot be put in place'
 fi
-# The new program must not keep the lock (descriptor 9) for its whole run.
-cd @FOLDER@ && @COMMAND@ </dev/null >/dev/null 2>&1 9>&- &
+# The new program must not keep the log and the lock for its whole run.
+cd @FOLDER@ && @COMMAND@ </dev/null >/dev/null 2>&1 8>&- 9>&- &
+# The program made the log for this update: an empty one says nothing.
+[ -s @LOG@ ] || rm -f -- @LOG@
 rm -f -- @SELF@
 )script";
+
+std::string Text(const char* Utf8) { return platform::ToLatin1(QString::fromUtf8(Utf8)); }
+
+// A descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int Fd) : fd_(Fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 // Replaces every "@NAME@" of the template by its value in one pass, so that a value (a path
 // holding "@") is never expanded again.
@@ -81,10 +108,10 @@ QString Expand(const QString& Template, const QMap<QString, QString>& Values)
 
 TUpdateLock::TUpdateLock(const QString& Folder)
 {
-    const QByteArray path = QFile::encodeName(QDir(Folder).filePath(kUpdateLockName));
-    fd_ = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = OpenUpdateFile(QDir(Folder).filePath(kUpdateLockName), O_RDWR | O_CREAT, problem_);
     if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         busy_ = errno == EWOULDBLOCK;
+        problem_ = Text("le verrou de la mise à jour ne peut pas être pris");
         close(fd_);
         fd_ = -1;
     }
@@ -103,7 +130,6 @@ QString SwapScriptText(const TSwapPlan& Plan)
     for (const QString& argument : Plan.Arguments) command += " " + Quoted(argument);
     return Expand(kScript, {
                                {"LOG", Quoted(folder.filePath(kUpdateLogName))},
-                               {"LOCK", Quoted(folder.filePath(kUpdateLockName))},
                                {"WAIT_SECONDS", QString::number(Plan.WaitMs / 1000.0, 'f', 3)},
                                {"WAIT_MS", QString::number(Plan.WaitMs)},
                                // One poll every 50 ms.
@@ -118,17 +144,26 @@ QString SwapScriptText(const TSwapPlan& Plan)
                            });
 }
 
-bool StartSwapScript(const TSwapPlan& Plan)
+std::string StartSwapScript(const TSwapPlan& Plan)
 {
     const QDir folder = QFileInfo(Plan.ProgramPath).absoluteDir();
-    const QString path = folder.filePath(kSwapScriptName);
+    std::string problem;
+    const Descriptor lock(OpenUpdateFile(folder.filePath(kUpdateLockName), O_RDWR | O_CREAT, problem));
+    if (lock.Fd() < 0) return problem;
+    const Descriptor log(OpenUpdateFile(folder.filePath(kUpdateLogName), O_WRONLY | O_APPEND | O_CREAT, problem));
+    if (log.Fd() < 0) return problem;
     // A script of an earlier update may still be read by its shell: replace the file, never rewrite it.
-    QSaveFile script(path);
-    if (!script.open(QIODevice::WriteOnly) || script.write(SwapScriptText(Plan).toUtf8()) < 0 || !script.commit())
-        return false;
-    if (QProcess::startDetached("/bin/sh", {path}, folder.absolutePath())) return true;
+    const QString path = folder.filePath(kSwapScriptName);
+    if (!ReplaceUpdateFile(path, SwapScriptText(Plan).toUtf8(), problem)) return problem;
+    platform::DetachedStart start{"/bin/sh", {path}, folder.absolutePath(), {{log.Fd(), 8}, {lock.Fd(), 9}}, {}};
+    const Descriptor password(Plan.Password.empty() ? -1 : PasswordPipe(Plan.Password));
+    if (password.Fd() >= 0) {
+        start.Descriptors.emplace_back(password.Fd(), kPasswordDescriptor);
+        start.Environment.emplace_back(kPasswordDescriptorVariable, QByteArray::number(kPasswordDescriptor));
+    }
+    if (platform::StartDetached(start)) return {};
     QFile::remove(path);
-    return false;
+    return Text("la mise à jour ne peut pas être lancée");
 }
 
 } // namespace client

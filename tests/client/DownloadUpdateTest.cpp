@@ -1,13 +1,16 @@
 #include "tests/client/SigningKey.h"
 #include "tests/client/UpdateFolder.h"
 
+#include "client/AppVersionConfig.h"
 #include "client/UnUpgradeApplication.h"
+#include "client/UpdateSignature.h"
 #include "client/UpdateSwap.h"
 
 #include "tests/support/ProcessEvents.h"
 #include "tests/support/RecordingMessageBoxes.h"
 #include "tools/page_server/PageServer.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -126,9 +129,9 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
              server->Serve("/Client.exe.sig", ServedPage{.Body = key.Sign(body)});
          },
          "/Client.exe", "incomplet"},
-        {"no size announced",
+        {"chunks cut short",
          [this] {
-             server->Serve("/Client.exe", ServedPage{.Body = body, .AnnounceLength = false});
+             server->Serve("/Client.exe", ServedPage{.Body = body, .Chunked = true, .CutAfter = 40000});
              server->Serve("/Client.exe.sig", ServedPage{.Body = key.Sign(body)});
          },
          "/Client.exe", "incomplet"},
@@ -167,6 +170,54 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
     }
 }
 
+TEST_F(DownloadUpdateTest, ADownloadWithoutASizeIsTakenUpToTheBound)
+{
+    const qsizetype size = body.size();
+    struct Case {
+        const char* name;
+        ServedPage page;
+        int64_t bound;
+        // Empty when the download is taken.
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"ending with the link", ServedPage{.Body = body, .AnnounceLength = false}, size, ""},
+        {"in chunks", ServedPage{.Body = body, .Chunked = true}, size, ""},
+        {"ending with the link, too long", ServedPage{.Body = body, .AnnounceLength = false}, size - 1, "trop grand"},
+        {"in chunks, too long", ServedPage{.Body = body, .Chunked = true}, size - 1, "trop grand"},
+        {"link ending early", ServedPage{.Body = body, .AnnounceLength = false, .CutAfter = 40000}, size,
+         "signature n'est pas valable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateFolder scene;
+        RunningProgram program;
+        server->Serve("/Client.exe", c.page);
+        server->Serve("/Client.exe.sig", ServedPage{.Body = key.Sign(body)});
+        boxes.shown.clear();
+        client::TUpdateOptions options = Options();
+        options.ProgramPath = scene.Program();
+        options.ProcessId = program.Pid();
+        options.MaxProgramBytes = c.bound;
+
+        const bool taken = client::DownloadUpdate("", server->Url("/Client.exe").toStdString(), Progress(), options);
+
+        EXPECT_EQ(taken, *c.problem == '\0');
+        if (!taken) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_NE(boxes.shown[0].text.find(c.problem), std::string::npos) << boxes.shown[0].text;
+            EXPECT_FALSE(scene.Exists("tmp.exe"));
+            continue;
+        }
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+        EXPECT_EQ(scene.Read("tmp.exe"), body);
+        program.End();
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&] { return !scene.Exists("rename.sh") && client::TUpdateLock(scene.Folder()).Held(); }));
+        EXPECT_EQ(scene.Read("Client.exe"), body);
+    }
+}
+
 TEST_F(DownloadUpdateTest, AServerThatStallsEndsTheDownloadAfterTheTransferTimeout)
 {
     server->Serve("/Client.exe", ServedPage{.Body = body, .CutAfter = 1000, .Stall = true});
@@ -188,6 +239,40 @@ TEST_F(DownloadUpdateTest, ABadKeyInTheSettingsRefusesEveryUpdate)
     EXPECT_FALSE(folder.Exists("tmp.exe"));
 }
 
+TEST_F(DownloadUpdateTest, TheBuildsDefaultKeyTakesNoUpdateAndSaysSo)
+{
+    // Whatever is offered as a signature: one of a real key, and forgeries for a key of small
+    // order (a small-order point R and S = 0, which such a key lets pass for some messages).
+    const auto forgery = [](QByteArray r) { return r + QByteArray(32, '\0'); };
+    const QByteArray zero(32, '\0');
+    QByteArray one = zero, minusOne(32, '\xff'), zeroNegated = zero;
+    one[0] = 1;
+    minusOne[0] = '\xec';
+    minusOne[31] = '\x7f';
+    zeroNegated[31] = '\x80';
+    const QByteArray signatures[] = {
+        SigningKey().Sign(body), QByteArray(64, '\0'), forgery(one),
+        forgery(minusOne),       forgery(zeroNegated), QByteArray(64, '\x5a'),
+    };
+    for (const QByteArray& signature : signatures)
+        for (const QByteArray& content : {body, QByteArray("a"), QByteArray("b"), QByteArray("c"), QByteArray()})
+            EXPECT_NE(client::CheckUpdateSignature(content, signature, client::kDefaultUpdatePublicKey),
+                      client::TSignatureCheck::Valid);
+
+    // The program asks no server and tells the buyer why.
+    ServeSigned("/Client.exe");
+    client::TUpdateOptions options = Options();
+    options.PublicKey = client::kDefaultUpdatePublicKey;
+    EXPECT_FALSE(client::DownloadUpdate("", server->Url("/Client.exe").toStdString(), Progress(), options));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("aucune cl"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("UPDATE_PUBLIC_KEY"), std::string::npos);
+    EXPECT_EQ(boxes.shown[0].icon, platform::MessageIcon::Warning);
+    EXPECT_TRUE(server->Received.empty());
+    EXPECT_FALSE(folder.Exists("tmp.exe"));
+    EXPECT_EQ(ended, 0);
+}
+
 TEST_F(DownloadUpdateTest, AFolderThatTakesNoFileRefusesTheUpdateAndSaysSo)
 {
     ServeSigned("/Client.exe");
@@ -197,6 +282,43 @@ TEST_F(DownloadUpdateTest, AFolderThatTakesNoFileRefusesTheUpdateAndSaysSo)
     EXPECT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(server->Received.empty());
     EXPECT_EQ(ended, 0);
+}
+
+TEST_F(DownloadUpdateTest, ALinkPlantedUnderAFileOfTheUpdateIsRefusedAndNotFollowed)
+{
+    ServeSigned("/Client.exe");
+    QTemporaryDir elsewhere;
+    for (const char* name : {"update.lock", "update.log", "rename.sh"}) {
+        // A link to a file that exists, and one to a file that does not yet.
+        for (const char* target : {"kept", "absent"}) {
+            SCOPED_TRACE(std::string(name) + " -> " + target);
+            UpdateFolder scene;
+            QFile kept(elsewhere.filePath("kept"));
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            kept.write("someone else's file");
+            kept.close();
+            ASSERT_TRUE(QFile::link(elsewhere.filePath(target), scene.Path(name)));
+            boxes.shown.clear();
+            client::TUpdateOptions options = Options();
+            options.ProgramPath = scene.Program();
+
+            EXPECT_FALSE(client::DownloadUpdate("", server->Url("/Client.exe").toStdString(), Progress(), options));
+
+            EXPECT_EQ(ended, 0);
+            EXPECT_EQ(boxes.shown.size(), 1u);
+            for (const auto& box : boxes.shown)
+                EXPECT_NE(box.text.find(std::string(name) + " du dossier du programme est un lien symbolique"),
+                          std::string::npos)
+                    << box.text;
+            QFile readBack(elsewhere.filePath("kept"));
+            ASSERT_TRUE(readBack.open(QIODevice::ReadOnly));
+            EXPECT_EQ(readBack.readAll(), "someone else's file");
+            EXPECT_FALSE(QFile::exists(elsewhere.filePath("absent")));
+            EXPECT_TRUE(QFileInfo(scene.Path(name)).isSymLink());
+            EXPECT_EQ(scene.Read("Client.exe"), UpdateFolder::kOldProgram);
+            EXPECT_FALSE(scene.Exists("tmp.exe"));
+        }
+    }
 }
 
 TEST_F(DownloadUpdateTest, TheSignatureComesFromTheWholeAddressWithSigAppended)

@@ -1,12 +1,16 @@
 #include "client/StartCommandLine.h"
 
+#include "client/HandedPassword.h"
 #include "client/RegInstUnit.h"
 #include "platform/CommandLine.h"
 #include "platform/RegistryStore.h"
 
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include <fcntl.h>
 
 namespace clienttest {
 namespace {
@@ -117,6 +121,30 @@ TEST(StartCommandLineTest, TakingTheLineBlanksEveryPasswordInArgvAndKeepsTheRest
     EXPECT_EQ(seen, (std::vector<std::string>{"prog", "password=", "clusterid=pzk-3", "PASSWORD=", "password =loose"}));
     // What a password holds switches nothing.
     EXPECT_FALSE(client::SlaveSettingsAsked());
+    platform::SetCommandLine({});
+}
+
+TEST(StartCommandLineTest, APasswordHandedOnThroughAPipeTakesThePlaceOfTheBlankedOne)
+{
+    char program[] = "prog";
+    char blanked[] = "password=";
+    char* argv[] = {program, blanked};
+    const int pipe = client::PasswordPipe("GEHEIM42");
+    ASSERT_GE(pipe, 0);
+    qputenv(client::kPasswordDescriptorVariable, QByteArray::number(pipe));
+
+    const StartParameters given = client::TakeCommandLine(2, argv);
+
+    EXPECT_EQ(given.Password, "GEHEIM42");
+    EXPECT_EQ(client::StartPassword(), "GEHEIM42");
+    // Neither the name of the pipe nor the pipe is left for what the program starts.
+    EXPECT_FALSE(qEnvironmentVariableIsSet(client::kPasswordDescriptorVariable));
+    EXPECT_EQ(fcntl(pipe, F_GETFD), -1);
+    // Without one, the line's own holds.
+    char line[] = "password=pw";
+    char* again[] = {program, line};
+    EXPECT_EQ(client::TakeCommandLine(2, again).Password, "PW");
+    EXPECT_EQ(client::StartPassword(), "PW");
     platform::SetCommandLine({});
 }
 

@@ -20,7 +20,7 @@ class UpdateSwapTest : public ::testing::Test {
 protected:
     TSwapPlan Plan(int waitMs) const
     {
-        return {folder.Program(), {"slave=2201KL01", "two words", "it's", ""}, running.Pid(), waitMs};
+        return {folder.Program(), {"slave=2201KL01", "two words", "it's", ""}, running.Pid(), waitMs, {}};
     }
     bool ScriptWaits() const { return !client::TUpdateLock(folder.Folder()).Held(); }
     bool WaitUntilScriptEnds() const
@@ -48,7 +48,7 @@ TEST_F(UpdateSwapTest, SwapsOnlyOnceTheProgramHasEndedAndStartsTheNewOneWithTheS
 {
     folder.Write("tmp.exe", UpdateFolder::kNewProgram);
     folder.Write("Client.exe.OLD", "from an earlier update");
-    ASSERT_TRUE(client::StartSwapScript(Plan(10000)));
+    ASSERT_EQ(client::StartSwapScript(Plan(10000)), "");
     ASSERT_TRUE(ProcessEventsUntil([this] { return ScriptWaits(); }));
 
     // While the program runs, its file stays as it is.
@@ -69,7 +69,7 @@ TEST_F(UpdateSwapTest, SwapsOnlyOnceTheProgramHasEndedAndStartsTheNewOneWithTheS
 TEST_F(UpdateSwapTest, GivesUpWithALogLineWhenTheProgramDoesNotEndInTime)
 {
     folder.Write("tmp.exe", UpdateFolder::kNewProgram);
-    ASSERT_TRUE(client::StartSwapScript(Plan(300)));
+    ASSERT_EQ(client::StartSwapScript(Plan(300)), "");
 
     ASSERT_TRUE(WaitUntilScriptEnds());
     EXPECT_TRUE(folder.Read("update.log").contains("the program did not end within 300 ms"));
@@ -82,7 +82,7 @@ TEST_F(UpdateSwapTest, GivesUpWithALogLineWhenTheProgramDoesNotEndInTime)
 TEST_F(UpdateSwapTest, ASecondUpdateStartedWhileOneWaitsDoesNothing)
 {
     folder.Write("tmp.exe", UpdateFolder::kNewProgram);
-    ASSERT_TRUE(client::StartSwapScript(Plan(10000)));
+    ASSERT_EQ(client::StartSwapScript(Plan(10000)), "");
     ASSERT_TRUE(ProcessEventsUntil([this] { return ScriptWaits(); }));
 
     // Another download asks nothing of its server and shows nothing.
@@ -97,7 +97,7 @@ TEST_F(UpdateSwapTest, ASecondUpdateStartedWhileOneWaitsDoesNothing)
     EXPECT_TRUE(boxes.shown.empty());
 
     // A second script finds the lock taken and leaves everything to the first.
-    ASSERT_TRUE(client::StartSwapScript(Plan(200)));
+    ASSERT_EQ(client::StartSwapScript(Plan(200)), "");
     ASSERT_TRUE(ProcessEventsUntil([this] { return folder.Read("update.log").contains("does nothing"); }));
     EXPECT_EQ(folder.Read("Client.exe"), UpdateFolder::kOldProgram);
     EXPECT_EQ(folder.Read("tmp.exe"), UpdateFolder::kNewProgram);

@@ -30,6 +30,18 @@ QByteArray StatusLine(int Status)
     return "HTTP/1.1 " + QByteArray::number(Status) + ' ' + reason + "\r\n";
 }
 
+// The body in chunks of at most 4096 bytes, with the last (empty) chunk when it is whole.
+QByteArray Chunks(const QByteArray& Body, bool Whole)
+{
+    constexpr qsizetype kChunk = 4096;
+    QByteArray chunked;
+    for (qsizetype at = 0; at < Body.size(); at += kChunk) {
+        const QByteArray chunk = Body.mid(at, kChunk);
+        chunked += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    }
+    return Whole ? chunked + "0\r\n\r\n" : chunked;
+}
+
 } // namespace
 
 ServedPage ServedPage::Html(QByteArray Body)
@@ -153,9 +165,13 @@ void PageServer::Send(QTcpSocket* Socket, const ServedPage& Page)
     QByteArray reply = StatusLine(Page.Status) + "Content-Type: " + Page.ContentType +
                        "\r\nCache-Control: no-store\r\nConnection: close\r\n";
     for (const auto& [name, value] : Page.Headers) reply += name + ": " + value + "\r\n";
-    if (Page.AnnounceLength) reply += "Content-Length: " + QByteArray::number(Page.Body.size()) + "\r\n";
+    if (Page.Chunked)
+        reply += "Transfer-Encoding: chunked\r\n";
+    else if (Page.AnnounceLength)
+        reply += "Content-Length: " + QByteArray::number(Page.Body.size()) + "\r\n";
     reply += "\r\n";
-    reply += Page.CutAfter < 0 ? Page.Body : Page.Body.left(Page.CutAfter);
+    const QByteArray body = Page.CutAfter < 0 ? Page.Body : Page.Body.left(Page.CutAfter);
+    reply += Page.Chunked ? Chunks(body, Page.CutAfter < 0) : body;
     Socket->write(reply);
     if (!Page.Stall) Socket->disconnectFromHost();
 }

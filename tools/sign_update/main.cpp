@@ -14,7 +14,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,12 +27,16 @@ std::string Hex(const unsigned char* bytes, std::size_t size)
     return hex;
 }
 
+// In one read of the whole size: a program file is large, and reading it byte by byte is slow.
 bool ReadFile(const std::string& path, std::vector<unsigned char>& content)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    content.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(content.data()), size));
 }
 
 bool ReadSeed(const std::string& path, unsigned char (&seed)[crypto_sign_SEEDBYTES])
