@@ -98,6 +98,8 @@ void TdmKlok::OpenGatewayLink(const std::string& Address, const std::string& Clu
                     if (zmt::TZMTSEndRouteInfo* route = routing->SendRoutes.GetItem(0))
                         route->ConnectionName = kGatewayLinkName;
     }
+    // What comes over the link is the gateway's, even when the server shares its address.
+    if (TZMTConnectionInfo* link = connections.ConnectionById(kGatewayLink)) link->HostNetworkId = ClusterId;
     RegisterNode(atGEngine, ClusterId, Address, "");
     if (!keep) QLX2Ovu1->OpenConnection(kGatewayLink);
 }
