@@ -42,6 +42,13 @@ void TdmKlok::QLX2Ovu1ClockInfoUnicast(const std::string& Sendernetworkid, const
                                        const std::string& ClusterId, const std::string&)
 {
     if (!FromServer(Sendernetworkid, "LgU")) return;
+    // Index() would file an unknown number under clock 0, which stands for "none selected".
+    if (ClockId != 0 && !ValidClock(ClockId)) {
+        QLX2Ovu1->ReportError("Message LgU names the clock " + std::to_string(ClockId) + ", outside 0 to " +
+                                  std::to_string(kClockCount) + ", and is dropped",
+                              "TdmKlok.QLX2Ovu1ClockInfoUnicast");
+        return;
+    }
     if (settings_.SlaveMode && ClusterId != settings_.SlaveClusterId) return;
     const std::size_t clock = TClockValues::Index(ClockId);
     Values.ClockAvailable[clock] = true;
@@ -98,6 +105,8 @@ void TdmKlok::OpenGatewayLink(const std::string& Address, const std::string& Clu
                     if (zmt::TZMTSEndRouteInfo* route = routing->SendRoutes.GetItem(0))
                         route->ConnectionName = kGatewayLinkName;
     }
+    // What comes over the link is the gateway's, even when the server shares its address.
+    if (TZMTConnectionInfo* link = connections.ConnectionById(kGatewayLink)) link->HostNetworkId = ClusterId;
     RegisterNode(atGEngine, ClusterId, Address, "");
     if (!keep) QLX2Ovu1->OpenConnection(kGatewayLink);
 }

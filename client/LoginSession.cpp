@@ -129,6 +129,8 @@ bool TLoginSession::Login()
                 link->ConnectionType = zmt::TZMTConnectiontype::ctTCPClient;
                 link->NetworkAddress = login.ServerAddress;
                 link->NetworkPort = module_.Intervals().ServerPort;
+                // What comes over this link is the server's, even from an address it shares.
+                link->HostNetworkId = login.ServerNetworkId;
             }
         };
         pointLink();

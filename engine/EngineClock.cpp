@@ -74,7 +74,7 @@ bool TOmhoogDraaiEngine::RaiseStatusChanges()
 
 void TOmhoogDraaiEngine::ReceiveStatus(TZMTMessagePartsCollection& Parts)
 {
-    if (!FromLoggedInClock(PartText(Parts, "SenderID"), "ODS")) return;
+    if (!FromLoggedInClock("ODS")) return;
     if (AnswersRequestForRunningLot(Parts)) return;
     // The local clock counts from here: the screen's work on the change events that come first
     // must not put it behind the gateway's.

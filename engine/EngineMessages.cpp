@@ -90,11 +90,14 @@ void TOmhoogDraaiEngine::MessageTriggered(int32_t, const std::string& SenderNetw
         return;
     }
     const auto lijst = koperLijst_;
+    const auto self = self_;
+    // A handler may let the next frame's handler run inside it: each sees its own frame's sender.
+    const std::string outer = std::exchange(frameSender_, SenderNetworkId);
     try {
-        if (!BuyerMaySend(TriggerName, Parts)) return;
-        (this->*kHandlers[index - 1])(Parts);
+        if (BuyerMaySend(TriggerName, SenderNetworkId, Parts)) (this->*kHandlers[index - 1])(Parts);
     } catch (const std::exception&) {
     }
+    if (*self) frameSender_ = outer;
 }
 
 void TOmhoogDraaiEngine::AddSendRoute(int32_t ConnectionId, const std::string& ApplicationType,

@@ -16,25 +16,25 @@ bool TOmhoogDraaiEngine::OfThisLot(const std::string& MsgIdentification) const
     return MsgIdentification.size() >= 1 + lot.size() + 8 && MsgIdentification.compare(1, lot.size(), lot) == 0;
 }
 
-bool TOmhoogDraaiEngine::FromLoggedInClock(const std::string& SenderID, const std::string& Trigger)
+bool TOmhoogDraaiEngine::FromLoggedInClock(const std::string& Trigger)
 {
-    if (role_ != TEngineRole::erGateway || !KlokLoggedIn || SenderID == clockClusterId_) return true;
-    ErrorLine("Message " + Trigger + " from " + SenderID + ", not from the logged-in clock " + clockClusterId_ +
+    if (role_ != TEngineRole::erGateway || !KlokLoggedIn || frameSender_ == clockClusterId_) return true;
+    ErrorLine("Message " + Trigger + " from " + frameSender_ + ", not from the logged-in clock " + clockClusterId_ +
                   ", is dropped",
               "TOmhoogDraaiEngine.FromLoggedInClock");
     return false;
 }
 
-bool TOmhoogDraaiEngine::BuyerMaySend(const std::string& Trigger, const TZMTMessagePartsCollection& Parts)
+bool TOmhoogDraaiEngine::BuyerMaySend(const std::string& Trigger, const std::string& Sender,
+                                      const TZMTMessagePartsCollection& Parts)
 {
-    const std::string sender = PartText(Parts, "SenderID");
-    const TkoperInfo* koper = role_ == TEngineRole::erGateway ? koperLijst_->FindKoper(sender) : nullptr;
+    const TkoperInfo* koper = role_ == TEngineRole::erGateway ? koperLijst_->FindKoper(Sender) : nullptr;
     if (koper == nullptr || koper->IsZaal) return true;
     const int32_t msgId = Trigger == "OGM" ? PartInteger(Parts, "MsgId") : 0;
     if (Trigger == "ODB" || Trigger == "OLC" || Trigger == "OLCA" || msgId == 1230 || msgId == 1234 ||
         (Trigger == "ODL" && PartText(Parts, "LotNumber") == "-1"))
         return true;
-    ErrorLine("Message " + Trigger + " from the buyer " + sender + " is dropped: a buyer does not send it",
+    ErrorLine("Message " + Trigger + " from the buyer " + Sender + " is dropped: a buyer does not send it",
               "TOmhoogDraaiEngine.BuyerMaySend");
     return false;
 }
@@ -90,7 +90,7 @@ void TOmhoogDraaiEngine::ReceiveBevestigingZaal(TZMTMessagePartsCollection& Part
     const int32_t total = PartInteger(Parts, "TotalBuyers");
     const int32_t release = PartInteger(Parts, "ReleaseTime");
     const std::string active = PartText(Parts, "ActieveKoper", kShortText);
-    if (!FromLoggedInClock(sender, "ODZ")) return;
+    if (!FromLoggedInClock("ODZ")) return;
     if (!OfThisLot(key)) return;
     const bool waiting = p.Mode == ksWaitForPress;
     if (waiting) {

@@ -404,12 +404,15 @@ private:
     // the engine.
     bool ToEveryBuyer(const std::function<void(const std::string& KoperID)>& Send);
     // The gateway takes the clock's status and the hall's reports from its logged-in clock
-    // alone; anything else is dropped with an error line.
-    bool FromLoggedInClock(const std::string& SenderID, const std::string& Trigger);
+    // alone; anything else is dropped with an error line. The peer the frame came from decides,
+    // not the SenderID part its sender wrote.
+    bool FromLoggedInClock(const std::string& Trigger);
     // The gateway relays to every buyer, and keeps blocks, only from the clock and the auction:
     // from a buyer of its list it takes a buyer's own messages alone (press reports, the lot
-    // request, the line check, the catch-up report and the buyer's flag).
-    bool BuyerMaySend(const std::string& Trigger, const zmt::TZMTMessagePartsCollection& Parts);
+    // request, the line check, the catch-up report and the buyer's flag). Sender is the peer the
+    // frame came from.
+    bool BuyerMaySend(const std::string& Trigger, const std::string& Sender,
+                      const zmt::TZMTMessagePartsCollection& Parts);
     // Whether a reported step key names a step of the current lot.
     bool OfThisLot(const std::string& MsgIdentification) const;
     void AnswerLotRequest(const std::string& Requester);
@@ -490,6 +493,8 @@ private:
 
     // The hall clock and the gateway
     std::string clockClusterId_;
+    // The registered peer whose frame the handler running now was triggered by.
+    std::string frameSender_;
     int32_t buyerCount_ = 0;
     std::vector<std::string> blockedBuyers_;
     // The step key when the current wait phase began, and whether a press opened it.

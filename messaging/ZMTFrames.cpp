@@ -1,6 +1,7 @@
 // Frame layouts: building a frame from a message record and reading one back.
 
 #include "messaging/ZMTCompression.h"
+#include "messaging/ZMTLinkPeer.h"
 #include "messaging/ZMTUtil.h"
 #include "messaging/ZMT_Messagemanager.h"
 #include "messaging/frame/ControlBytes.h"
@@ -166,11 +167,12 @@ std::string_view TakeSerialNumbers(TZMTMessageManager& Manager, std::string_view
     }
 }
 
-void TakeSenderFromAddress(TZMTMessageManager& Manager, const std::string& SourceAddress, TZMTMessageStruc& Message)
+void TakeSenderFromLink(TZMTMessageManager& Manager, const TZMTConnectionInfo& Connection,
+                        const std::string& SourceAddress, TZMTMessageStruc& Message)
 {
     TZMTNetworkInfo* own = Manager.NetworkInfo().NetworkInfoById(Manager.MasterNetworkId);
     if (!own) return;
-    if (TZMTApplicationDataInfo* peer = own->ApplicationData.ApplicationDataByIp(SourceAddress))
+    if (TZMTApplicationDataInfo* peer = internal::LinkPeer(Manager, *own, Connection, SourceAddress))
         Message.SenderNetworkId = peer->NetworkID;
 }
 
@@ -216,7 +218,7 @@ void ReadOvuceFrame(TZMTMessageManager& Manager, const TZMTConnectionInfo& Conne
     // The data is what stays of the text: moved, not copied.
     text.erase(0, text.size() - data.size());
     Message.Data = std::move(text);
-    TakeSenderFromAddress(Manager, SourceAddress, Message);
+    TakeSenderFromLink(Manager, Connection, SourceAddress, Message);
 }
 
 // An internal command of the compact layout: carried out, and then nothing is left to dispatch.

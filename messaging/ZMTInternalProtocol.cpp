@@ -2,6 +2,7 @@
 // check-alives, acknowledgements, a controller's settings, joins through the gateway, and the
 // gateways' locations.
 
+#include "messaging/ZMTLinkPeer.h"
 #include "messaging/ZMTMessageQueue.h"
 #include "messaging/ZMTMessageSettingsTable.h"
 #include "messaging/ZMTProtocolSteps.h"
@@ -51,13 +52,12 @@ bool CountDownHost(TZMTRemoteHostCollection& Hosts, TZMTRemoteHostInfo& Host)
     return true;
 }
 
-// A peer that the application registered under the own node: only the application gives an
-// application type; entries recorded from received traffic have none.
+// A peer that the application registered under the own node.
 const TZMTApplicationDataInfo* RegisteredPeer(TZMTMessageManager& Manager, const std::string& NetworkId)
 {
     const TZMTNetworkInfo* own = internal::OwnNode(Manager);
     const TZMTApplicationDataInfo* peer = own ? own->ApplicationData.ApplicationDataById(NetworkId) : nullptr;
-    return peer && !peer->ApplicationType.empty() ? peer : nullptr;
+    return peer && internal::IsRegistered(*peer) ? peer : nullptr;
 }
 
 void ArmAnswerTimer(TZMTRemoteHostInfo& Host, int32_t Interval)
@@ -85,11 +85,13 @@ public:
     void Run();
 
 private:
+    // Who may ask a command: anyone the destination lets in; a peer this node chose (it changes
+    // the node's own settings); or only a peer the application registered (it configures the node).
+    enum class Asker { Anyone, ChosenPeer, RegisteredPeer };
     struct Command {
         const char* name;
         void (InternalCommand::*carryOut)();
-        // Changes this node's own configuration: only a peer this node chose may ask it.
-        bool changesOwnSettings;
+        Asker asker;
     };
     static const Command* Find(const std::string& Name);
 
@@ -110,7 +112,7 @@ private:
 
     bool AddressedHere() const;
     bool FromChosenPeer() const;
-    bool FromChosenServer() const;
+    bool FromRegisteredPeer() const;
     bool ClaimsRegisteredPeer() const;
     bool RoomForAnnouncer() const;
     bool RoomForReply() const;
@@ -143,25 +145,25 @@ private:
 const InternalCommand::Command* InternalCommand::Find(const std::string& Name)
 {
     static const Command commands[] = {
-        {"_UCI", &InternalCommand::Announce, false},
-        {"_UCC", &InternalCommand::Confirm, true},
-        {"_UCO", &InternalCommand::Leave, false},
-        {"_CA", &InternalCommand::CheckAlive, false},
-        {"_CAR", &InternalCommand::CheckAliveAnswer, false},
-        {"_CPI", &InternalCommand::ConnectionPort, true},
-        {"_CMI", &InternalCommand::MessageSettings, true},
-        {"_ACK", &InternalCommand::Acknowledge, false},
-        {"_ACI", &InternalCommand::AskConnection, true},
-        {"_ACC", &InternalCommand::ConnectionAsked, false},
-        {"_ACO", &InternalCommand::ReleaseConnection, false},
-        {"_GCI", &InternalCommand::LocationAnnounced, false},
-        {"_GCO", &InternalCommand::LocationGone, false},
-        {"_RSD", &InternalCommand::LogOnly, false},
-        {"_RMM", &InternalCommand::LogOnly, false},
-        {"_RMO", &InternalCommand::LogOnly, false},
-        {"_RMT", &InternalCommand::LogOnly, false},
-        {"_RSM", &InternalCommand::LogOnly, false},
-        {"_IER", &InternalCommand::LogOnly, false},
+        {"_UCI", &InternalCommand::Announce, Asker::Anyone},
+        {"_UCC", &InternalCommand::Confirm, Asker::ChosenPeer},
+        {"_UCO", &InternalCommand::Leave, Asker::Anyone},
+        {"_CA", &InternalCommand::CheckAlive, Asker::Anyone},
+        {"_CAR", &InternalCommand::CheckAliveAnswer, Asker::Anyone},
+        {"_CPI", &InternalCommand::ConnectionPort, Asker::RegisteredPeer},
+        {"_CMI", &InternalCommand::MessageSettings, Asker::RegisteredPeer},
+        {"_ACK", &InternalCommand::Acknowledge, Asker::Anyone},
+        {"_ACI", &InternalCommand::AskConnection, Asker::ChosenPeer},
+        {"_ACC", &InternalCommand::ConnectionAsked, Asker::Anyone},
+        {"_ACO", &InternalCommand::ReleaseConnection, Asker::Anyone},
+        {"_GCI", &InternalCommand::LocationAnnounced, Asker::Anyone},
+        {"_GCO", &InternalCommand::LocationGone, Asker::Anyone},
+        {"_RSD", &InternalCommand::LogOnly, Asker::Anyone},
+        {"_RMM", &InternalCommand::LogOnly, Asker::Anyone},
+        {"_RMO", &InternalCommand::LogOnly, Asker::Anyone},
+        {"_RMT", &InternalCommand::LogOnly, Asker::Anyone},
+        {"_RSM", &InternalCommand::LogOnly, Asker::Anyone},
+        {"_IER", &InternalCommand::LogOnly, Asker::Anyone},
     };
     for (const Command& command : commands)
         if (Name == command.name) return &command;
@@ -173,7 +175,9 @@ void InternalCommand::Run()
     if (!AddressedHere()) return;
     const Command* command = Find(message_.MessageName);
     if (!command) return;
-    if (command->changesOwnSettings && !FromChosenPeer()) return Drop("the sender is not a registered peer");
+    if ((command->asker == Asker::ChosenPeer && !FromChosenPeer()) ||
+        (command->asker == Asker::RegisteredPeer && !FromRegisteredPeer()))
+        return Drop("the sender is not a registered peer");
     (this->*command->carryOut)();
 }
 
@@ -184,33 +188,36 @@ bool InternalCommand::AddressedHere() const
            connection_.ClientConnections.ClientByNetworkId(destination);
 }
 
-// A peer this node chose: a peer the application registered, at its registered address, or a
-// peer this node announced itself to on this connection, at the address it was announced at. A
-// TCP client's link counts only when its far end is such a peer: being the side that connected
-// says nothing about who answered.
-bool InternalCommand::FromChosenPeer() const
+// A peer the application registered: the node a TCP client's link was opened to, else the peer
+// at the link's far end; elsewhere the sender at its registered address.
+bool InternalCommand::FromRegisteredPeer() const
 {
-    if (connection_.ConnectionType == TZMTConnectiontype::ctTCPClient) return FromChosenServer();
+    if (connection_.ConnectionType == TZMTConnectiontype::ctTCPClient) {
+        if (!connection_.HostNetworkId.empty()) return RegisteredPeer(manager_, connection_.HostNetworkId) != nullptr;
+        const TZMTNetworkInfo* own = internal::OwnNode(manager_);
+        if (!own || message_.Address.empty()) return false;
+        for (const auto& peer : own->ApplicationData)
+            if (internal::IsRegistered(*peer) && peer->IpAddress == message_.Address) return true;
+        return false;
+    }
     const std::string& sender = message_.SenderNetworkId;
-    if (sender.empty()) return false;
-    if (const TZMTApplicationDataInfo* registered = RegisteredPeer(manager_, sender))
-        return registered->IpAddress == message_.Address;
-    const TZMTRemoteHostInfo* host = connection_.RemoteHosts.RemoteHostByNetworkId(sender);
-    return host && host->AnnouncedTo && !host->RemoteHostAddress.empty() &&
-           SameText(host->RemoteHostAddress, message_.Address);
+    const TZMTApplicationDataInfo* registered = sender.empty() ? nullptr : RegisteredPeer(manager_, sender);
+    return registered && registered->IpAddress == message_.Address;
 }
 
-// The link's far end is the address of a peer the application registered, or the address this
-// connection announced the node to.
-bool InternalCommand::FromChosenServer() const
+// A peer this node chose: a registered one, or a peer this node announced itself to on this
+// connection, at the address it was announced at. A TCP client's link counts only when its far
+// end is such a peer: being the side that connected says nothing about who answered.
+bool InternalCommand::FromChosenPeer() const
 {
+    if (FromRegisteredPeer()) return true;
     const std::string& address = message_.Address;
-    if (address.empty()) return false;
-    const TZMTNetworkInfo* own = internal::OwnNode(manager_);
-    if (own)
-        for (const auto& peer : own->ApplicationData)
-            if (!peer->ApplicationType.empty() && peer->IpAddress == address) return true;
-    return connection_.AnnouncedToAddress(address);
+    if (connection_.ConnectionType == TZMTConnectiontype::ctTCPClient)
+        return !address.empty() && connection_.AnnouncedToAddress(address);
+    const std::string& sender = message_.SenderNetworkId;
+    if (sender.empty() || RegisteredPeer(manager_, sender)) return false;
+    const TZMTRemoteHostInfo* host = connection_.RemoteHosts.RemoteHostByNetworkId(sender);
+    return host && host->AnnouncedTo && !host->RemoteHostAddress.empty() && SameText(host->RemoteHostAddress, address);
 }
 
 void InternalCommand::Drop(const std::string& Why) const

@@ -1,6 +1,7 @@
 // The receive path of one frame: log, unpack, acknowledge, relay, filter by destination, learn the
 // sender, drop duplicates and hand the message to the connection and its group.
 
+#include "messaging/ZMTLinkPeer.h"
 #include "messaging/ZMTTransport.h"
 #include "messaging/ZMT_Messagemanager.h"
 #include "platform/LocalAddress.h"
@@ -94,13 +95,15 @@ bool IsAddressedHere(TZMTMessageManager& manager, const TZMTMessageStruc& Messag
            manager.NetworkInfo().NetworkInfoById(Message.ClientNetworkId) != nullptr;
 }
 
-// A sender without a network id is named by its address when the node knows it; a named sender
-// that the node does not know yet is recorded. The sender's entry, nullptr while it has no name.
-TZMTApplicationDataInfo* LearnSender(TZMTNetworkInfo& node, TZMTMessageStruc& Message, const std::string& SourceAddress)
+// A sender without a network id is named by the link it came on when the node knows the peer
+// there; a named sender that the node does not know yet is recorded. The sender's entry, nullptr
+// while it has no name.
+TZMTApplicationDataInfo* LearnSender(TZMTMessageManager& manager, const TZMTConnectionInfo& connection,
+                                     TZMTNetworkInfo& node, TZMTMessageStruc& Message, const std::string& SourceAddress)
 {
     if (Message.SenderNetworkId.empty())
-        if (const TZMTApplicationDataInfo* byAddress = node.ApplicationData.ApplicationDataByIp(Message.Address))
-            Message.SenderNetworkId = byAddress->NetworkID;
+        if (const TZMTApplicationDataInfo* peer = internal::LinkPeer(manager, node, connection, Message.Address))
+            Message.SenderNetworkId = peer->NetworkID;
     if (Message.SenderNetworkId.empty()) return nullptr;
     if (TZMTApplicationDataInfo* known = node.ApplicationData.ApplicationDataById(Message.SenderNetworkId))
         return known;
@@ -116,12 +119,12 @@ bool IsDuplicate(TZMTConnectionInfo& connection, TZMTMessageManager& manager, TZ
                  const std::string& SourceAddress, TriggerLookup& lookup)
 {
     if (Message.ClientNetworkId == kAllNodes) {
-        for (const auto& node : manager.NetworkInfo()) LearnSender(*node, Message, SourceAddress);
+        for (const auto& node : manager.NetworkInfo()) LearnSender(manager, connection, *node, Message, SourceAddress);
         return false;
     }
     TZMTNetworkInfo* node = manager.NetworkInfo().NetworkInfoById(Message.ClientNetworkId);
     if (!node) return false;
-    TZMTApplicationDataInfo* sender = LearnSender(*node, Message, SourceAddress);
+    TZMTApplicationDataInfo* sender = LearnSender(manager, connection, *node, Message, SourceAddress);
     const bool duplicate = manager.IsDuplicateReceipt(connection, sender, lookup.Definition(), Message);
     // Only unicast receipts are checked for gaps, and a reported gap ran the log handlers.
     if (connection.ConnectionType == TZMTConnectiontype::ctUDPUnicast) lookup.Forget();

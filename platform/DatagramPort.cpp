@@ -29,7 +29,20 @@ SocketResult DatagramPort::SetActive(bool on)
         return {};
     }
     if (Active()) return {};
-    if (!socket_->bind(QHostAddress::AnyIPv4, localPort_, bindMode_)) {
+    return Bind(localPort_);
+}
+
+SocketResult DatagramPort::Rebind()
+{
+    if (!Active() || socket_->localAddress() == BindAddress()) return {};
+    const uint16_t port = socket_->localPort();
+    socket_->close();
+    return Bind(port);
+}
+
+SocketResult DatagramPort::Bind(uint16_t port)
+{
+    if (!socket_->bind(BindAddress(), port, bindMode_)) {
         SocketResult failure = SocketFailure(*socket_);
         socket_->close();
         return failure;

@@ -32,8 +32,13 @@ protected:
     QUdpSocket& Socket() { return *socket_; }
     // Runs right after a successful bind; a failure undoes the activation.
     virtual SocketResult Configure() { return {}; }
+    // The local address the socket binds: every interface, unless a transport needs fewer.
+    virtual QHostAddress BindAddress() const { return QHostAddress::AnyIPv4; }
+    // While active, binds again on the same port when BindAddress() has changed.
+    SocketResult Rebind();
 
 private:
+    SocketResult Bind(uint16_t port);
     void ReadPending();
 
     QUdpSocket* socket_;

@@ -39,7 +39,23 @@ SocketResult McastPort::SetReceiveInterface(std::string address)
 {
     receiveInterface_ = std::move(address);
     QNetworkInterface unused;
-    return Active() ? FindInterface(receiveInterface_, unused) : SocketResult{};
+    if (!Active()) return {};
+    if (SocketResult found = FindInterface(receiveInterface_, unused); !found) return found;
+    return Rebind();
+}
+
+SocketResult McastPort::SetActive(bool on)
+{
+    // A closed socket has left its groups.
+    if (!on) hearsGroups_ = false;
+    return DatagramPort::SetActive(on);
+}
+
+QHostAddress McastPort::BindAddress() const
+{
+    if (hearsGroups_ || receiveInterface_.empty()) return QHostAddress::AnyIPv4;
+    const QHostAddress own = ParseAddress(receiveInterface_);
+    return own.isNull() ? QHostAddress(QHostAddress::AnyIPv4) : own;
 }
 
 void McastPort::SetTimeToLive(int hops)
@@ -63,6 +79,10 @@ SocketResult McastPort::SetMulticastGroup(const std::string& command)
     if (!Active()) return Failure(winsock::NotConnected, "The socket is not active");
     QNetworkInterface on;
     if (SocketResult found = FindInterface(receiveInterface_, on); !found) return found;
+    if (sign == '+' && !hearsGroups_) {
+        hearsGroups_ = true;
+        if (SocketResult rebound = Rebind(); !rebound) return rebound;
+    }
     QUdpSocket& socket = Socket();
     bool done = false;
     if (sign == '+')

@@ -2,7 +2,9 @@
 // Multicast UDP: a datagram socket that several sockets and processes on one machine can bind on
 // the same port, joins and leaves groups on a chosen interface and sends from a chosen interface.
 // Activation joins no group. Datagrams sent are also delivered to receivers on this machine
-// unless the loopback is switched off.
+// unless the loopback is switched off. While it hears no group, a socket with a receive
+// interface is bound to that interface's address alone, so no other network reaches it; the
+// first group it joins binds it to every address, since only such a socket gets group datagrams.
 
 #include "platform/DatagramPort.h"
 
@@ -34,8 +36,11 @@ public:
     // leaves it; only while active.
     SocketResult SetMulticastGroup(const std::string& command) override;
 
+    SocketResult SetActive(bool on) override;
+
 protected:
     SocketResult Configure() override;
+    QHostAddress BindAddress() const override;
 
 private:
     SocketResult ApplySendInterface();
@@ -44,6 +49,7 @@ private:
     std::string receiveInterface_;
     int timeToLive_ = 25;
     bool loopback_ = true;
+    bool hearsGroups_ = false;
 };
 
 } // namespace platform

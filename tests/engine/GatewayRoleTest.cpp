@@ -67,6 +67,12 @@ protected:
     }
 
     void FromClock(const std::string& Text) { Receive(Text, "2201C01"); }
+    // A message as the peer its SenderID part names sends it.
+    void FromItsSender(const std::string& Text)
+    {
+        const std::size_t begin = Text.find(';') + 1;
+        Receive(Text, Text.substr(begin, Text.find(';', begin) - begin));
+    }
     void FromClock(Status Status)
     {
         Status.sender = "2201C01";
@@ -133,7 +139,7 @@ TEST_F(GatewayRole, ADecidingStepWithoutACandidateLeavesTheLotToTheInitialBuyer)
     RunUpwardWithBothPressingAt1000("-5");
     for (const char* report : {"ODB;KVA-17;KVA;;0;1010;0;UL100001010;F;1;", "ODB;KVA-23;KVA;;0;1010;0;UL100001010;F;1;",
                                "ODZ;2201C01;KVA;1010;0;0;UL100001010;;"})
-        Receive(report, "KVA-17");
+        FromItsSender(report);
     const TAuctionParameters& p = engine->AuctionParameters();
     EXPECT_EQ(p.Mode, ksStopped);
     EXPECT_EQ(p.BuyerCluster, "KVA-17");
@@ -185,7 +191,7 @@ TEST_F(GatewayRole, TwoCandidatesThatCannotBeToldApartAreDrawn)
     RunUpwardWithBothPressingAt1000("0");
     for (const char* report : {"ODB;KVA-17;KVA;;0;1010;0;UL100001010;F;1;", "ODB;KVA-23;KVA;;0;1010;0;UL100001010;F;1;",
                                "ODZ;2201C01;KVA;1010;0;0;UL100001010;;"})
-        Receive(report, "KVA-17");
+        FromItsSender(report);
     EXPECT_EQ(winner, "KVA-23 23#b 1000");
     EXPECT_EQ(engine->AuctionParameters().BuyerCluster, "KVA-23");
 }
@@ -235,7 +241,7 @@ TEST_F(GatewayRole, TheOwnerMayFreeTheGatewayInsideItsWinnerEvent)
     for (const char* report :
          {"ODB;KVA-17;KVA;;0;1010;0;UL100001010;F;1;", "ODB;KVA-23;KVA;23#b;1;1010;0;UL100001010;F;1;",
           "ODZ;2201C01;KVA;1010;0;0;UL100001010;;"})
-        Receive(report, "KVA-17");
+        FromItsSender(report);
     EXPECT_EQ(winner, "KVA-23 23#b 1010");
     EXPECT_EQ(engine, nullptr);
 }

@@ -388,7 +388,8 @@ TEST(InternalProtocolSafety, SettingsCommandsComeOnlyFromAChosenPeer)
         std::function<void(Receiver&)> setUp;
         std::string sender;
         std::string address;
-        bool carriedOut;
+        bool chosen;
+        bool registered;
     };
     const auto registered = [](Receiver& n) { n.RegisterPeer("SRV", "10.0.0.1"); };
     const auto announcedTo = [](Receiver& n) {
@@ -401,34 +402,53 @@ TEST(InternalProtocolSafety, SettingsCommandsComeOnlyFromAChosenPeer)
         n.connection->NetworkAddress = kLinkServer;
         n.connection->SendUCIOnConnect("OWN");
     };
+    // The link names its far end; the server, registered at the same address, is not that node.
+    const auto openedToGateway = [](Receiver& n) {
+        n.RegisterPeer("SRV", kLinkServer);
+        n.RegisterPeer("GW", kLinkServer, "GEngine");
+        n.connection->HostNetworkId = "GW";
+    };
+    const auto openedToStranger = [](Receiver& n) {
+        n.RegisterPeer("SRV", kLinkServer);
+        n.connection->HostNetworkId = "STRANGER";
+        n.connection->NetworkAddress = kLinkServer;
+        n.connection->SendUCIOnConnect("OWN");
+    };
     const TZMTConnectiontype udp = TZMTConnectiontype::ctUDPUnicast;
     const TZMTConnectiontype tcpClient = TZMTConnectiontype::ctTCPClient;
+    // Chosen: carries out the commands that change the node's settings; registered: also those
+    // that configure the node, which only a peer the application registered may give.
     const Trust trusts[] = {
-        {"registered peer at its address", udp, registered, "SRV", "10.0.0.1", true},
-        {"registered peer from elsewhere", udp, registered, "SRV", "10.0.0.66", false},
+        {"registered peer at its address", udp, registered, "SRV", "10.0.0.1", true, true},
+        {"registered peer from elsewhere", udp, registered, "SRV", "10.0.0.66", false, false},
         {"peer recorded from traffic", udp, [](Receiver& n) { n.RegisterPeer("SRV", "10.0.0.1", ""); }, "SRV",
-         "10.0.0.1", false},
+         "10.0.0.1", false, false},
         {"peer that announced itself", udp, [](Receiver& n) { n.Announce("SRV", "10.0.0.1"); }, "SRV", "10.0.0.1",
+         false, false},
+        {"peer this node announced itself to", udp, announcedTo, "SRV", "10.0.0.1", true, false},
+        {"that peer from elsewhere", udp, announcedTo, "SRV", "10.0.0.66", false, false},
+        {"unknown sender", udp, [](Receiver&) {}, "", "10.0.0.1", false, false},
+        {"stranger on a TCP server", TZMTConnectiontype::ctTCPServer, [](Receiver&) {}, "SRV", "10.0.0.1", false,
          false},
-        {"peer this node announced itself to", udp, announcedTo, "SRV", "10.0.0.1", true},
-        {"that peer from elsewhere", udp, announcedTo, "SRV", "10.0.0.66", false},
-        {"unknown sender", udp, [](Receiver&) {}, "", "10.0.0.1", false},
-        {"stranger on a TCP server", TZMTConnectiontype::ctTCPServer, [](Receiver&) {}, "SRV", "10.0.0.1", false},
-        {"the server of a TCP client, registered", tcpClient, registeredServer, "", kLinkServer, true},
-        {"the server a TCP client announced itself to", tcpClient, announcedOnLink, "", kLinkServer, true},
-        {"whatever answers a TCP client", tcpClient, [](Receiver&) {}, "", kLinkServer, false},
-        {"a TCP client's link to an unregistered host", tcpClient, registeredServer, "", "127.0.0.66", false},
-        {"a TCP client's announcement to another host", tcpClient, announcedOnLink, "", "127.0.0.66", false},
+        {"the server of a TCP client, registered", tcpClient, registeredServer, "", kLinkServer, true, true},
+        {"the server a TCP client announced itself to", tcpClient, announcedOnLink, "", kLinkServer, true, false},
+        {"whatever answers a TCP client", tcpClient, [](Receiver&) {}, "", kLinkServer, false, false},
+        {"a TCP client's link to an unregistered host", tcpClient, registeredServer, "", "127.0.0.66", false, false},
+        {"a TCP client's announcement to another host", tcpClient, announcedOnLink, "", "127.0.0.66", false, false},
+        {"a TCP client opened to a registered peer at a shared address", tcpClient, openedToGateway, "", kLinkServer,
+         true, true},
+        {"a TCP client opened to a node never registered", tcpClient, openedToStranger, "", kLinkServer, true, false},
     };
     struct Command {
         const char* name;
         std::string data;
         std::function<bool(Receiver&)> carriedOut;
+        bool configures = false;
     };
     const Command commands[] = {
         {"_UCC", "7;", [](Receiver& n) { return n.connection->OwnClientConnectionId == 7; }},
         {"_CPI", "Target;9000",
-         [](Receiver& n) { return n.manager.Connections().ConnectionByName("Target")->NetworkPort == 9000; }},
+         [](Receiver& n) { return n.manager.Connections().ConnectionByName("Target")->NetworkPort == 9000; }, true},
         {"_CMI",
          "Li\xC9"
          "3\xC9"
@@ -441,7 +461,8 @@ TEST(InternalProtocolSafety, SettingsCommandsComeOnlyFromAChosenPeer)
          [](Receiver& n) {
              return n.manager.MessageGroups().MessageByTrigger("Li")->CertifiedMessagingSettings.CertificationLevel ==
                     TZMTCertificationLevel::clSerialized;
-         }},
+         },
+         true},
         // The node sits at another location without a gateway: the join reports that.
         {"_ACI", "4;2;10.9.9.9;8100;7;NODE;F",
          [](Receiver& n) { return n.ErrorContains("Can't connect to NODE Gateway not set !"); }},
@@ -454,8 +475,9 @@ TEST(InternalProtocolSafety, SettingsCommandsComeOnlyFromAChosenPeer)
             node.AddDefinition("Li");
             trust.setUp(node);
             node.Receive(Receiver::Command(command.name, command.data, trust.sender, trust.address));
-            EXPECT_EQ(command.carriedOut(node), trust.carriedOut);
-            EXPECT_EQ(node.Dropped(command.name, trust.address), !trust.carriedOut);
+            const bool allowed = command.configures ? trust.registered : trust.chosen;
+            EXPECT_EQ(command.carriedOut(node), allowed);
+            EXPECT_EQ(node.Dropped(command.name, trust.address), !allowed);
         }
 }
 

@@ -112,7 +112,8 @@ TEST(MemoryTcpClientLink, SettingsCommandsComeOnlyFromTheChosenServer)
         bool carriedOut;
     };
     const Case cases[] = {
-        {"the server this link announced itself to", "", true, true},
+        // Announcing to a host makes it no peer: only one the application registered configures.
+        {"a server this link announced itself to, never registered", "", true, false},
         {"a registered server", kServer, false, true},
         {"a link that never announced to an unregistered host", "", false, false},
         {"a server registered elsewhere", "127.0.0.8", false, false},
