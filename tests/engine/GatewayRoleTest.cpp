@@ -81,7 +81,7 @@ TEST_F(GatewayRole, EveryClockStartSizesTheRingFromTheBadQualityTime)
         Status start;
         start.clockSpeed = speed;
         FromClock(start);
-        EXPECT_EQ(RingSize(), size) << speed;
+        EXPECT_EQ(engine->KoperLijst().RingSize(), size) << speed;
         EXPECT_EQ(engine->KoperLijst().StepPeriod, speed);
     }
 }
