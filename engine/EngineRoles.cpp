@@ -8,14 +8,6 @@ namespace engine {
 
 using zmt::TZMTMessagePartsCollection;
 
-// A report of another lot, or of a step the ring no longer holds, is stale: it may neither add
-// a buyer nor mark one late, and least of all start or decide anything.
-bool TOmhoogDraaiEngine::OfThisLot(const std::string& MsgIdentification) const
-{
-    const std::string& lot = params_.LotNumber;
-    return MsgIdentification.size() >= 1 + lot.size() + 8 && MsgIdentification.compare(1, lot.size(), lot) == 0;
-}
-
 bool TOmhoogDraaiEngine::FromLoggedInClock(const std::string& SenderID, const std::string& Trigger)
 {
     if (role_ != TEngineRole::erGateway || !KlokLoggedIn || SenderID == clockClusterId_) return true;
@@ -52,17 +44,17 @@ void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection& Parts)
     const int32_t release = PartInteger(Parts, "ReleaseTime");
     bool initial = PartBoolean(Parts, "InitieleKoop");
     const int32_t total = PartInteger(Parts, "TotalBuyers");
-    if (!OfThisLot(key)) return;
     const bool waiting = p.Mode == ksWaitForPress;
-    // While the gateway waits for a press, every report speaks of the step that waits.
+    // While the gateway waits for a press, every report speaks of the step that waits: the buyer
+    // list judges what is left, also a report of another lot or of a step the ring lost.
     if (waiting) {
         prijs = p.Price;
-        key = savedStepKey_;
+        key = p.MsgIdentification;
     }
-    if (koperLijst_->StapIndex(key) < 0) return;
     const auto self = self_;
     RealTimeRecord(sender, key, button, release, initial, "");
     if (!*self) return;
+    if (waiting) key = savedStepKey_;
     if (waiting && waitByPress_) initial = false;
     if (TkoperInfo* koper = koperLijst_->FindKoper(sender)) {
         // A report without a press names no buyer: the buyer keeps the code it pressed with,
@@ -91,17 +83,16 @@ void TOmhoogDraaiEngine::ReceiveBevestigingZaal(TZMTMessagePartsCollection& Part
     const int32_t release = PartInteger(Parts, "ReleaseTime");
     const std::string active = PartText(Parts, "ActieveKoper", kShortText);
     if (!FromLoggedInClock(sender, "ODZ")) return;
-    if (!OfThisLot(key)) return;
     const bool waiting = p.Mode == ksWaitForPress;
     if (waiting) {
         prijs = p.Price;
-        // Only a press speaks of the step that waits; "nobody" names the gateway's own step.
-        key = total > 0 ? savedStepKey_ : p.MsgIdentification;
+        key = p.MsgIdentification;
     }
-    if (koperLijst_->StapIndex(key) < 0) return;
     const auto self = self_;
     RealTimeRecord("#", key, total, release, false, active);
     if (!*self) return;
+    // Only a press speaks of the step that waits; "nobody" names the gateway's own step.
+    if (waiting && total > 0) key = savedStepKey_;
     const bool initial = total > 0 && (p.Direction == sdDown || (waiting && !waitByPress_));
     koperLijst_->UpdateStapStatus(std::string(ZaalKoperID), key, prijs, total > 0 ? dsPressed : dsReleased, release,
                                   initial, total, active);

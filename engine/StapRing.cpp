@@ -28,6 +28,8 @@ int TStapRing::NewStap(const std::string& MsgIdentification)
 
 int TStapRing::StapIndex(std::string_view MsgIdentification) const
 {
+    // An entry without a key holds no step: an empty key names none of them.
+    if (MsgIdentification.empty()) return -1;
     for (int i = 0; i < RingSize(); ++i)
         if (stappen_[i].MsgIdentification == MsgIdentification) return i;
     return -1;

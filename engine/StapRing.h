@@ -49,7 +49,7 @@ public:
 
     // Enters a step at the entry after the newest, stamped with the counter now; answers that entry.
     int NewStap(const std::string& MsgIdentification);
-    // The first entry of the ring with that key; -1 when none.
+    // The first entry of the ring with that key; -1 when none or the key is empty.
     int StapIndex(std::string_view MsgIdentification) const;
     // An index outside 0..99 does not move and answers the end of the ring.
     void VolgendeStap(int& Index, bool& AtNewest) const;

@@ -411,7 +411,6 @@ private:
     // request, the line check, the catch-up report and the buyer's flag).
     bool BuyerMaySend(const std::string& Trigger, const zmt::TZMTMessagePartsCollection& Parts);
     // Whether a reported step key names a step of the current lot.
-    bool OfThisLot(const std::string& MsgIdentification) const;
     void AnswerLotRequest(const std::string& Requester);
 
     // ---- The hall clock ----

@@ -86,23 +86,36 @@ TEST_F(GatewayRole, EveryClockStartSizesTheRingFromTheBadQualityTime)
     }
 }
 
-// A report of the lot before, or of a step the ring does not hold, neither adds a buyer nor
-// answers one, nor takes a first press.
-TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepChangesNothing)
+// A report of the lot before, or of a step the ring does not hold, reaches the buyer list: a new
+// buyer joins, late as every new one; a known buyer that names another lot, or no step, is
+// marked late; none of them takes a first press.
+TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepOnlyJoinsOrMarksItsBuyer)
 {
     Status start;
     start.lot = "L2";
     start.salesType = "D";
     FromClock(start);
+    // Both buyers take part in this lot: they reported the current step without a press.
+    Receive("ODB;KVA-17;KVA;17#a;0;990;0;DL200000990;F;1;", "KVA-17");
+    Receive("ODB;KVA-23;KVA;23#b;0;990;0;DL200000990;F;1;", "KVA-23");
     Forget();
-    for (const char* stale :
-         {"ODB;KVA-31;KVA;31#c;1;990;0;DL100000990;T;1;", "ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;",
-          "ODB;KVA-17;KVA;17#a;1;995;0;DL200000995;T;1;", "ODZ;2201C01;KVA;990;3;0;DL100000990;17;"}) {
-        Receive(stale, "KVA-17");
-        EXPECT_TRUE(sent.empty()) << stale;
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"ODB;KVA-31;KVA;31#c;1;990;0;DL100000990;T;1;", {"KVA-31 ODBS;2201GE01;KVA;3;;"}},
+        {"ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;", {"KVA-17 ODBS;2201GE01;KVA;3;;"}},
+        // A press that names no step at all.
+        {"ODB;KVA-23;KVA;23#b;1;990;0;;T;1;", {"KVA-23 ODBS;2201GE01;KVA;3;;"}},
+        // A step of this lot that the ring does not hold: its buyer, late now, is not judged.
+        {"ODB;KVA-17;KVA;17#a;1;995;0;DL200000995;T;1;", {}},
+        {"ODZ;2201C01;KVA;990;3;0;DL100000990;17;", {}},
+    };
+    for (const auto& [report, copies] : cases) {
+        Receive(report, "KVA-17");
+        EXPECT_EQ(Copies(), copies) << report;
+        Forget();
     }
-    EXPECT_EQ(engine->KoperLijst().Count(), 3);
+    EXPECT_EQ(engine->KoperLijst().Count(), 4);
     EXPECT_EQ(engine->KoperLijst().InitieleKoperIndex(), -1);
+    EXPECT_EQ(engine->AuctionParameters().Mode, ksRunning);
     // Nor may any node but the logged-in clock stop the lot with a status of its own.
     Status stop = start;
     stop.sender = "AUCTION";
@@ -113,12 +126,31 @@ TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepChangesNothing)
     EXPECT_EQ(engine->AuctionParameters().Mode, ksRunning);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("not from the logged-in clock"), std::string::npos) << errors[0];
-    // The same buyer's report of a step of this lot counts.
+    // The new buyer's report of a step of this lot counts and shows that it comes in time.
     Receive("ODB;KVA-31;KVA;31#c;1;990;0;DL200000990;T;1;", "KVA-31");
-    // A new buyer starts refused, until its first report shows that it comes in time.
-    EXPECT_EQ(Copies(), (std::vector<std::string>{"KVA-31 ODBS;2201GE01;KVA;3;;", "KVA-31 ODBS;2201GE01;KVA;0;;"}));
+    EXPECT_EQ(Copies(), (std::vector<std::string>{"KVA-31 ODBS;2201GE01;KVA;0;;"}));
     EXPECT_EQ(engine->KoperLijst().Count(), 4);
     EXPECT_EQ(engine->KoperLijst().InitieleKoperID(), "KVA-31");
+}
+
+// While the gateway waits for a press, a press speaks of the step that waits, whatever step it
+// names: a buyer whose clock still shows the lot before, or never ran, presses on this lot.
+TEST_F(GatewayRole, APressInTheWaitCountsForTheWaitingStepWhateverStepItNames)
+{
+    for (const char* named : {"DL000001000", "", "DL100000700"}) {
+        Status start;
+        start.salesType = "DM";
+        start.salesTypeInterval = 100;
+        FromClock(start);
+        Receive("ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;", "KVA-17");
+        ASSERT_EQ(engine->AuctionParameters().Mode, ksWaitForPress);
+        Receive("ODB;KVA-23;KVA;23#b;1;1000;0;" + std::string(named) + ";F;1;", "KVA-23");
+        Run(200ms);
+        // Two pressers at the third ball: the clock runs upward rather than sell to the first.
+        EXPECT_EQ(engine->AuctionParameters().Direction, sdUp) << '"' << named << '"';
+        EXPECT_EQ(engine->AuctionParameters().BuyerCluster, "") << '"' << named << '"';
+        FromClock("ODS;2201C01;;KVA;L1;1000;0;978;1;1;DM;900;10;100;0;100;0;0;;;0;0;;");
+    }
 }
 
 // At 1000 both pressed with a release time no candidate can have; at 1010 both have let go. The

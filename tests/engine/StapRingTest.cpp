@@ -133,6 +133,7 @@ TEST_F(StapRingTest, StapIndexFindsTheFirstEqualKeyWithinTheRing)
     EXPECT_EQ(lijst.StapIndex(Key("1234", 106)), 7);
     EXPECT_EQ(lijst.StapIndex(Key("1234", 999)), -1);
     EXPECT_EQ(lijst.StapIndex(Key("1234", 106, 'D')), -1); // exact: the direction counts
+    EXPECT_EQ(lijst.StapIndex(""), -1) << "no key names an entry that holds none";
     // A shrunken ring no longer searches the entries behind it.
     lijst.SetStapRingSettings({5, 2});
     EXPECT_EQ(lijst.StapIndex(Key("1234", 106)), -1);
