@@ -47,6 +47,13 @@ protected:
         }
     }
 
+    // Moves time on by By, one running timer's deadline after the other, each tick that falls due
+    // delivered: a clock that should have stopped but still runs shows in its price.
+    void RunFor(std::chrono::milliseconds By) { clock.RunFor(By); }
+
+    // Whether a timer of the engine still ticks: in the remote buyer only the local clock's does.
+    bool LocalClockRuns() const { return clock.SettleRuns() != TTimerClock::TimePoint::max(); }
+
     std::vector<std::string> Texts(std::size_t count)
     {
         std::vector<std::string> texts;
@@ -139,10 +146,9 @@ TEST_F(EngineClockTest, TheAnswerToALotRequestLeavesTheClockOfThatLotRunning)
     const auto stopsTheClock = [&](const Status& other) {
         Gateway(Status{});
         Gateway(other);
-        clock.Advance(500ms);
-        clock.Settle(0);
-        QCoreApplication::sendPostedEvents();
+        RunFor(500ms);
         EXPECT_EQ(engine->AuctionParameters().Price, other.price);
+        EXPECT_FALSE(LocalClockRuns());
     };
     answer.price = 2000;
     Status fromAnother = answer;
@@ -255,10 +261,9 @@ TEST_F(EngineClockTest, ModeZeroAndModeOneStopTheLocalClock)
     Status none;
     none.mode = 0;
     Gateway(none);
-    clock.Advance(500ms);
-    clock.Settle(0);
-    QCoreApplication::sendPostedEvents();
+    RunFor(500ms);
     EXPECT_EQ(engine->AuctionParameters().Price, 1000);
+    EXPECT_FALSE(LocalClockRuns());
 
     Gateway(Status{});
     engine->DrukKnopChanged(32, dspressedAll);
@@ -267,11 +272,11 @@ TEST_F(EngineClockTest, ModeZeroAndModeOneStopTheLocalClock)
     sold.buyerNo = "B7#extra";
     sold.buyerCluster = "BUYER1";
     Gateway(sold);
-    clock.Advance(500ms);
-    clock.Settle(0);
-    QCoreApplication::sendPostedEvents();
+    RunFor(500ms);
     EXPECT_EQ(engine->DrukStatus(), dsReleasedAll);
     EXPECT_EQ(engine->AuctionParameters().Price, 1000);
+    // A step in mode 1 would change nothing: what shows the stop is the timer that no longer ticks.
+    EXPECT_FALSE(LocalClockRuns());
 }
 
 TEST_F(EngineClockTest, RefusedPressesReportTheRefusedFormUntilTheNextStart)
