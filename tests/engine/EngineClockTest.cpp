@@ -81,6 +81,15 @@ TEST_F(EngineClockTest, ADownwardLotStepsToItsMinimumAndStaysThere)
     EXPECT_EQ(engine->AuctionParameters().MsgIdentification, "DL100000900");
 }
 
+// The catch-up report names the lot whole, however long its number.
+TEST_F(EngineClockTest, TheCatchUpReportCarriesALongLotNumberWhole)
+{
+    Status start;
+    start.lot = std::string(80, '7') + "L";
+    Gateway(start);
+    EXPECT_EQ(Texts(1).front(), "OGM;BUYER1;KVA;BUYER1|" + start.lot + "|0|100;0;1230;");
+}
+
 // The gateway's clock stamp of the status lies 501 ms back: five steps go at once, the next is
 // due 99 ms later, and then the clock keeps its speed.
 TEST_F(EngineClockTest, ALateStartCatchesUpAndKeepsTheGatewaysPhase)
