@@ -83,8 +83,8 @@ void TOmhoogDraaiEngine::ReceiveStatus(TZMTMessagePartsCollection& Parts)
     if (!RaiseStatusChanges()) return;
     if (role_ == TEngineRole::erGateway) {
         const auto self = self_;
-        GatewayStatus();
-        if (!*self) return;
+        const bool taken = GatewayStatus();
+        if (!*self || !taken) return;
     } else {
         switch (params_.Mode) {
         case ksStopped: StopKlok(true); break;

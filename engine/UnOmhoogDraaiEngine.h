@@ -370,7 +370,9 @@ private:
     void ReadAuctionParameters(zmt::TZMTMessagePartsCollection& Parts);
 
     // ---- The gateway's lot: its phases and decisions ----
-    void GatewayStatus();
+    // False when the status is refused: it raises no status event.
+    bool GatewayStatus();
+    bool RefuseClockStart();
     void GatewayClockStart();
     // The gateway's part of a local step, after the new step key.
     void GatewayStep();

@@ -86,6 +86,40 @@ TEST_F(GatewayRole, EveryClockStartSizesTheRingFromTheBadQualityTime)
     }
 }
 
+// A clock speed of 0 steps no clock: the gateway starts no lot on it, not even on the step timer
+// of the lot before, and tells the buyers nothing; the next lot with a speed starts as ever.
+TEST_F(GatewayRole, AClockSpeedOfZeroStartsNoLot)
+{
+    FromClock(Status{});
+    Run(200ms);
+    ASSERT_EQ(engine->AuctionParameters().Price, 970);
+    Status still;
+    still.lot = "L2";
+    still.clockSpeed = 0;
+    int statuses = 0;
+    engine->OnOmhoogDraaiStatus = [&](auto&&...) { ++statuses; };
+    Forget();
+    errors.clear();
+    FromClock(still);
+    Run(500ms);
+    EXPECT_EQ(engine->AuctionParameters().Price, 1000);
+    EXPECT_EQ(Copies(), std::vector<std::string>{});
+    EXPECT_EQ(statuses, 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Lot L2 is not started: a clock speed of 0 ms steps no clock"), std::string::npos)
+        << errors[0];
+    // Nor does a press decide it.
+    Receive("ODB;KVA-17;KVA;17#a;1;1000;0;DL200001000;T;1;", "KVA-17");
+    EXPECT_EQ(engine->KoperLijst().InitieleKoperIndex(), -1);
+
+    Status next;
+    next.lot = "L3";
+    FromClock(next);
+    Run(100ms);
+    EXPECT_EQ(engine->AuctionParameters().Price, 980);
+    EXPECT_EQ(statuses, 1);
+}
+
 // A report of the lot before, or of a step the ring does not hold, reaches the buyer list: a new
 // buyer joins, late as every new one; a known buyer that names another lot, or no step, is
 // marked late; none of them takes a first press.
@@ -151,6 +185,29 @@ TEST_F(GatewayRole, APressInTheWaitCountsForTheWaitingStepWhateverStepItNames)
         EXPECT_EQ(engine->AuctionParameters().BuyerCluster, "") << '"' << named << '"';
         FromClock("ODS;2201C01;;KVA;L1;1000;0;978;1;1;DM;900;10;100;0;100;0;0;;;0;0;;");
     }
+}
+
+// The first presser opens the wait at 990 and logs out before its end: at the third ball nobody
+// presses, there is no first presser and the price is above the minimum. The lot still ends.
+TEST_F(GatewayRole, AWaitThatEndsWithoutAnyBuyerStopsTheLotWithoutABuyer)
+{
+    Status start;
+    start.salesType = "DM";
+    start.salesTypeInterval = 100;
+    FromClock(start);
+    Receive("ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;", "KVA-17");
+    ASSERT_EQ(engine->AuctionParameters().Mode, ksWaitForPress);
+    engine->KoperLijst().RemoveKoper("KVA-17");
+    Forget();
+    Run(300ms);
+    // Without the stop the clock and the buyers would wait at the third ball for good.
+    const std::string stopped = "ODS;2201GE01;DL100000990;KVA;L1;990;0;978;1;0;DM;900;10;100;0;0;0;0;;;0;0;;";
+    const std::vector<std::string> copies = Copies();
+    ASSERT_GE(copies.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(copies.end() - 4, copies.end()),
+              (std::vector<std::string>{"2201C01 " + stopped, "KVA-23 " + stopped, "2201C01 ODDK;2201GE01;KVA;0;0;;;",
+                                        "KVA-23 ODDK;2201GE01;KVA;0;0;;;"}));
+    EXPECT_EQ(engine->AuctionParameters().Mode, ksStopped);
 }
 
 // At 1000 both pressed with a release time no candidate can have; at 1010 both have let go. The
