@@ -247,6 +247,40 @@ TEST_F(EngineClockTest, StatusEventsComeInTheirOrder)
     EXPECT_EQ(balls, 2);
 }
 
+// A sold lot's status again with its buyer cluster cleared, and nothing else changed: no winner
+// is announced, nor is any other change (the price event of every stop is no change).
+TEST_F(EngineClockTest, AStatusThatOnlyClearsTheBuyerClusterRaisesNoChange)
+{
+    std::vector<std::string> winners;
+    engine->OnWinnaar = [&](const std::string&, const std::string&, const std::string& cluster,
+                            const std::string& buyerNo, int32_t, int32_t,
+                            int32_t) { winners.push_back(cluster + " " + buyerNo); };
+    int changes = 0;
+    const auto count = [&](auto&&...) { ++changes; };
+    engine->OnKlokMode = count;
+    engine->OnSalesTypeChange = count;
+    engine->OnKlokSpeedChange = count;
+    engine->OnKlokStepSizeChange = count;
+    engine->OnCurrencyChange = count;
+    engine->OnKlokStart = count;
+    engine->OnKlokStop = count;
+    engine->OnWaitForPress = count;
+    engine->OnLotChanged = count;
+    engine->OnDirectionChange = count;
+    Status sold;
+    sold.mode = 1;
+    sold.buyerNo = "B7#extra";
+    sold.buyerCluster = "BUYER1";
+    Gateway(sold);
+    EXPECT_EQ(winners, std::vector<std::string>{"BUYER1 B7#extra"});
+    changes = 0;
+    sold.buyerCluster.clear();
+    Gateway(sold);
+    EXPECT_EQ(winners.size(), 1u);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(engine->AuctionParameters().BuyerCluster, "");
+}
+
 TEST_F(EngineClockTest, AnUpwardFirstStatusRunsNoLocalClock)
 {
     bool started = false;
