@@ -31,10 +31,14 @@ bool TOmhoogDraaiEngine::BuyerMaySend(const std::string& Trigger, const TZMTMess
     return false;
 }
 
+// A report while no lot runs (mode 0) is about no lot: the gateway would only take its buyer
+// and mark it late, and the block that answers that would refuse its presses until a lot starts.
+bool TOmhoogDraaiEngine::TakesPressReports() const { return params_.Mode != ksStopped && params_.Mode != 0; }
+
 void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection& Parts)
 {
     const TAuctionParameters& p = params_;
-    if (p.Mode == ksStopped) return;
+    if (!TakesPressReports()) return;
     const std::string sender = PartText(Parts, "SenderID");
     const std::string auction = PartText(Parts, "Auction");
     const TBuyerID buyer = SplitBuyerID(PartText(Parts, "BuyerID"));
@@ -74,7 +78,7 @@ void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection& Parts)
 void TOmhoogDraaiEngine::ReceiveBevestigingZaal(TZMTMessagePartsCollection& Parts)
 {
     const TAuctionParameters& p = params_;
-    if (p.Mode == ksStopped) return;
+    if (!TakesPressReports()) return;
     const std::string sender = PartText(Parts, "SenderID", kShortText);
     const std::string auction = PartText(Parts, "Auction", kShortText);
     std::string key = PartText(Parts, "MsgIdentification", kShortText);

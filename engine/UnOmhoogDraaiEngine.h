@@ -408,6 +408,7 @@ private:
     // The gateway takes the clock's status and the hall's reports from its logged-in clock
     // alone; anything else is dropped with an error line.
     bool FromLoggedInClock(const std::string& SenderID, const std::string& Trigger);
+    bool TakesPressReports() const;
     // The gateway relays to every buyer, and keeps blocks, only from the clock and the auction:
     // from a buyer of its list it takes a buyer's own messages alone (press reports, the lot
     // request, the line check, the catch-up report and the buyer's flag).

@@ -125,6 +125,11 @@ TEST_F(GatewayRole, AClockSpeedOfZeroStartsNoLot)
 // marked late; none of them takes a first press.
 TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepOnlyJoinsOrMarksItsBuyer)
 {
+    // Before any lot, a report is about none: nobody joins, nobody is refused.
+    Receive("ODB;KVA-31;KVA;31#c;1;990;0;DL100000990;T;1;", "KVA-31");
+    Receive("ODZ;2201C01;KVA;990;3;0;DL100000990;17;", "2201C01");
+    EXPECT_EQ(Copies(), std::vector<std::string>{});
+    EXPECT_EQ(engine->KoperLijst().Count(), 3);
     Status start;
     start.lot = "L2";
     start.salesType = "D";
