@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 namespace engine {
 
@@ -84,8 +83,8 @@ void TOmhoogDraaiEngine::ReceiveStatus(TZMTMessagePartsCollection& Parts)
     if (!RaiseStatusChanges()) return;
     if (role_ == TEngineRole::erGateway) {
         const auto self = self_;
-        GatewayStatus();
-        if (!*self) return;
+        const bool taken = GatewayStatus();
+        if (!*self || !taken) return;
     } else {
         switch (params_.Mode) {
         case ksStopped: StopKlok(true); break;
@@ -150,11 +149,10 @@ void TOmhoogDraaiEngine::StartKlok(int64_t TimeStamp)
     int32_t delay = 0;
     const bool caughtUp =
         compensation_.CatchUp(params_.ClockSpeed, steps, delay, TimeStamp, params_.Price, SmallestStep());
-    char text[64];
-    std::snprintf(text, sizeof text, "|%s|%d|%d", params_.LotNumber.c_str(), static_cast<int>(steps),
-                  static_cast<int>(delay));
+    const std::string text =
+        MyBuyerClusterID + "|" + params_.LotNumber + "|" + std::to_string(steps) + "|" + std::to_string(delay);
     const auto self = self_;
-    SendGeneralMessage(GatewayClusterID, params_.Auction, MyBuyerClusterID + text, 0, 1230);
+    SendGeneralMessage(GatewayClusterID, params_.Auction, text, 0, 1230);
     if (!*self) return;
     if (caughtUp) {
         for (int32_t s = 0; s < steps; ++s) {

@@ -37,7 +37,7 @@ void TOmhoogDraaiEngine::TakeBuyer(const TKoperStapStatus& Result)
 
 int TOmhoogDraaiEngine::LatestDecidedStep(int From)
 {
-    const int size = RingSize();
+    const int size = koperLijst_->RingSize();
     for (int index = From == 0 ? size - 1 : From - 1; index != From; index = index == 0 ? size - 1 : index - 1) {
         if (!koperLijst_->IsStapGeldig(index)) return -1;
         if (koperLijst_->IsStapCompleet(index) && koperLijst_->AantalDrukkendeKopers(index) > 0) return index;
@@ -119,7 +119,7 @@ void TOmhoogDraaiEngine::UpwardCheck()
 void TOmhoogDraaiEngine::DownwardCheck()
 {
     if (!lotOpen_ || koperLijst_->Count() == 0) return;
-    const int size = RingSize();
+    const int size = koperLijst_->RingSize();
     int found = -1;
     for (int index = koperLijst_->OudsteStap(), seen = 0; seen < size; index = (index + 1) % size, ++seen) {
         if (koperLijst_->IsStapGeldig(index) && koperLijst_->IsStapCompleet(index) &&

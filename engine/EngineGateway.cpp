@@ -50,7 +50,7 @@ void TOmhoogDraaiEngine::RealTimeRecord(const std::string& ClusterID, const std:
                             KoperID);
 }
 
-void TOmhoogDraaiEngine::GatewayStatus()
+bool TOmhoogDraaiEngine::GatewayStatus()
 {
     TAuctionParameters& p = params_;
     // Whatever the clock says now, a wait for late reports belongs to the status before.
@@ -66,15 +66,31 @@ void TOmhoogDraaiEngine::GatewayStatus()
         }
         waitTimer_.SetEnabled(false);
         stepTimer_.SetEnabled(false);
-        return BroadcastStatus();
+        BroadcastStatus();
+        return true;
     case ksRunning:
         koperLijst_->ClearStappen();
         // A wait phase of the lot before must not tick into this one.
         waitTimer_.SetEnabled(false);
+        if (p.ClockSpeed <= 0) return RefuseClockStart();
         lotOpen_ = true;
-        return GatewayClockStart();
-    default: return BroadcastStatus();
+        GatewayClockStart();
+        return true;
+    default: BroadcastStatus(); return true;
     }
+}
+
+// A clock without a positive speed never steps: its lot would stand at its first step for good.
+// Nothing of it goes to the buyers, and the step timer of the lot before stops.
+bool TOmhoogDraaiEngine::RefuseClockStart()
+{
+    CloseLot();
+    stepTimer_.SetEnabled(false);
+    koperLijst_->NoDelay = false;
+    ErrorLine("Lot " + params_.LotNumber + " is not started: a clock speed of " + std::to_string(params_.ClockSpeed) +
+                  " ms steps no clock",
+              "TOmhoogDraaiEngine.GatewayStatus");
+    return false;
 }
 
 void TOmhoogDraaiEngine::GatewayClockStart()

@@ -8,14 +8,6 @@ namespace engine {
 
 using zmt::TZMTMessagePartsCollection;
 
-// A report of another lot, or of a step the ring no longer holds, is stale: it may neither add
-// a buyer nor mark one late, and least of all start or decide anything.
-bool TOmhoogDraaiEngine::OfThisLot(const std::string& MsgIdentification) const
-{
-    const std::string& lot = params_.LotNumber;
-    return MsgIdentification.size() >= 1 + lot.size() + 8 && MsgIdentification.compare(1, lot.size(), lot) == 0;
-}
-
 bool TOmhoogDraaiEngine::FromLoggedInClock(const std::string& Trigger)
 {
     if (role_ != TEngineRole::erGateway || !KlokLoggedIn || frameSender_ == clockClusterId_) return true;
@@ -39,10 +31,14 @@ bool TOmhoogDraaiEngine::BuyerMaySend(const std::string& Trigger, const std::str
     return false;
 }
 
+// A report while no lot runs (mode 0) is about no lot: the gateway would only take its buyer
+// and mark it late, and the block that answers that would refuse its presses until a lot starts.
+bool TOmhoogDraaiEngine::TakesPressReports() const { return params_.Mode != ksStopped && params_.Mode != 0; }
+
 void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection& Parts)
 {
     const TAuctionParameters& p = params_;
-    if (p.Mode == ksStopped) return;
+    if (!TakesPressReports()) return;
     const std::string sender = PartText(Parts, "SenderID");
     const std::string auction = PartText(Parts, "Auction");
     const TBuyerID buyer = SplitBuyerID(PartText(Parts, "BuyerID"));
@@ -52,17 +48,17 @@ void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection& Parts)
     const int32_t release = PartInteger(Parts, "ReleaseTime");
     bool initial = PartBoolean(Parts, "InitieleKoop");
     const int32_t total = PartInteger(Parts, "TotalBuyers");
-    if (!OfThisLot(key)) return;
     const bool waiting = p.Mode == ksWaitForPress;
-    // While the gateway waits for a press, every report speaks of the step that waits.
+    // While the gateway waits for a press, every report speaks of the step that waits: the buyer
+    // list judges what is left, also a report of another lot or of a step the ring lost.
     if (waiting) {
         prijs = p.Price;
-        key = savedStepKey_;
+        key = p.MsgIdentification;
     }
-    if (koperLijst_->StapIndex(key) < 0) return;
     const auto self = self_;
     RealTimeRecord(sender, key, button, release, initial, "");
     if (!*self) return;
+    if (waiting) key = savedStepKey_;
     if (waiting && waitByPress_) initial = false;
     if (TkoperInfo* koper = koperLijst_->FindKoper(sender)) {
         // A report without a press names no buyer: the buyer keeps the code it pressed with,
@@ -82,7 +78,7 @@ void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection& Parts)
 void TOmhoogDraaiEngine::ReceiveBevestigingZaal(TZMTMessagePartsCollection& Parts)
 {
     const TAuctionParameters& p = params_;
-    if (p.Mode == ksStopped) return;
+    if (!TakesPressReports()) return;
     const std::string sender = PartText(Parts, "SenderID", kShortText);
     const std::string auction = PartText(Parts, "Auction", kShortText);
     std::string key = PartText(Parts, "MsgIdentification", kShortText);
@@ -91,17 +87,16 @@ void TOmhoogDraaiEngine::ReceiveBevestigingZaal(TZMTMessagePartsCollection& Part
     const int32_t release = PartInteger(Parts, "ReleaseTime");
     const std::string active = PartText(Parts, "ActieveKoper", kShortText);
     if (!FromLoggedInClock("ODZ")) return;
-    if (!OfThisLot(key)) return;
     const bool waiting = p.Mode == ksWaitForPress;
     if (waiting) {
         prijs = p.Price;
-        // Only a press speaks of the step that waits; "nobody" names the gateway's own step.
-        key = total > 0 ? savedStepKey_ : p.MsgIdentification;
+        key = p.MsgIdentification;
     }
-    if (koperLijst_->StapIndex(key) < 0) return;
     const auto self = self_;
     RealTimeRecord("#", key, total, release, false, active);
     if (!*self) return;
+    // Only a press speaks of the step that waits; "nobody" names the gateway's own step.
+    if (waiting && total > 0) key = savedStepKey_;
     const bool initial = total > 0 && (p.Direction == sdDown || (waiting && !waitByPress_));
     koperLijst_->UpdateStapStatus(std::string(ZaalKoperID), key, prijs, total > 0 ? dsPressed : dsReleased, release,
                                   initial, total, active);

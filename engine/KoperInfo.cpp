@@ -42,7 +42,7 @@ void TKoperLijst::RemoveKoper(std::string_view KoperID)
     const auto found =
         std::find_if(kopers_.begin(), kopers_.end(), [&](const auto& k) { return k->KoperID == KoperID; });
     if (found == kopers_.end()) return;
-    matrix_.Release((*found)->MatrixIndex, Now());
+    matrix_.Release((*found)->MatrixIndex, RingSize(), Now());
     kopers_.erase(found);
 }
 

@@ -86,6 +86,10 @@ public:
     void ResetKopers();
 
     // ---- Steps ----
+    // This list's own ring: its size follows its engine's step period alone.
+    int RingSize() const { return ring_.RingSize(); }
+    const TStapRingSettings& StapRingSettings() const { return ring_.Settings(); }
+    void SetStapRingSettings(TStapRingSettings Settings) { ring_.SetSettings(Settings); }
     int NewStap(const std::string& MsgIdentification) { return ring_.NewStap(MsgIdentification); }
     int StapIndex(std::string_view MsgIdentification) const { return ring_.StapIndex(MsgIdentification); }
     void VolgendeStap(int& Index, bool& AtNewest) const { ring_.VolgendeStap(Index, AtNewest); }
@@ -103,8 +107,8 @@ public:
     const TStappenIndex& Stappen() const { return ring_.Stappen(); }
     void ClearStappen();
     void ClearStappenBehalve(int Index);
-    void ClearKoperRij(int Slot) { matrix_.ClearRow(Slot, -1, Now()); }
-    void ClearKoperRijBehalve(int Slot, int Index) { matrix_.ClearRow(Slot, Index, Now()); }
+    void ClearKoperRij(int Slot) { matrix_.ClearRow(Slot, -1, RingSize(), Now()); }
+    void ClearKoperRijBehalve(int Slot, int Index) { matrix_.ClearRow(Slot, Index, RingSize(), Now()); }
     // A copy of the cell; an empty cell outside the matrix.
     void GetStapStatus(int Index, int Slot, TKoperStapStatus& Cell) const { Cell = matrix_.Cell(Slot, Index); }
     const TKoperStatusMatrix& StatusMatrix() const { return matrix_.StatusMatrix(); }
@@ -139,12 +143,12 @@ public:
     bool NoDelay = false;
     int32_t StepPeriod = 0;
     int32_t BadQualityTime = 500;
-    // A clock start: StepPeriod := Period, and the ring of every list sized to hold the steps of
-    // twice BadQualityTime (SetStapRingFromPeriod).
+    // A clock start: StepPeriod := Period, and this list's ring sized to hold the steps of
+    // twice BadQualityTime.
     void SizeStepRing(int32_t Period)
     {
         StepPeriod = Period;
-        SetStapRingFromPeriod(BadQualityTime, Period);
+        ring_.SizeFromPeriod(BadQualityTime, Period);
     }
 
     // ---- Notifications, each called only when set ----

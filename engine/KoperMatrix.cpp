@@ -18,19 +18,19 @@ int TKoperMatrix::Occupy(const std::string& KoperID)
     return slot;
 }
 
-void TKoperMatrix::Release(int Slot, TTijd Now)
+void TKoperMatrix::Release(int Slot, int Steps, TTijd Now)
 {
     if (!IsSlot(Slot)) return;
     held_[Slot] = false;
     ids_[Slot].clear();
-    ClearRow(Slot, -1, Now);
+    ClearRow(Slot, -1, Steps, Now);
 }
 
-void TKoperMatrix::ClearRow(int Slot, int Kept, TTijd Now)
+void TKoperMatrix::ClearRow(int Slot, int Kept, int Steps, TTijd Now)
 {
     if (!IsSlot(Slot)) return;
     TKoperStapRij& row = rows_[Slot];
-    for (int i = 0; i < RingSize(); ++i) {
+    for (int i = 0; i < std::min(Steps, MaxStappen); ++i) {
         if (i == Kept) continue;
         TKoperStapStatus& cell = row[i];
         cell.MsgIdentification.clear();

@@ -38,11 +38,12 @@ public:
     // The first free slot, else a new one at the end; the slot then names the buyer. Rows are
     // reused and never given back.
     int Occupy(const std::string& KoperID);
-    // Frees the slot and clears its row.
-    void Release(int Slot, TTijd Now);
-    // In the ring's first entries of the row but Kept: no key, no price, press or release time,
-    // Tijd := Now. TotalBuyers and ActieveKoper stay. A slot outside the matrix is left alone.
-    void ClearRow(int Slot, int Kept, TTijd Now);
+    // Frees the slot and clears its row over the ring's Steps entries.
+    void Release(int Slot, int Steps, TTijd Now);
+    // In the first Steps entries of the row (the ring's size) but Kept: no key, no price, press
+    // or release time, Tijd := Now. TotalBuyers and ActieveKoper stay. A slot outside the matrix
+    // is left alone.
+    void ClearRow(int Slot, int Kept, int Steps, TTijd Now);
 
     // A cell outside the matrix reads as an empty cell and cannot be written.
     const TKoperStapStatus& Cell(int Slot, int Index) const;

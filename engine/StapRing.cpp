@@ -5,31 +5,18 @@
 #include <algorithm>
 
 namespace engine {
-namespace {
-
-TStapRingSettings& Settings()
+TStapRingSettings LimitedStapRingSettings(TStapRingSettings Value)
 {
-    static TStapRingSettings settings;
-    return settings;
+    return {std::clamp(Value.RingSize, 5, MaxStappen), std::clamp(Value.SecondCount, 2, 100)};
 }
 
-} // namespace
-
-TStapRingSettings StapRingSettings() { return Settings(); }
-
-void SetStapRingSettings(TStapRingSettings Value)
-{
-    Settings().RingSize = std::clamp(Value.RingSize, 5, MaxStappen);
-    Settings().SecondCount = std::clamp(Value.SecondCount, 2, 100);
-}
-
-void SetStapRingFromPeriod(int BadQualityTime, int StepPeriod)
+void TStapRing::SizeFromPeriod(int BadQualityTime, int StepPeriod)
 {
     if (StepPeriod <= 0) return;
     // Clamped in 64 bits: 2a + 1 overflows an int for a large BadQualityTime.
     const int64_t a = BadQualityTime / StepPeriod;
-    SetStapRingSettings({static_cast<int>(std::clamp<int64_t>(2 * a + 1, 0, MaxStappen)),
-                         static_cast<int>(std::clamp<int64_t>(a + 1, 0, 100))});
+    SetSettings({static_cast<int>(std::clamp<int64_t>(2 * a + 1, 0, MaxStappen)),
+                 static_cast<int>(std::clamp<int64_t>(a + 1, 0, 100))});
 }
 
 int TStapRing::NewStap(const std::string& MsgIdentification)
@@ -41,6 +28,8 @@ int TStapRing::NewStap(const std::string& MsgIdentification)
 
 int TStapRing::StapIndex(std::string_view MsgIdentification) const
 {
+    // An entry without a key holds no step: an empty key names none of them.
+    if (MsgIdentification.empty()) return -1;
     for (int i = 0; i < RingSize(); ++i)
         if (stappen_[i].MsgIdentification == MsgIdentification) return i;
     return -1;

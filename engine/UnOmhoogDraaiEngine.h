@@ -370,7 +370,9 @@ private:
     void ReadAuctionParameters(zmt::TZMTMessagePartsCollection& Parts);
 
     // ---- The gateway's lot: its phases and decisions ----
-    void GatewayStatus();
+    // False when the status is refused: it raises no status event.
+    bool GatewayStatus();
+    bool RefuseClockStart();
     void GatewayClockStart();
     // The gateway's part of a local step, after the new step key.
     void GatewayStep();
@@ -407,6 +409,7 @@ private:
     // alone; anything else is dropped with an error line. The peer the frame came from decides,
     // not the SenderID part its sender wrote.
     bool FromLoggedInClock(const std::string& Trigger);
+    bool TakesPressReports() const;
     // The gateway relays to every buyer, and keeps blocks, only from the clock and the auction:
     // from a buyer of its list it takes a buyer's own messages alone (press reports, the lot
     // request, the line check, the catch-up report and the buyer's flag). Sender is the peer the
@@ -414,7 +417,6 @@ private:
     bool BuyerMaySend(const std::string& Trigger, const std::string& Sender,
                       const zmt::TZMTMessagePartsCollection& Parts);
     // Whether a reported step key names a step of the current lot.
-    bool OfThisLot(const std::string& MsgIdentification) const;
     void AnswerLotRequest(const std::string& Requester);
 
     // ---- The hall clock ----

@@ -47,6 +47,13 @@ protected:
         }
     }
 
+    // Moves time on by By, one running timer's deadline after the other, each tick that falls due
+    // delivered: a clock that should have stopped but still runs shows in its price.
+    void RunFor(std::chrono::milliseconds By) { clock.RunFor(By); }
+
+    // Whether a timer of the engine still ticks: in the remote buyer only the local clock's does.
+    bool LocalClockRuns() const { return clock.SettleRuns() != TTimerClock::TimePoint::max(); }
+
     std::vector<std::string> Texts(std::size_t count)
     {
         std::vector<std::string> texts;
@@ -72,6 +79,15 @@ TEST_F(EngineClockTest, ADownwardLotStepsToItsMinimumAndStaysThere)
     EXPECT_EQ(Texts(expected.size()), expected);
     EXPECT_EQ(prices, (std::vector<int>{990, 980, 970, 960, 950, 940, 930, 920, 910, 900, 900, 900}));
     EXPECT_EQ(engine->AuctionParameters().MsgIdentification, "DL100000900");
+}
+
+// The catch-up report names the lot whole, however long its number.
+TEST_F(EngineClockTest, TheCatchUpReportCarriesALongLotNumberWhole)
+{
+    Status start;
+    start.lot = std::string(80, '7') + "L";
+    Gateway(start);
+    EXPECT_EQ(Texts(1).front(), "OGM;BUYER1;KVA;BUYER1|" + start.lot + "|0|100;0;1230;");
 }
 
 // The gateway's clock stamp of the status lies 501 ms back: five steps go at once, the next is
@@ -139,10 +155,9 @@ TEST_F(EngineClockTest, TheAnswerToALotRequestLeavesTheClockOfThatLotRunning)
     const auto stopsTheClock = [&](const Status& other) {
         Gateway(Status{});
         Gateway(other);
-        clock.Advance(500ms);
-        clock.Settle(0);
-        QCoreApplication::sendPostedEvents();
+        RunFor(500ms);
         EXPECT_EQ(engine->AuctionParameters().Price, other.price);
+        EXPECT_FALSE(LocalClockRuns());
     };
     answer.price = 2000;
     Status fromAnother = answer;
@@ -232,6 +247,40 @@ TEST_F(EngineClockTest, StatusEventsComeInTheirOrder)
     EXPECT_EQ(balls, 2);
 }
 
+// A sold lot's status again with its buyer cluster cleared, and nothing else changed: no winner
+// is announced, nor is any other change (the price event of every stop is no change).
+TEST_F(EngineClockTest, AStatusThatOnlyClearsTheBuyerClusterRaisesNoChange)
+{
+    std::vector<std::string> winners;
+    engine->OnWinnaar = [&](const std::string&, const std::string&, const std::string& cluster,
+                            const std::string& buyerNo, int32_t, int32_t,
+                            int32_t) { winners.push_back(cluster + " " + buyerNo); };
+    int changes = 0;
+    const auto count = [&](auto&&...) { ++changes; };
+    engine->OnKlokMode = count;
+    engine->OnSalesTypeChange = count;
+    engine->OnKlokSpeedChange = count;
+    engine->OnKlokStepSizeChange = count;
+    engine->OnCurrencyChange = count;
+    engine->OnKlokStart = count;
+    engine->OnKlokStop = count;
+    engine->OnWaitForPress = count;
+    engine->OnLotChanged = count;
+    engine->OnDirectionChange = count;
+    Status sold;
+    sold.mode = 1;
+    sold.buyerNo = "B7#extra";
+    sold.buyerCluster = "BUYER1";
+    Gateway(sold);
+    EXPECT_EQ(winners, std::vector<std::string>{"BUYER1 B7#extra"});
+    changes = 0;
+    sold.buyerCluster.clear();
+    Gateway(sold);
+    EXPECT_EQ(winners.size(), 1u);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(engine->AuctionParameters().BuyerCluster, "");
+}
+
 TEST_F(EngineClockTest, AnUpwardFirstStatusRunsNoLocalClock)
 {
     bool started = false;
@@ -255,10 +304,9 @@ TEST_F(EngineClockTest, ModeZeroAndModeOneStopTheLocalClock)
     Status none;
     none.mode = 0;
     Gateway(none);
-    clock.Advance(500ms);
-    clock.Settle(0);
-    QCoreApplication::sendPostedEvents();
+    RunFor(500ms);
     EXPECT_EQ(engine->AuctionParameters().Price, 1000);
+    EXPECT_FALSE(LocalClockRuns());
 
     Gateway(Status{});
     engine->DrukKnopChanged(32, dspressedAll);
@@ -267,11 +315,11 @@ TEST_F(EngineClockTest, ModeZeroAndModeOneStopTheLocalClock)
     sold.buyerNo = "B7#extra";
     sold.buyerCluster = "BUYER1";
     Gateway(sold);
-    clock.Advance(500ms);
-    clock.Settle(0);
-    QCoreApplication::sendPostedEvents();
+    RunFor(500ms);
     EXPECT_EQ(engine->DrukStatus(), dsReleasedAll);
     EXPECT_EQ(engine->AuctionParameters().Price, 1000);
+    // A step in mode 1 would change nothing: what shows the stop is the timer that no longer ticks.
+    EXPECT_FALSE(LocalClockRuns());
 }
 
 TEST_F(EngineClockTest, RefusedPressesReportTheRefusedFormUntilTheNextStart)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,36 +25,57 @@ struct SentCopy {
 
 inline std::ostream& operator<<(std::ostream& out, const SentCopy& s) { return out << s.connectionId << " " << s.text; }
 
-// An engine in any role on a loaded component without network, its own id of OwnType; sends
-// go out over the link "GatewayCon" (id 2), which has no port, and are recorded as framed.
+// A loaded component without network, its own id of OwnType, whose sends go out over the link
+// "GatewayCon" (id 2), which has no port: each copy framed is handed to Sent, with its
+// destination, and each error-log line to Error, when they are given.
+inline void PrepareRoleManager(protocols::TQLX2VaDoRi& Manager, const std::string& Own,
+                               protocols::TApplicationTypeIndex OwnType,
+                               std::function<void(const SentCopy&, const std::string& Destination)> Sent,
+                               std::function<void(const std::string&)> Error)
+{
+    Manager.LeaveWaitMs = 0;
+    for (const auto& connection : Manager.Connections()) connection->NetworkPort = 0;
+    zmt::TZMTConnectionInfo& link = *Manager.Connections().Add();
+    link.SetConnectionID(2);
+    link.Name = "GatewayCon";
+    link.ConnectionType = zmt::TZMTConnectiontype::ctTCPClient;
+    Manager.OnErrorlog = [Error](zmt::TZMTDataDirection, const std::string&, int32_t, const std::string& text) {
+        if (Error) Error(text);
+    };
+    Manager.OnBeforeDataOut = [Sent](int32_t id, zmt::TZMTMessageStruc message, std::string&) {
+        if (Sent) Sent({id, message.MessageName + ";" + message.Data}, message.ClientNetworkId);
+    };
+    Manager.MasterNetworkId = Own;
+    Manager.AddNetworkId(Own, OwnType);
+}
+
+// A message text as the receive path hands it to the engine's group, from a sender the manager
+// found for the frame.
+inline void ReceiveInGroup(zmt::TZMTMessageManager& Manager, const std::string& Own, const std::string& Text,
+                           const std::string& Sender)
+{
+    zmt::TZMTMessageGroupInfo* group = Manager.MessageGroupByName("OmhoogDraaiGroup");
+    ASSERT_NE(group, nullptr);
+    group->DispatchMessage(2, Sender, Own, "127.0.0.1", 8528, Text);
+}
+
+// An engine in any role on a component prepared as above; every copy sent and every error-log
+// line is recorded.
 class RoleFixture : public ::testing::Test {
 protected:
     RoleFixture(engine::TEngineRole Role, const std::string& Own, protocols::TApplicationTypeIndex OwnType) : own(Own)
     {
-        manager->LeaveWaitMs = 0;
-        for (const auto& connection : manager->Connections()) connection->NetworkPort = 0;
-        zmt::TZMTConnectionInfo& link = *manager->Connections().Add();
-        link.SetConnectionID(2);
-        link.Name = "GatewayCon";
-        link.ConnectionType = zmt::TZMTConnectiontype::ctTCPClient;
-        manager->OnErrorlog = [this](zmt::TZMTDataDirection, const std::string&, int32_t, const std::string& text) {
-            errors.push_back(text);
-        };
-        manager->OnBeforeDataOut = [this](int32_t id, zmt::TZMTMessageStruc message, std::string&) {
-            sent.push_back({id, message.MessageName + ";" + message.Data});
-            destinations.push_back(message.ClientNetworkId);
-        };
-        manager->MasterNetworkId = own;
-        manager->AddNetworkId(own, OwnType);
+        PrepareRoleManager(
+            *manager, own, OwnType,
+            [this](const SentCopy& copy, const std::string& destination) {
+                sent.push_back(copy);
+                destinations.push_back(destination);
+            },
+            [this](const std::string& text) { errors.push_back(text); });
         engine->Init(manager, Role, "KVA");
     }
 
-    // The ring size is shared by every buyer list, and a gateway's clock start sets it.
-    ~RoleFixture() override
-    {
-        engine::SetStapRingSettings(ring);
-        CountOn(nullptr);
-    }
+    ~RoleFixture() override { CountOn(nullptr); }
 
     // A peer registered under the own id, as the owner does at its login.
     void Peer(const std::string& Id, protocols::TApplicationTypeIndex Type)
@@ -61,16 +83,8 @@ protected:
         manager->SetApplicationData(own, Type, Id, "127.0.0.1", "", 0, 0);
     }
 
-    // A message text as the receive path hands it to the engine's group, from a sender the
-    // manager found for the frame.
-    void Receive(const std::string& text, const std::string& sender)
-    {
-        zmt::TZMTMessageGroupInfo* group = manager->MessageGroupByName("OmhoogDraaiGroup");
-        ASSERT_NE(group, nullptr);
-        group->DispatchMessage(2, sender, own, "127.0.0.1", 8528, text);
-    }
+    void Receive(const std::string& text, const std::string& sender) { ReceiveInGroup(*manager, own, text, sender); }
 
-    const engine::TStapRingSettings ring = engine::StapRingSettings();
     std::string own;
     std::vector<std::string> errors;
     std::vector<SentCopy> sent;

@@ -87,28 +87,80 @@ TEST_F(GatewayRole, EveryClockStartSizesTheRingFromTheBadQualityTime)
         Status start;
         start.clockSpeed = speed;
         FromClock(start);
-        EXPECT_EQ(RingSize(), size) << speed;
+        EXPECT_EQ(engine->KoperLijst().RingSize(), size) << speed;
         EXPECT_EQ(engine->KoperLijst().StepPeriod, speed);
     }
 }
 
-// A report of the lot before, or of a step the ring does not hold, neither adds a buyer nor
-// answers one, nor takes a first press.
-TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepChangesNothing)
+// A clock speed of 0 steps no clock: the gateway starts no lot on it, not even on the step timer
+// of the lot before, and tells the buyers nothing; the next lot with a speed starts as ever.
+TEST_F(GatewayRole, AClockSpeedOfZeroStartsNoLot)
 {
+    FromClock(Status{});
+    Run(200ms);
+    ASSERT_EQ(engine->AuctionParameters().Price, 970);
+    Status still;
+    still.lot = "L2";
+    still.clockSpeed = 0;
+    int statuses = 0;
+    engine->OnOmhoogDraaiStatus = [&](auto&&...) { ++statuses; };
+    Forget();
+    errors.clear();
+    FromClock(still);
+    Run(500ms);
+    EXPECT_EQ(engine->AuctionParameters().Price, 1000);
+    EXPECT_EQ(Copies(), std::vector<std::string>{});
+    EXPECT_EQ(statuses, 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Lot L2 is not started: a clock speed of 0 ms steps no clock"), std::string::npos)
+        << errors[0];
+    // Nor does a press decide it.
+    Receive("ODB;KVA-17;KVA;17#a;1;1000;0;DL200001000;T;1;", "KVA-17");
+    EXPECT_EQ(engine->KoperLijst().InitieleKoperIndex(), -1);
+
+    Status next;
+    next.lot = "L3";
+    FromClock(next);
+    Run(100ms);
+    EXPECT_EQ(engine->AuctionParameters().Price, 980);
+    EXPECT_EQ(statuses, 1);
+}
+
+// A report of the lot before, or of a step the ring does not hold, reaches the buyer list: a new
+// buyer joins, late as every new one; a known buyer that names another lot, or no step, is
+// marked late; none of them takes a first press.
+TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepOnlyJoinsOrMarksItsBuyer)
+{
+    // Before any lot, a report is about none: nobody joins, nobody is refused.
+    Receive("ODB;KVA-31;KVA;31#c;1;990;0;DL100000990;T;1;", "KVA-31");
+    Receive("ODZ;2201C01;KVA;990;3;0;DL100000990;17;", "2201C01");
+    EXPECT_EQ(Copies(), std::vector<std::string>{});
+    EXPECT_EQ(engine->KoperLijst().Count(), 3);
     Status start;
     start.lot = "L2";
     start.salesType = "D";
     FromClock(start);
+    // Both buyers take part in this lot: they reported the current step without a press.
+    Receive("ODB;KVA-17;KVA;17#a;0;990;0;DL200000990;F;1;", "KVA-17");
+    Receive("ODB;KVA-23;KVA;23#b;0;990;0;DL200000990;F;1;", "KVA-23");
     Forget();
-    for (const char* stale :
-         {"ODB;KVA-31;KVA;31#c;1;990;0;DL100000990;T;1;", "ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;",
-          "ODB;KVA-17;KVA;17#a;1;995;0;DL200000995;T;1;", "ODZ;2201C01;KVA;990;3;0;DL100000990;17;"}) {
-        Receive(stale, "KVA-17");
-        EXPECT_TRUE(sent.empty()) << stale;
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"ODB;KVA-31;KVA;31#c;1;990;0;DL100000990;T;1;", {"KVA-31 ODBS;2201GE01;KVA;3;;"}},
+        {"ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;", {"KVA-17 ODBS;2201GE01;KVA;3;;"}},
+        // A press that names no step at all.
+        {"ODB;KVA-23;KVA;23#b;1;990;0;;T;1;", {"KVA-23 ODBS;2201GE01;KVA;3;;"}},
+        // A step of this lot that the ring does not hold: its buyer, late now, is not judged.
+        {"ODB;KVA-17;KVA;17#a;1;995;0;DL200000995;T;1;", {}},
+        {"ODZ;2201C01;KVA;990;3;0;DL100000990;17;", {}},
+    };
+    for (const auto& [report, copies] : cases) {
+        Receive(report, "KVA-17");
+        EXPECT_EQ(Copies(), copies) << report;
+        Forget();
     }
-    EXPECT_EQ(engine->KoperLijst().Count(), 3);
+    EXPECT_EQ(engine->KoperLijst().Count(), 4);
     EXPECT_EQ(engine->KoperLijst().InitieleKoperIndex(), -1);
+    EXPECT_EQ(engine->AuctionParameters().Mode, ksRunning);
     // Nor may any node but the logged-in clock stop the lot with a status of its own.
     Status stop = start;
     stop.sender = "AUCTION";
@@ -119,12 +171,54 @@ TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepChangesNothing)
     EXPECT_EQ(engine->AuctionParameters().Mode, ksRunning);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("not from the logged-in clock"), std::string::npos) << errors[0];
-    // The same buyer's report of a step of this lot counts.
+    // The new buyer's report of a step of this lot counts and shows that it comes in time.
     Receive("ODB;KVA-31;KVA;31#c;1;990;0;DL200000990;T;1;", "KVA-31");
-    // A new buyer starts refused, until its first report shows that it comes in time.
-    EXPECT_EQ(Copies(), (std::vector<std::string>{"KVA-31 ODBS;2201GE01;KVA;3;;", "KVA-31 ODBS;2201GE01;KVA;0;;"}));
+    EXPECT_EQ(Copies(), (std::vector<std::string>{"KVA-31 ODBS;2201GE01;KVA;0;;"}));
     EXPECT_EQ(engine->KoperLijst().Count(), 4);
     EXPECT_EQ(engine->KoperLijst().InitieleKoperID(), "KVA-31");
+}
+
+// While the gateway waits for a press, a press speaks of the step that waits, whatever step it
+// names: a buyer whose clock still shows the lot before, or never ran, presses on this lot.
+TEST_F(GatewayRole, APressInTheWaitCountsForTheWaitingStepWhateverStepItNames)
+{
+    for (const char* named : {"DL000001000", "", "DL100000700"}) {
+        Status start;
+        start.salesType = "DM";
+        start.salesTypeInterval = 100;
+        FromClock(start);
+        Receive("ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;", "KVA-17");
+        ASSERT_EQ(engine->AuctionParameters().Mode, ksWaitForPress);
+        Receive("ODB;KVA-23;KVA;23#b;1;1000;0;" + std::string(named) + ";F;1;", "KVA-23");
+        Run(200ms);
+        // Two pressers at the third ball: the clock runs upward rather than sell to the first.
+        EXPECT_EQ(engine->AuctionParameters().Direction, sdUp) << '"' << named << '"';
+        EXPECT_EQ(engine->AuctionParameters().BuyerCluster, "") << '"' << named << '"';
+        FromClock("ODS;2201C01;;KVA;L1;1000;0;978;1;1;DM;900;10;100;0;100;0;0;;;0;0;;");
+    }
+}
+
+// The first presser opens the wait at 990 and logs out before its end: at the third ball nobody
+// presses, there is no first presser and the price is above the minimum. The lot still ends.
+TEST_F(GatewayRole, AWaitThatEndsWithoutAnyBuyerStopsTheLotWithoutABuyer)
+{
+    Status start;
+    start.salesType = "DM";
+    start.salesTypeInterval = 100;
+    FromClock(start);
+    Receive("ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;", "KVA-17");
+    ASSERT_EQ(engine->AuctionParameters().Mode, ksWaitForPress);
+    engine->KoperLijst().RemoveKoper("KVA-17");
+    Forget();
+    Run(300ms);
+    // Without the stop the clock and the buyers would wait at the third ball for good.
+    const std::string stopped = "ODS;2201GE01;DL100000990;KVA;L1;990;0;978;1;0;DM;900;10;100;0;0;0;0;;;0;0;;";
+    const std::vector<std::string> copies = Copies();
+    ASSERT_GE(copies.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(copies.end() - 4, copies.end()),
+              (std::vector<std::string>{"2201C01 " + stopped, "KVA-23 " + stopped, "2201C01 ODDK;2201GE01;KVA;0;0;;;",
+                                        "KVA-23 ODDK;2201GE01;KVA;0;0;;;"}));
+    EXPECT_EQ(engine->AuctionParameters().Mode, ksStopped);
 }
 
 // At 1000 both pressed with a release time no candidate can have; at 1010 both have let go. The

@@ -79,7 +79,7 @@ protected:
     // A full ring of five: entries 1, 2, 3, 4, 0 in that order, the oldest is 1.
     RingOfFiveTest()
     {
-        SetStapRingFromPeriod(200, 100);
+        lijst.SetStapRingSettings({5, 3});
         for (int i = 0; i < 5; ++i) lijst.NewStap(Key("1234", 100 + i));
         Buyer("N1", "K1");
         Buyer("N2", "K2");

@@ -39,11 +39,7 @@ protected:
         lijst.OnBadPress = [this](const std::string& id, bool value) { badPresses.emplace_back(id, value); };
         lijst.AddKoper(std::string(ZaalKoperID), true);
     }
-    ~KoperLijstTest() override
-    {
-        platform::SetPerformanceCounterSource(nullptr);
-        SetStapRingSettings(savedSettings_);
-    }
+    ~KoperLijstTest() override { platform::SetPerformanceCounterSource(nullptr); }
 
     void AdvanceMs(int64_t ms) { counter_ += ms * (platform::QueryPerformanceFrequency() / 1000); }
 
@@ -89,7 +85,6 @@ protected:
 
 private:
     int64_t counter_ = 1'000'000'000;
-    TStapRingSettings savedSettings_ = StapRingSettings();
 };
 
 } // namespace enginetest

@@ -157,7 +157,7 @@ TEST_F(WinnaarTest, WalksBackEndWhenTheOldestStepLiesOutsideAShrunkenRing)
     for (int i = 0; i < 105; ++i) lijst.NewStap(Key("1234", 1000 + i));
     ASSERT_EQ(lijst.OudsteStap(), 6);
     for (int index = 0; index < 5; ++index) Presses(index, {index, -1, -1});
-    SetStapRingSettings({5, 2});
+    lijst.SetStapRingSettings({5, 2});
     TKoperStapStatus result;
     lijst.GetWinnaarEersteStap(4, result);
     EXPECT_EQ(result.ActieveKoper, "N1");

@@ -52,8 +52,6 @@ protected:
         hall = {};
         gateway = {};
         CountOn(nullptr);
-        // The ring size is shared by every buyer list, and the gateway's clock start sets it.
-        engine::SetStapRingSettings(ring);
     }
 
     engine::TOmhoogDraaiEngine& Gateway() { return *gateway.engine; }
@@ -95,7 +93,6 @@ protected:
         EXPECT_TRUE(ProcessEventsUntil([&] { return handled == sent; })) << sent << " sent, " << handled << " handled";
     }
 
-    const engine::TStapRingSettings ring = engine::StapRingSettings();
     FakeTimerClock clock;
     std::unique_ptr<platform::RegistryStore> registry = platform::RegistryStore::InMemory();
     HallNode gateway;

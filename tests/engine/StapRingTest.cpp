@@ -8,7 +8,7 @@ namespace {
 class StapRingTest : public KoperLijstTest {
 protected:
     // Ring size 5.
-    StapRingTest() { SetStapRingFromPeriod(200, 100); }
+    StapRingTest() { lijst.SetStapRingSettings({5, 3}); }
 
     void Steps(int count)
     {
@@ -55,9 +55,10 @@ TEST_F(StapRingTest, RingSizeFollowsBadQualityTimeAndPeriod)
         {490, 10, 99, 50}, // just under the upper limit
     };
     for (const Case& c : cases) {
-        SetStapRingFromPeriod(c.badQualityTime, c.period);
-        EXPECT_EQ(StapRingSettings().RingSize, c.ringSize) << c.badQualityTime << " / " << c.period;
-        EXPECT_EQ(StapRingSettings().SecondCount, c.secondCount) << c.badQualityTime << " / " << c.period;
+        TStapRing ring;
+        ring.SizeFromPeriod(c.badQualityTime, c.period);
+        EXPECT_EQ(ring.RingSize(), c.ringSize) << c.badQualityTime << " / " << c.period;
+        EXPECT_EQ(ring.Settings().SecondCount, c.secondCount) << c.badQualityTime << " / " << c.period;
     }
 }
 
@@ -65,30 +66,28 @@ TEST_F(StapRingTest, TheListSizesTheRingFromItsBadQualityTimeAndTakesThePeriod)
 {
     lijst.BadQualityTime = 500;
     lijst.SizeStepRing(40);
-    EXPECT_EQ(RingSize(), 25);
+    EXPECT_EQ(lijst.RingSize(), 25);
     EXPECT_EQ(lijst.StepPeriod, 40);
     lijst.SizeStepRing(1000); // a = 0: clamped to the smallest ring
-    EXPECT_EQ(RingSize(), 5);
+    EXPECT_EQ(lijst.RingSize(), 5);
     EXPECT_EQ(lijst.StepPeriod, 1000);
 }
 
 TEST_F(StapRingTest, PeriodWithoutLengthLeavesTheSettings)
 {
-    SetStapRingFromPeriod(500, 100);
-    SetStapRingFromPeriod(500, 0);
-    SetStapRingFromPeriod(500, -100);
-    EXPECT_EQ(StapRingSettings().RingSize, 11);
-    EXPECT_EQ(StapRingSettings().SecondCount, 6);
+    TStapRing ring;
+    ring.SizeFromPeriod(500, 100);
+    ring.SizeFromPeriod(500, 0);
+    ring.SizeFromPeriod(500, -100);
+    EXPECT_EQ(ring.Settings(), (TStapRingSettings{11, 6}));
 }
 
 TEST_F(StapRingTest, SettingsAreLimitedWhenSetDirectly)
 {
-    SetStapRingSettings({0, 0});
-    EXPECT_EQ(StapRingSettings().RingSize, 5);
-    EXPECT_EQ(StapRingSettings().SecondCount, 2);
-    SetStapRingSettings({1000, 1000});
-    EXPECT_EQ(StapRingSettings().RingSize, 100);
-    EXPECT_EQ(StapRingSettings().SecondCount, 100);
+    lijst.SetStapRingSettings({0, 0});
+    EXPECT_EQ(lijst.StapRingSettings(), (TStapRingSettings{5, 2}));
+    lijst.SetStapRingSettings({1000, 1000});
+    EXPECT_EQ(lijst.StapRingSettings(), (TStapRingSettings{100, 100}));
 }
 
 TEST_F(StapRingTest, MovingStopsAtTheEndsOfTheRing)
@@ -128,14 +127,15 @@ TEST_F(StapRingTest, MovingStopsAtTheEndsOfTheRing)
 
 TEST_F(StapRingTest, StapIndexFindsTheFirstEqualKeyWithinTheRing)
 {
-    SetStapRingSettings({100, 10});
+    lijst.SetStapRingSettings({100, 10});
     for (int i = 0; i < 7; ++i) lijst.NewStap(i == 2 ? Key("1234", 101) : Key("1234", 100 + i));
     EXPECT_EQ(lijst.StapIndex(Key("1234", 101)), 2) << "entry 3 holds the key as well";
     EXPECT_EQ(lijst.StapIndex(Key("1234", 106)), 7);
     EXPECT_EQ(lijst.StapIndex(Key("1234", 999)), -1);
     EXPECT_EQ(lijst.StapIndex(Key("1234", 106, 'D')), -1); // exact: the direction counts
+    EXPECT_EQ(lijst.StapIndex(""), -1) << "no key names an entry that holds none";
     // A shrunken ring no longer searches the entries behind it.
-    SetStapRingSettings({5, 2});
+    lijst.SetStapRingSettings({5, 2});
     EXPECT_EQ(lijst.StapIndex(Key("1234", 106)), -1);
 }
 
