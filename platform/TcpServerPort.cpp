@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace platform {
 namespace {
 
@@ -36,6 +38,8 @@ TcpServerPort::TcpServerPort() : server_(new DescriptorServer)
     static_cast<DescriptorServer*>(server_)->OnAccepted = [this](int descriptor) { Adopt(descriptor); };
     QObject::connect(server_, &QTcpServer::acceptError, [this](QAbstractSocket::SocketError error) {
         const auto scope = guard_.Enter();
+        // The server stops accepting on such an error; it goes on once a descriptor is free.
+        if (error == QAbstractSocket::SocketResourceError) acceptPaused_ = true;
         if (OnError) OnError(WinsockErrorCode(error), ToLatin1(server_->errorString()));
     });
 }
@@ -107,6 +111,11 @@ SendResult TcpServerPort::Send(int id, const std::string& data)
     return result;
 }
 
+void TcpServerPort::Disconnect(int id)
+{
+    if (TcpStream* stream = Stream(id)) stream->Disconnect();
+}
+
 void TcpServerPort::Adopt(int descriptor)
 {
     const auto scope = guard_.Enter();
@@ -129,7 +138,9 @@ void TcpServerPort::Closed(int id)
 {
     const auto scope = guard_.Enter();
     if (OnDisconnected) OnDisconnected(id);
-    if (scope.Alive()) streams_.erase(id);
+    if (!scope.Alive()) return;
+    streams_.erase(id);
+    if (std::exchange(acceptPaused_, false) && Listening()) server_->resumeAccepting();
 }
 
 TcpStream* TcpServerPort::Stream(int id) const

@@ -4,6 +4,7 @@
 // end) per socket. Everything runs on the event loop's thread.
 //
 // Closing never blocks: a socket closed by the server lets queued data leave in the background.
+// At the descriptor limit accepting waits, without polling, until one of its sockets closes.
 
 #include "platform/CallbackGuard.h"
 #include "platform/SocketResult.h"
@@ -40,6 +41,8 @@ public:
     std::string RemoteAddress(int id) const override;
     uint16_t RemotePort(int id) const override;
     SendResult Send(int id, const std::string& data) override;
+    // Lets the socket's queued data leave, then closes it (OnDisconnected follows).
+    void Disconnect(int id);
 
 private:
     void Adopt(int descriptor);
@@ -48,6 +51,8 @@ private:
 
     QTcpServer* server_;
     uint16_t localPort_ = 0;
+    // Accepting stopped at the descriptor limit; a socket that closes lets it go on.
+    bool acceptPaused_ = false;
     int lastId_ = 0;
     std::map<int, std::unique_ptr<TcpStream>> streams_;
     CallbackGuard guard_;

@@ -308,6 +308,9 @@ void TcpStream::Pump()
         if (OnLine) OnLine(piece.text, piece.lineEnd);
         if (!scope.Alive()) return;
     }
+    // A pass inside a handler may have stopped the reading at a full buffer: what it left in the
+    // socket is told of again, or the link would go deaf.
+    if (reader_) reader_->setEnabled(state_ == State::Connected);
     pumping_ = false;
 }
 

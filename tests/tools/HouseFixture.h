@@ -40,6 +40,8 @@ protected:
         auction_house::THouseOptions options;
         options.ServerPort = 0;
         options.GatewayPort = 0;
+        // The login answers are told apart here, not paced.
+        options.LoginDelayMs = 0;
         house = std::make_unique<auction_house::THouse>(
             options, auction_house::TLotCatalogue::FromJson(kHouseLots, "lots"),
             auction_house::TBuyerList::FromJson(kHouseBuyers, "buyers"), out, &log, errors, Factory);

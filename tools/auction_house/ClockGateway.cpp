@@ -1,5 +1,7 @@
 #include "tools/auction_house/ClockGateway.h"
 
+#include "engine/OmhoogDraaiGroup.h"
+
 #include <charconv>
 #include <vector>
 
@@ -22,6 +24,8 @@ TClockGateway::TClockGateway(const THouseClock& Clock, THouseLink& Link)
 {
     engine_.Init(component_, engine::TEngineRole::erGateway, clock_.Auction);
     engine_.AddSendRoute(1, "GEngine", "InternetBuyer");
+    // The engine's messages are judged by where they came from, as the catalogue's are.
+    link_.Watch(*link_.Component().MessageGroups().GroupByName(engine::OmhoogDraaiGroupName));
     // A node that announces itself here is believed only when it logged in at the server.
     link_.Admits = [this](const std::string& NetworkId) { return Admitted(NetworkId); };
     link_.Component().OnLineCheck = [this](const std::string& Sender, const std::string&, const std::string& ClusterId,

@@ -56,6 +56,11 @@ void TEngineLotCycle::LinkGateway()
     gateway.SetPresence(0, own, protocols::atClock, clockId_);
     gateway_.Engine().SetClockClusterId(clockId_);
     gateway_.Engine().AddSendRoute(kClockLink, "GEngine", "Clock");
+    // The hall clock speaks only on the gateway's own link to it: a stranger that links to the
+    // gateway from the clock's address would otherwise be taken for it.
+    gateway_.Link().Believes = [clock = clockId_](int32_t ConnectionId, const std::string& Sender) {
+        return Sender != clock || ConnectionId == kClockLink;
+    };
     gateway.OpenConnection(kClockLink);
 }
 

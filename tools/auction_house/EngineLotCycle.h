@@ -5,7 +5,7 @@
 //
 // The hall clock listens on a loopback address of its own and the gateway links to it: a frame
 // names no sender and the gateway finds one by address, so the clock must not share the buyers'
-// address.
+// address. Its messages are believed only on that link.
 
 #include "tools/auction_house/ClockGateway.h"
 #include "tools/auction_house/HouseLink.h"

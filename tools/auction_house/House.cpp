@@ -35,11 +35,11 @@ std::string GatewayAddress(const std::string& First, std::size_t Index)
 
 THouse::THouse(const THouseOptions& Options, TLotCatalogue Catalogue, TBuyerList Buyers, std::ostream& Out,
                std::ostream* MessageLog, std::ostream& ErrorLog, const TLotCycleFactory& Factory)
-        : catalogue_(std::move(Catalogue)), buyers_(std::move(Buyers))
+        : time_(Options.ManualTime), catalogue_(std::move(Catalogue)), buyers_(std::move(Buyers))
 {
-    serverLink_ =
-        std::make_unique<THouseLink>("server", Options.ServerId, protocols::atVEngine, protocols::atInternetBuyer,
-                                     Options.ServerAddress, Options.ServerPort, MessageLog, ErrorLog);
+    serverLink_ = std::make_unique<THouseLink>("server", Options.ServerId, protocols::atVEngine,
+                                               protocols::atInternetBuyer, Options.ServerAddress, Options.ServerPort,
+                                               MessageLog, ErrorLog, &time_, Options.Limits);
     std::vector<TClockGateway*> gateways;
     for (std::size_t i = 0; i < catalogue_.Clocks.size(); ++i) {
         THouseClock& clock = catalogue_.Clocks[i];
@@ -47,7 +47,7 @@ THouse::THouse(const THouseOptions& Options, TLotCatalogue Catalogue, TBuyerList
         gatewayLinks_.push_back(std::make_unique<THouseLink>(
             "clock " + std::to_string(clock.ClockId) + " gateway", clock.ClusterId, protocols::atGEngine,
             protocols::atInternetBuyer, GatewayAddress(Options.GatewayAddress, i), Options.GatewayPort, MessageLog,
-            ErrorLog));
+            ErrorLog, &time_, Options.Limits));
         gateways_.push_back(std::make_unique<TClockGateway>(clock, *gatewayLinks_.back()));
         gateways.push_back(gateways_.back().get());
         cycles_.push_back(Factory ? Factory(clock, *gateways_.back(), Options.Seed)
@@ -57,7 +57,8 @@ THouse::THouse(const THouseOptions& Options, TLotCatalogue Catalogue, TBuyerList
         schedules_.push_back(std::make_unique<TClockSchedule>(clock, *gateways_.back(), *cycles_.back(),
                                                               catalogue_.PauseMs, catalogue_.PauseText, Out));
     }
-    server_ = std::make_unique<TAuctionServer>(*serverLink_, buyers_, std::move(gateways));
+    server_ = std::make_unique<TAuctionServer>(*serverLink_, buyers_, std::move(gateways), TServerAnswers{},
+                                               Options.LoginDelayMs);
 }
 
 bool THouse::ReportListening(std::ostream& Out, std::ostream& ErrorLog) const

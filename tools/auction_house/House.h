@@ -52,8 +52,11 @@ public:
     TClockGateway& Gateway(std::size_t Index) { return *gateways_[Index]; }
     TClockSchedule& Schedule(std::size_t Index) { return *schedules_[Index]; }
     const TLotCatalogue& Catalogue() const { return catalogue_; }
+    THouseTime& Time() { return time_; }
 
 private:
+    // First: the links' guards keep callbacks on it until they go.
+    THouseTime time_;
     TLotCatalogue catalogue_;
     TBuyerList buyers_;
     std::unique_ptr<THouseLink> serverLink_;

@@ -2,6 +2,7 @@
 
 #include "messaging/ZMTTransport.h"
 #include "messaging/ZMTUtil.h"
+#include "messaging/frame/ControlBytes.h"
 #include "platform/RegistryStore.h"
 
 namespace auction_house {
@@ -11,6 +12,15 @@ using namespace zmt;
 namespace {
 
 const char* const kLink = "UnicastGeneral";
+
+// Commands that set up a node's connections and message settings: a link of the house never
+// needs them, and taken from anyone they would open sockets or change what the house answers.
+bool IsConfigurationCommand(const std::string& Name)
+{
+    for (const char* command : {"_CPI", "_CMI", "_ACI", "_ACC", "_ACO", "_GCI", "_GCO"})
+        if (Name == command) return true;
+    return false;
+}
 
 const char* DirectionText(TZMTDataDirection direction)
 {
@@ -26,16 +36,18 @@ const char* DirectionText(TZMTDataDirection direction)
 
 THouseLink::THouseLink(std::string Role, std::string OwnNetworkId, protocols::TApplicationTypeIndex OwnType,
                        protocols::TApplicationTypeIndex PeerType, const std::string& Address, uint16_t Port,
-                       std::ostream* MessageLog, std::ostream& ErrorLog)
+                       std::ostream* MessageLog, std::ostream& ErrorLog, THouseTime* Time, const TLinkLimits& Limits)
         : role_(std::move(Role)), ownId_(std::move(OwnNetworkId)), address_(Address), peerType_(PeerType),
-          messageLog_(MessageLog), errorLog_(ErrorLog), registry_(platform::RegistryStore::InMemory()),
+          messageLog_(MessageLog), errorLog_(ErrorLog), ownTime_(Time ? nullptr : std::make_unique<THouseTime>()),
+          time_(Time ? Time : ownTime_.get()), limits_(Limits), registry_(platform::RegistryStore::InMemory()),
           component_(protocols::CreateLoaded<protocols::TQLX2VaDoRi>(registry_.get()))
 {
     component_->LeaveWaitMs = 0;
+    component_->TransportFactory = [this](const TZMTConnectionInfo& connection) { return MakeTransport(connection); };
     component_->OnProcesseddataLog = [this](TZMTDataDirection direction, const std::string&, int32_t,
                                             const std::string& text) { Log(DirectionText(direction), text); };
     component_->OnErrorlog = [this](TZMTDataDirection direction, const std::string&, int32_t, const std::string& text) {
-        errorLog_ << role_ << " " << DirectionText(direction) << " " << PrintableText(text) << std::endl;
+        LogError(role_ + " " + DirectionText(direction) + " " + PrintableText(text));
     };
     component_->OnNewUdpunicastConnection = [this](int32_t, const std::string&, const std::string& peer) {
         Announced(peer);
@@ -57,6 +69,40 @@ THouseLink::THouseLink(std::string Role, std::string OwnNetworkId, protocols::TA
 
 THouseLink::~THouseLink() = default;
 
+// The house listens only where its options say, all of it on loopback: a connection of a datagram
+// kind gets no socket, so no command can make the house bind one on every interface.
+std::unique_ptr<TZMTTransport> THouseLink::MakeTransport(const TZMTConnectionInfo& Connection)
+{
+    if (Connection.ConnectionType == TZMTConnectiontype::ctTCPClient)
+        return std::make_unique<TZMTTransport>(Connection.ConnectionType);
+    if (Connection.ConnectionType != TZMTConnectiontype::ctTCPServer || guard_) {
+        LogError(role_ + " opens no socket for the connection " + Connection.Name);
+        return std::make_unique<TZMTTransport>();
+    }
+    auto server = std::make_unique<TGuardedServer>(role_, *time_, limits_, errorLog_);
+    guard_ = server.get();
+    guard_->Screen = [this](int socket, const std::string& name, const std::string& text) {
+        if (IsConfigurationCommand(name)) {
+            guard_->LogFor(socket, role_ + " " + guard_->PeerText(socket) + ": " + name +
+                                       " not taken from a link of the house");
+            return false;
+        }
+        return !OnFrame || OnFrame(socket, name, text);
+    };
+    guard_->OnGone = [this](int socket) {
+        if (OnSocketGone) OnSocketGone(socket);
+    };
+    return std::make_unique<TZMTTransport>(std::unique_ptr<platform::TcpServerLink>(std::move(server)));
+}
+
+void THouseLink::LogError(const std::string& Line)
+{
+    if (guard_)
+        guard_->LogFor(guard_->Current(), Line);
+    else
+        errorLog_ << Line << std::endl;
+}
+
 void THouseLink::Watch(TZMTMessageGroupInfo& Group)
 {
     for (const auto& item : Group.Messages) {
@@ -64,6 +110,10 @@ void THouseLink::Watch(TZMTMessageGroupInfo& Group)
                                                           const std::string& client, TZMTMessagePartsCollection& parts,
                                                           const std::string& trigger, const std::string& address,
                                                           int32_t port) {
+            if (Believes && !Believes(id, sender)) {
+                LogError(role_ + " in " + trigger + " from " + sender + " on a link that is not its own: dropped");
+                return;
+            }
             if (OnArrived) OnArrived(trigger, sender, parts);
             if (bound) bound(id, sender, client, parts, trigger, address, port);
             if (OnReceived && !sender.empty()) OnReceived(trigger, sender);
@@ -160,6 +210,31 @@ void THouseLink::SendText(const std::string& Text, const std::string& Destinatio
             part->SetAsString(value);
         }
     });
+}
+
+void THouseLink::SendTextOn(int Socket, const std::string& Text)
+{
+    if (!guard_) return;
+    TZMTMessageStruc message;
+    message.ConnectionId = Link().ConnectionID();
+    std::string rest = Text;
+    CutFirstToken(rest, component_->MessageDelimiter(), message.MessageName);
+    message.Data = rest;
+    std::string frame;
+    component_->BuildSendString(message, frame);
+    const platform::SendResult sent = guard_->Send(Socket, frame + frame::LineEnd);
+    if (!sent)
+        LogError(role_ + " out " + message.MessageName + " to " + guard_->PeerText(Socket) +
+                 " not sent: " + sent.errorText);
+    else
+        Log("out", Text);
+}
+
+void THouseLink::Disown(int Socket)
+{
+    if (TZMTClientConnectionInfo* client =
+            component_->Connections().ConnectionByName(kLink)->TcpClients.ClientByConnectionId(Socket))
+        client->NetworkID = client->Networkaddress + "_" + std::to_string(client->NetworkPort);
 }
 
 void THouseLink::Log(const std::string& What, const std::string& Text)

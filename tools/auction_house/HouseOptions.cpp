@@ -35,6 +35,15 @@ bool TakePort(const QString& Text, uint16_t& Port)
     return true;
 }
 
+template <class Whole>
+bool TakeWhole(const QString& Text, long long Lowest, long long Highest, Whole& Value)
+{
+    long long value = 0;
+    if (!TakeNumber(Text, Lowest, Highest, value)) return false;
+    Value = static_cast<Whole>(value);
+    return true;
+}
+
 bool TakeLoopback(const QString& Text, std::string& Address)
 {
     const QHostAddress address(Text);
@@ -86,6 +95,21 @@ const std::vector<TOptionRow>& OptionTable()
         {"log", "", "Log every message in and out.",
          [](THouseOptions& o, const QString&) {
              o.LogMessages = true;
+             return true;
+         }},
+        {"idle-ms", "ms", "Closes a link that sends nothing for this long (95000: three missed keep-alives).",
+         [](THouseOptions& o, const QString& v) { return TakeWhole(v, 1, 86400000, o.Limits.IdleMs); }},
+        {"log-budget", "bytes", "Error-log bytes one link may cause before the rest are suppressed (65536).",
+         [](THouseOptions& o, const QString& v) { return TakeWhole(v, 0, 1LL << 40, o.Limits.LogBudget); }},
+        {"login-delay-ms", "ms",
+         "Pause before the answer to an address's second failed login in a row, doubled for each further one "
+         "(1000).",
+         [](THouseOptions& o, const QString& v) { return TakeWhole(v, 0, 60000, o.LoginDelayMs); }},
+        {"manual-time", "",
+         "For tests: the house's time moves only by \"advance <ms>\" lines on standard input, each answered "
+         "with \"time <ms>\".",
+         [](THouseOptions& o, const QString&) {
+             o.ManualTime = true;
              return true;
          }},
         {"script", "file",

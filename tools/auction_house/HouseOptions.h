@@ -2,6 +2,8 @@
 // The house's command line. Every address must be a loopback address: the house plays a whole
 // auction on this machine and never listens where another machine could reach it.
 
+#include "tools/auction_house/GuardedServer.h"
+
 #include <QStringList>
 
 #include <cstdint>
@@ -25,6 +27,11 @@ struct THouseOptions {
     int32_t ClockSpeed = 0;
     std::optional<uint32_t> Seed;
     bool LogMessages = false;
+    // What one link may cost the house: silence, error-log bytes, input while its answer waits.
+    TLinkLimits Limits;
+    int64_t LoginDelayMs = 1000;
+    // The house's time moves only when told to (see THouseTime).
+    bool ManualTime = false;
     // Set: the scripted mode, which answers messages as the script says and runs no lots.
     std::string ScriptFile;
     bool Help = false;

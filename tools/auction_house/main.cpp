@@ -8,8 +8,32 @@
 #include "tools/auction_house/House.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <iostream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+// "advance <ms>" lines on standard input move the house's manual time; each is answered.
+void FollowTimeCommands(auction_house::THouseTime& Time, QSocketNotifier& Input)
+{
+    QObject::connect(&Input, &QSocketNotifier::activated, [&Time, &Input, pending = std::string()]() mutable {
+        char bytes[256];
+        const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (got <= 0) return Input.setEnabled(false);
+        pending.append(bytes, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+            const std::string line = pending.substr(0, end);
+            if (line.rfind("advance ", 0) == 0) Time.Advance(std::stoll("0" + line.substr(8)));
+            std::cout << "time " << Time.Now() << std::endl;
+        }
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,6 +59,9 @@ int main(int argc, char** argv)
         THouse house(*options, TLotCatalogue::FromFile(options->LotsFile), TBuyerList::FromFile(options->BuyersFile),
                      std::cout, options->LogMessages ? &std::cout : nullptr, std::cerr);
         if (!house.ReportListening(std::cout, std::cerr)) return 1;
+        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        input.setEnabled(options->ManualTime);
+        if (options->ManualTime) FollowTimeCommands(house.Time(), input);
         house.Start();
         return QCoreApplication::exec();
     } catch (const std::exception& e) {

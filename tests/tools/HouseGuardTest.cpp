@@ -1,0 +1,290 @@
+// The house process against strangers and floods over loopback: it binds no datagram socket and
+// takes no configuration command, believes its hall clock only on its own link to it, gives an id
+// to the socket that logs in with it, paces failed logins by its own time, keeps one link's share
+// of its error log within a budget, and closes links that stay silent.
+#include "tests/tools/TestBuyer.h"
+
+#include "messaging/frame/OvuceLayout.h"
+
+#include "tests/support/ProcessEvents.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace {
+
+// The house as its own process, with its output and error log kept.
+class HouseProcess {
+public:
+    explicit HouseProcess(QStringList Options)
+    {
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput,
+                         [this] { out += process_.readAllStandardOutput().toStdString(); });
+        QObject::connect(&process_, &QProcess::readyReadStandardError,
+                         [this] { errors += process_.readAllStandardError().toStdString(); });
+        process_.start(RB_AUCTION_HOUSE, QStringList{"--server-port", "0", "--gateway-port", "0", "--log"} + Options);
+    }
+    ~HouseProcess()
+    {
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+    bool Listening()
+    {
+        return ProcessEventsUntil([&] { return Port("server") && Port("clock 1 gateway"); }, 20000);
+    }
+    uint16_t Port(const std::string& Role) const
+    {
+        std::smatch found;
+        return std::regex_search(out, found, std::regex(Role + " listening on [0-9.]+:([0-9]+)"))
+                   ? static_cast<uint16_t>(std::stoi(found[1]))
+                   : 0;
+    }
+    // Moves the house's manual time on and waits until it has done what came due.
+    bool Advance(int64_t Ms)
+    {
+        const std::size_t before = Count(out, "time ");
+        process_.write(("advance " + std::to_string(Ms) + "\n").c_str());
+        return ProcessEventsUntil([&] { return Count(out, "time ") > before; });
+    }
+    qint64 Pid() const { return process_.processId(); }
+
+    static std::size_t Count(const std::string& Text, const std::string& What)
+    {
+        std::size_t count = 0;
+        for (auto at = Text.find(What); at != std::string::npos; at = Text.find(What, at + 1)) ++count;
+        return count;
+    }
+
+    std::string out;
+    std::string errors;
+
+private:
+    QProcess process_;
+};
+
+// A peer that speaks the frames by hand, from a loopback address of its choice.
+class RawLink {
+public:
+    RawLink(uint16_t Port, const std::string& From = "127.0.0.1", const std::string& To = "127.0.0.1")
+    {
+        socket.bind(QHostAddress(QString::fromStdString(From)), 0);
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll().toStdString(); });
+        socket.connectToHost(QString::fromStdString(To), Port);
+    }
+    void Send(const std::string& Name, const std::string& Text)
+    {
+        const std::string frame = zmt::frame::WriteOvuce(Name, Text) + "\r";
+        socket.write(frame.data(), static_cast<qint64>(frame.size()));
+    }
+    std::size_t Got(const std::string& Name) const { return HouseProcess::Count(received, "\x01" + Name + "\x02"); }
+    // Reads what has reached the socket already, so that a test may tell that nothing more came.
+    void Settle()
+    {
+        while (socket.waitForReadyRead(20)) {}
+    }
+    bool Closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }
+
+    QTcpSocket socket;
+    std::string received;
+};
+
+std::string Login(const std::string& Id, const std::string& Password)
+{
+    return "0;0;F;" + Id + ";2001;" + Password + ";F;F;T;127.0.0.1;";
+}
+
+std::set<std::string> SocketInodes(qint64 Pid)
+{
+    std::set<std::string> inodes;
+    const QDir fds(QString("/proc/%1/fd").arg(Pid));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        char target[128] = {};
+        const std::string path = fds.filePath(fd).toStdString();
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
+        const std::string text(target, length > 0 ? static_cast<std::size_t>(length) : 0);
+        if (text.rfind("socket:[", 0) == 0) inodes.insert(text.substr(8, text.size() - 9));
+    }
+    return inodes;
+}
+
+// The datagram sockets of the process: its socket inodes found in the system's UDP table.
+int DatagramSockets(qint64 Pid)
+{
+    const std::set<std::string> inodes = SocketInodes(Pid);
+    int count = 0;
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 10 && fields >> field; ++i) {}
+        if (inodes.count(field)) ++count;
+    }
+    return count;
+}
+
+class HouseGuardTest : public ::testing::Test {
+protected:
+    // DEMO of the shipped buyer list, logged in and on clock 1's gateway.
+    std::unique_ptr<TestBuyer> Demo(HouseProcess& House)
+    {
+        auto demo = std::make_unique<TestBuyer>("DEMO", "2201VE01", House.Port("server"), "2201GE01", "127.0.0.2",
+                                                House.Port("clock 1 gateway"));
+        demo->LogIn("DEMO");
+        EXPECT_TRUE(ProcessEventsUntil([&] { return demo->Saw("2201VE01 LA 1 0 0 127.0.0.1 []"); })) << House.out;
+        // The gateway answers only the buyers it was told of.
+        demo->LineCheck(1);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return demo->Saw("2201GE01 LCA DEMO B1 1"); })) << House.out;
+        return demo;
+    }
+};
+
+TEST_F(HouseGuardTest, AStrangerOpensNoSocketAndLogsNobodyOut)
+{
+    HouseProcess house({});
+    ASSERT_TRUE(house.Listening()) << house.errors;
+    const auto demo = Demo(house);
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    const std::string port = std::to_string(probe.localPort());
+    probe.close();
+
+    RawLink stranger(house.Port("server"), "127.0.0.9");
+    stranger.Send("_CPI", "MulticastGeneral;" + port);
+    stranger.Send("_ACI", "1;2;127.0.0.1;" + port + ";0;EVIL;F");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return HouseProcess::Count(house.errors, "not taken from a link") == 2; }))
+        << house.errors;
+    // A log-out for DEMO from DEMO's own address, on the port the commands named.
+    QUdpSocket udp;
+    const std::string logout = zmt::frame::WriteOvuce("LU", "0;0;DEMO;T;1;");
+    udp.writeDatagram(logout.data(), static_cast<qint64>(logout.size()), QHostAddress::LocalHost,
+                      static_cast<quint16>(std::stoi(port)));
+    demo->CheckAlive();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return demo->Saw("2201VE01 AC DEMO"); })) << house.out;
+
+    EXPECT_EQ(DatagramSockets(house.Pid()), 0);
+    EXPECT_EQ(house.out.find("DEMO logged out"), std::string::npos) << house.out;
+}
+
+TEST_F(HouseGuardTest, ALinkFromTheHallClocksAddressIsNoHallClock)
+{
+    HouseProcess house({});
+    ASSERT_TRUE(house.Listening()) << house.errors;
+    const auto demo = Demo(house);
+
+    RawLink fake(house.Port("clock 1 gateway"), "127.0.1.1", "127.0.0.2");
+    fake.Send("ODS", "9;0;2201GE01;D100100009990;KVA;L9;99990;2;978;2;1;D;600;10;20;0;20;0;20;;;0;0;0;");
+
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return house.errors.find("on a link that is not its own") != std::string::npos;
+    })) << house.errors;
+    demo->CheckAlive();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return demo->Saw("2201VE01 AC DEMO"); })) << house.out;
+    // It came in, and went out to nobody.
+    EXPECT_NE(house.out.find("clock 1 gateway in ODS;"), std::string::npos) << house.out;
+    EXPECT_FALSE(std::regex_search(house.out, std::regex("gateway out ODS;[^\n]*99990"))) << house.out;
+}
+
+TEST_F(HouseGuardTest, ASquatterOfAnIdIsRefusedAndTheBuyerAnswered)
+{
+    HouseProcess house({});
+    ASSERT_TRUE(house.Listening()) << house.errors;
+    RawLink squatter(house.Port("server"));
+    squatter.Send("_UCI", "DEMO");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return squatter.Got("_UCC") == 1; })) << house.out;
+
+    const auto demo = Demo(house);
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return squatter.Closed(); })) << house.out;
+    EXPECT_NE(squatter.received.find("\x01LA\x02"), std::string::npos);
+    EXPECT_NE(house.out.find("a second claim of DEMO"), std::string::npos) << house.out;
+    // A claim after the login is refused the same way.
+    RawLink late(house.Port("server"));
+    late.Send("_UCI", "DEMO");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return late.Closed(); })) << house.out;
+    EXPECT_EQ(late.Got("LA"), 1u);
+    EXPECT_EQ(late.Got("_UCC"), 0u);
+    demo->CheckAlive();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return demo->Saw("2201VE01 AC DEMO"); })) << house.out;
+}
+
+TEST_F(HouseGuardTest, FailedLoginsAreAnsweredLaterEachTime)
+{
+    HouseProcess house({"--manual-time", "--login-delay-ms", "1000"});
+    ASSERT_TRUE(house.Listening()) << house.errors;
+    RawLink guesser(house.Port("server"), "127.0.0.9");
+    guesser.Send("_UCI", "DEMO");
+    for (const char* guess : {"ONE", "TWO", "THREE"}) guesser.Send("LI", Login("DEMO", guess));
+
+    // The time the house must move on before each further answer, and the answers by then.
+    const struct {
+        int64_t Advance;
+        std::size_t Answers;
+    } steps[] = {{0, 1}, {999, 1}, {1, 2}, {1999, 2}, {1, 3}};
+    for (const auto& step : steps) {
+        ASSERT_TRUE(house.Advance(step.Advance));
+        if (step.Answers > guesser.Got("LA")) {
+            ASSERT_TRUE(ProcessEventsUntil([&] { return guesser.Got("LA") == step.Answers; })) << house.out;
+        }
+        guesser.Settle();
+        EXPECT_EQ(guesser.Got("LA"), step.Answers) << "after " << step.Advance;
+    }
+}
+
+TEST_F(HouseGuardTest, OneLinksErrorsStayWithinItsBudget)
+{
+    HouseProcess house({"--log-budget", "4096"});
+    ASSERT_TRUE(house.Listening()) << house.errors;
+    const std::size_t before = house.errors.size();
+    RawLink flood(house.Port("server"));
+    // Frames whose serial numbers do not read: each one an error.
+    std::string garbage;
+    for (int i = 0; i < 20000; ++i) garbage += zmt::frame::WriteOvuce("X", "not;a;number") + "\r";
+    flood.socket.write(garbage.data(), static_cast<qint64>(garbage.size()));
+    flood.Send("_UCI", "LAST");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return flood.Got("_UCC") == 1; }, 60000)) << house.errors.substr(0, 2000);
+
+    EXPECT_LT(house.errors.size() - before, 4096u + 200u);
+    EXPECT_EQ(HouseProcess::Count(house.errors, "further errors of this link suppressed"), 1u);
+}
+
+TEST_F(HouseGuardTest, ASilentLinkClosesAndAKeptAliveOneStays)
+{
+    HouseProcess house({"--manual-time", "--idle-ms", "95000"});
+    ASSERT_TRUE(house.Listening()) << house.errors;
+    const auto demo = Demo(house);
+    RawLink silent(house.Port("server"));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return silent.socket.state() == QAbstractSocket::ConnectedState; }));
+
+    // The program's keep-alive every 30 s, for four of them, with its line check to the gateway.
+    for (int tick = 1; tick <= 4; ++tick) {
+        ASSERT_TRUE(house.Advance(30000));
+        const std::size_t answers = HouseProcess::Count(house.out, "server out AC;");
+        const std::size_t checks = HouseProcess::Count(house.out, "gateway out LCA;");
+        demo->CheckAlive();
+        demo->LineCheck(tick);
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            return HouseProcess::Count(house.out, "server out AC;") > answers &&
+                   HouseProcess::Count(house.out, "gateway out LCA;") > checks;
+        })) << house.out;
+    }
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return silent.Closed(); })) << house.errors;
+    EXPECT_NE(house.errors.find("closed: silent for 95000 ms"), std::string::npos) << house.errors;
+    EXPECT_EQ(HouseProcess::Count(house.errors, "closed: silent"), 1u) << house.errors;
+}
+
+} // namespace
