@@ -63,7 +63,7 @@ TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObj
     BindComponentEvents();
 
     settings_.SlaveMode = SlaveSettingsAsked();
-    Keypad = std::make_unique<TZMT_48DI>(settings_.SlaveMode);
+    Keypad = std::make_unique<TZMT_48DI>(settings_.SlaveMode, settings_.KeypadPort);
     Bind(Keypad->OnKoop, &TdmKlok::DILocalBuyersKoop);
     AdoConn = std::make_unique<DatabaseLink>(ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                                      : ProgramFolder);
