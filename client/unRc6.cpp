@@ -287,11 +287,14 @@ bool TRc6::ParsePresses(const std::string& Line, const Scope& scope)
 {
     const TRc6Presses::TParseResult result =
         presses_.Parse(Line, stepCount_, maxError_, std::chrono::system_clock::now());
-    if (!result.WellFormed) {
-        Error(PressLineMalformed, "Press line malformed at entry " + std::to_string(result.BadEntry) + ", dropped");
-        return scope.Alive();
-    }
     entryCount_ = result.EntryCount;
+    // One report for the line, however many of its entries were damaged.
+    if (result.BadEntries > 0) {
+        Error(PressEntriesMalformed,
+              "Press line: " + std::to_string(result.BadEntries) + " of " + std::to_string(result.EntryCount) +
+                  " entries malformed and skipped, the first is entry " + std::to_string(result.FirstBadEntry));
+        if (!scope.Alive()) return false;
+    }
     if (!noPressLed_) SetLed(true);
     if (!scope.Alive()) return false;
     NotifyEntryCount(entryCount_);

@@ -31,8 +31,8 @@ public:
         CommandTimeout = 9,
         // The receiver sent more than kMaxLineLength characters without ending the line.
         LineTooLong = 10,
-        // A press line with an entry of no valid form; it was dropped whole.
-        PressLineMalformed = 11,
+        // A press line with entries of no valid form; they were skipped, the others taken.
+        PressEntriesMalformed = 11,
     };
 
     // The longest line kept: a press line naming every keypad once fits.
