@@ -1,5 +1,6 @@
 // The program as the hall's slave clock, with a keypad receiver on a pseudo terminal: the program
-// itself started with the installation's keypad port.
+// itself started with the installation's keypad port, and the whole program block along a clock
+// cycle, from the receiver's press lines to the main window's caption.
 #include "tests/client/ProgramFixture.h"
 #include "tests/client/SlaveStart.h"
 
@@ -81,6 +82,63 @@ TEST(SlaveProgramStartTest, TheInstallationsKeypadPortCarriesTheReceiversCommand
         << program.Output();
     EXPECT_EQ(receiver.commands, kOpening);
     EXPECT_TRUE(program.Running());
+}
+
+// The whole program block in slave mode against the in-test house; the receiver on the line
+// that the settings name.
+class SlaveProgramTest : protected AuctionDatabase, public ProgramFixture {
+protected:
+    SlaveProgramTest() : AuctionDatabase(kSlaveParameter)
+    {
+        programFolder = Folder();
+        settings.KeypadPort = platform::SerialDeviceForPort(kKeypadPort);
+    }
+    // The program goes before the receiver's line.
+    ~SlaveProgramTest() override { Unmake(); }
+
+    void SetUp() override
+    {
+        if (!receiver.Ready()) GTEST_SKIP() << "this machine offers no pseudo terminals";
+        Made(client::ReadStartParameters({kSlaveParameter}));
+        LogInToClock();
+    }
+    // Step marks up to the receiver's next clock step, where it tells its winners.
+    void ToNextClockStep()
+    {
+        client::TRc6& rc6 = *Module().Keypad->Receiver();
+        const int next = (rc6.StepCount() / kStepsPerClockStep + 1) * kStepsPerClockStep;
+        receiver.Send(std::string(static_cast<std::size_t>(next - rc6.StepCount()), ','));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return rc6.StepCount() == next; }));
+    }
+
+    static constexpr int kStepsPerClockStep = 23;
+    KeypadReceiverDouble receiver{kKeypadPort};
+};
+
+TEST_F(SlaveProgramTest, TheHallsPressesCaptionTheMainWindowAndAGarbledEntryIsSkipped)
+{
+    Strings captions;
+    QObject::connect(&Main(), &QWidget::windowTitleChanged,
+                     [&](const QString& title) { captions.push_back(title.toStdString()); });
+    // The clock starts: the keypad runs and tells its first winners, nobody.
+    SendAndWait(gateway, ClockStatus{}.Text(), [&] { return Module().Keypad->Enabled(); });
+    EXPECT_EQ(captions, (Strings{".", "0"}));
+
+    // Desks 3 and 12 press on one line, with a garbled entry between them.
+    receiver.Send(":003+/0x7+/012+\r");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Module().Keypad->Receiver()->Keypad(12).Kind == '+'; }));
+    EXPECT_EQ(Module().Keypad->Receiver()->Keypad(3).Kind, '+');
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().find("Press line: 1 of 3 entries malformed and skipped, the first is entry 2"),
+              std::string::npos)
+        << Errors();
+
+    // The first clock step names the earliest press alone, the next one both desks pressing.
+    ToNextClockStep();
+    ToNextClockStep();
+    EXPECT_EQ(captions, (Strings{".", "0", ":3\r\n", "1", ":3/12\r\n", "2"}));
+    EXPECT_EQ(Main().windowTitle().toStdString(), "2");
+    EXPECT_EQ(Module().Keypad->PressedDesks(), (std::vector<int>{3, 12}));
 }
 
 } // namespace
