@@ -83,12 +83,15 @@ TfrmHoofdScherm::TfrmHoofdScherm(TdmKlok& Module, TRegInst& Settings, const Star
     module_.OnClockNames = [this](int32_t Clock, const std::string& AuctionName, const std::string& ShortName) {
         SetClockNames(Clock, AuctionName, ShortName);
     };
+    // Slave mode's keypad shows each winners text here, then the number of desks pressing.
+    module_.Keypad->OnCaption = [this](const std::string& Caption) { setWindowTitle(platform::FromLatin1(Caption)); };
 }
 
 TfrmHoofdScherm::~TfrmHoofdScherm()
 {
     qApp->removeEventFilter(this);
     module_.OnClockNames = nullptr;
+    module_.Keypad->OnCaption = nullptr;
     if (DEBUG1->isChecked()) {
         DEBUG1->setChecked(false);
         DEBUG1Click();

@@ -63,8 +63,9 @@ TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObj
     BindComponentEvents();
 
     settings_.SlaveMode = SlaveSettingsAsked();
-    Keypad = std::make_unique<TZMT_48DI>(settings_.SlaveMode);
+    Keypad = std::make_unique<TZMT_48DI>(settings_.SlaveMode, settings_.KeypadPort);
     Bind(Keypad->OnKoop, &TdmKlok::DILocalBuyersKoop);
+    if (TRc6* receiver = Keypad->Receiver()) Bind(receiver->OnError, &TdmKlok::KeypadError);
     AdoConn = std::make_unique<DatabaseLink>(ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                                      : ProgramFolder);
     AdoConn->SetConnectionString("FILE NAME=SlaveBrv.udl");

@@ -168,6 +168,8 @@ public:
     void LoadDeskButtons(int32_t SaleCode, int32_t LotNumber, double StartPrice);
     // The keypad's choice of a buying desk (below 0: a release).
     void DILocalBuyersKoop(TZMT_48DI* Sender, int32_t Desk);
+    // What the keypad receiver dropped of its line goes to the error log.
+    void KeypadError(int Code, const std::string& Text);
 
     // The module's text for Key in the active language.
     std::string Text(std::string_view Key) const { return MultiLang1.Translate(Key); }

@@ -34,6 +34,12 @@ void TdmKlok::LoadDeskButtons(int32_t SaleCode, int32_t LotNumber, double StartP
 
 void TdmKlok::DILocalBuyersKoop(TZMT_48DI*, int32_t Desk) { HallPresses->Koop(Desk); }
 
+// The receiver's own setting and command errors stay silent, as the keypad has always kept them.
+void TdmKlok::KeypadError(int Code, const std::string& Text)
+{
+    if (Code == TRc6::LineTooLong || Code == TRc6::PressEntriesMalformed) QLX2Ovu1->ReportError(Text, "TRc6");
+}
+
 // The limit's clock is not looked at: the hall shows the selected clock.
 void TdmKlok::QLX2Ovu1CreditLimit(const std::string& Sendernetworkid, const std::string&, int32_t,
                                   const std::string& BuyerId, bool Locked, int32_t Limit)

@@ -31,19 +31,6 @@ bool WellFormed(std::string_view Entry)
            Digits(Entry.substr(kNumberDigits + 1));
 }
 
-// Calls Visit for every "/"-separated entry after the leading ":" or ";".
-template <typename F>
-void ForEachEntry(std::string_view Line, F Visit)
-{
-    std::string_view rest = Line.empty() ? Line : Line.substr(1);
-    for (;;) {
-        const std::size_t slash = rest.find('/');
-        if (!Visit(rest.substr(0, slash))) return;
-        if (slash == rest.npos) return;
-        rest.remove_prefix(slash + 1);
-    }
-}
-
 } // namespace
 
 void TRc6Presses::Clear()
@@ -60,19 +47,19 @@ TRc6Presses::TParseResult TRc6Presses::Parse(std::string_view Line, int StepCoun
                                              TKeypadRecord::TTime Now)
 {
     TParseResult result;
-    ForEachEntry(Line, [&](std::string_view Entry) {
+    std::string_view rest = Line.empty() ? Line : Line.substr(1);
+    for (;;) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view entry = rest.substr(0, slash);
         ++result.EntryCount;
-        if (WellFormed(Entry)) return true;
-        result.WellFormed = false;
-        result.BadEntry = result.EntryCount;
-        return false;
-    });
-    if (!result.WellFormed) return result;
-    ForEachEntry(Line, [&](std::string_view Entry) {
-        Apply(Entry, StepCount, MaxError, Now);
-        return true;
-    });
-    return result;
+        if (WellFormed(entry)) {
+            Apply(entry, StepCount, MaxError, Now);
+        } else if (++result.BadEntries == 1) {
+            result.FirstBadEntry = result.EntryCount;
+        }
+        if (slash == rest.npos) return result;
+        rest.remove_prefix(slash + 1);
+    }
 }
 
 void TRc6Presses::Apply(std::string_view Entry, int StepCount, int MaxError, TKeypadRecord::TTime Now)

@@ -32,19 +32,18 @@ public:
     static constexpr int kLastKeypad = 999;
 
     struct TParseResult {
-        // False when an entry had no valid form: then no record changed.
-        bool WellFormed = true;
         int EntryCount = 0;
-        // 1-based, the first entry without a valid form.
-        int BadEntry = 0;
+        // The entries without a valid form, which changed no record, and the first of them (1-based).
+        int BadEntries = 0;
+        int FirstBadEntry = 0;
     };
 
     // Every field but the B mark and the error count back to empty.
     void Clear();
 
     // Line: ":" or ";" and entries separated by "/", each a keypad of three digits, a kind
-    // ("+" press, "-" "=" release, "*" error, "B") and a value of three digits or none. The whole
-    // line is checked first, so a line damaged on the way changes no keypad.
+    // ("+" press, "-" "=" release, "*" error, "B") and a value of three digits or none. Each entry
+    // is read on its own: one damaged on the way changes no keypad, and the others still count.
     TParseResult Parse(std::string_view Line, int StepCount, int MaxError, TKeypadRecord::TTime Now);
 
     // The winners text: ":" and the winner when its clock step is the previous cycle, else the

@@ -25,6 +25,7 @@ const char* const kUpdatePublicKey = "UPDATE_PUBLIC_KEY";
 const char* const kHallClock1Group = "HALL_CLOCK1_GROUP";
 const char* const kHallClock2Group = "HALL_CLOCK2_GROUP";
 const char* const kHallInterface = "HALL_INTERFACE";
+const char* const kKeypadPort = "KEYPAD_PORT";
 
 void StoreDefault(TInstellingen& Reg, const std::string& Name, const TRegValue& Value)
 {
@@ -99,6 +100,7 @@ TRegInst::TRegInst(platform::RegistryStore& Store, std::function<std::string()> 
     HallClock1Group = ReadInstallationText(reg, kHallClock1Group, DefaultHallClock1Group);
     HallClock2Group = ReadInstallationText(reg, kHallClock2Group, DefaultHallClock2Group);
     HallInterface = ReadInstallationText(reg, kHallInterface, "");
+    KeypadPort = ReadInstallationText(reg, kKeypadPort, DefaultKeypadPort);
 }
 
 void TRegInst::Save()

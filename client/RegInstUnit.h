@@ -24,6 +24,8 @@ public:
     // Organisation-local groups, so that the hall's datagrams stay inside the auction house.
     static constexpr const char* DefaultHallClock1Group = "239.192.22.1";
     static constexpr const char* DefaultHallClock2Group = "239.192.22.2";
+    // The hall PC's first serial port, where the keypad receiver is cabled.
+    static constexpr const char* DefaultKeypadPort = "/dev/ttyS0";
 
     // Reads every stored setting from the store, which must outlive the object; a value that is
     // missing or unreadable takes its default, which is written back.
@@ -59,6 +61,9 @@ public:
     std::string HallClock1Group;
     std::string HallClock2Group;
     std::string HallInterface;
+    // The serial device of the hall's keypad receiver (slave mode); empty: none, its commands
+    // only queue up. The installation's "KEYPAD_PORT", else the default.
+    std::string KeypadPort;
     // Hex of the Ed25519 public key that a new program file must be signed for: the
     // installation's "UPDATE_PUBLIC_KEY", else the build's key. Only an installation stores it.
     std::string UpdatePublicKey;

@@ -21,7 +21,7 @@ ProgramParts TRemoteBuyerProgram::Parts()
 {
     ProgramParts parts;
     parts.ClockDataModule = [this]() -> std::unique_ptr<QObject> {
-        auto module = std::make_unique<TdmKlok>(settings_, managerStore_);
+        auto module = std::make_unique<TdmKlok>(settings_, managerStore_, nullptr, ProgramFolder);
         Module = module.get();
         QObject::connect(module.get(), &QObject::destroyed, [this] { Module = nullptr; });
         if (OnModuleMade) OnModuleMade(*module);

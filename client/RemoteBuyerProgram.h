@@ -7,6 +7,8 @@
 #include "client/MainBlock.h"
 #include "client/StartCommandLine.h"
 
+#include <QString>
+
 #include <functional>
 
 namespace platform {
@@ -33,6 +35,8 @@ public:
 
     // Called once the module is made, before anything else: tests shorten its timers here.
     std::function<void(TdmKlok&)> OnModuleMade;
+    // Where the slave clock's data-link file is; the program's own folder while empty.
+    QString ProgramFolder;
 
     // The parts while they exist; null before they are made and once they are freed.
     TdmKlok* Module = nullptr;

@@ -23,7 +23,7 @@ std::mt19937 TimeOfDaySeeded()
 
 TZMT_48DI::TZMT_48DI() : TZMT_48DI(RegInst != nullptr && RegInst->SlaveMode) {}
 
-TZMT_48DI::TZMT_48DI(bool SlaveMode) : generator_(TimeOfDaySeeded())
+TZMT_48DI::TZMT_48DI(bool SlaveMode, const std::string& ReceiverDevice) : generator_(TimeOfDaySeeded())
 {
     Draw = [this](int Count) { return std::uniform_int_distribution<int>(0, Count - 1)(generator_); };
     if (!SlaveMode) return;
@@ -38,6 +38,8 @@ TZMT_48DI::TZMT_48DI(bool SlaveMode) : generator_(TimeOfDaySeeded())
     receiver_->SetClockSpeed(10);
     receiver_->Combine();
     receiver_->SetNoPressLed(true);
+    // The opening commands, queued by now, go out in their order from the first on.
+    if (!ReceiverDevice.empty()) receiver_->SetDevice(ReceiverDevice);
 }
 
 TZMT_48DI::~TZMT_48DI() = default;

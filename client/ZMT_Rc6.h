@@ -25,8 +25,9 @@ public:
 
     // Slave mode from the settings (off while there are none).
     TZMT_48DI();
-    // With a receiver, on port 0 until SetComNumber, when SlaveMode is on.
-    explicit TZMT_48DI(bool SlaveMode);
+    // With a receiver when SlaveMode is on: on the serial line of ReceiverDevice, or on port 0
+    // (nothing sent) while that is empty.
+    explicit TZMT_48DI(bool SlaveMode, const std::string& ReceiverDevice = {});
     ~TZMT_48DI();
     TZMT_48DI(const TZMT_48DI&) = delete;
     TZMT_48DI& operator=(const TZMT_48DI&) = delete;

@@ -41,14 +41,19 @@ bool TRc6::SendRc6(const std::string& Command, const std::string& Value)
 
 void TRc6::SendNext(std::string& ErrorText)
 {
-    if (port_.PortNumber == 0 || queue_.empty()) return;
+    if (!HasLine() || queue_.empty()) return;
     lastCommand_ = queue_.front();
     queue_.pop_front();
     commandTimer_.Start();
     if (!port_.Open())
-        ErrorText = "serial port " + std::to_string(port_.PortNumber) + " cannot be opened";
+        ErrorText = LineName() + " cannot be opened";
     else if (!port_.Write(lastCommand_ + "\r"))
-        ErrorText = "serial port " + std::to_string(port_.PortNumber) + " refused the command";
+        ErrorText = LineName() + " refused the command";
+}
+
+std::string TRc6::LineName() const
+{
+    return port_.Device.empty() ? "serial port " + std::to_string(port_.PortNumber) : "serial line " + port_.Device;
 }
 
 bool TRc6::SendQueued(const char* Where)
@@ -64,7 +69,19 @@ void TRc6::SetComNumber(int Value)
 {
     port_.Close();
     port_.PortNumber = Value;
-    if (!commandTimer_.Enabled()) SendQueued("TRc6.SetComNumber: ");
+    LineChanged("TRc6.SetComNumber: ");
+}
+
+void TRc6::SetDevice(const std::string& Path)
+{
+    port_.Close();
+    port_.Device = Path;
+    LineChanged("TRc6.SetDevice: ");
+}
+
+void TRc6::LineChanged(const char* Where)
+{
+    if (!commandTimer_.Enabled()) SendQueued(Where);
 }
 
 void TRc6::HandleCommandTimeout()
@@ -270,11 +287,14 @@ bool TRc6::ParsePresses(const std::string& Line, const Scope& scope)
 {
     const TRc6Presses::TParseResult result =
         presses_.Parse(Line, stepCount_, maxError_, std::chrono::system_clock::now());
-    if (!result.WellFormed) {
-        Error(PressLineMalformed, "Press line malformed at entry " + std::to_string(result.BadEntry) + ", dropped");
-        return scope.Alive();
-    }
     entryCount_ = result.EntryCount;
+    // One report for the line, however many of its entries were damaged.
+    if (result.BadEntries > 0) {
+        Error(PressEntriesMalformed,
+              "Press line: " + std::to_string(result.BadEntries) + " of " + std::to_string(result.EntryCount) +
+                  " entries malformed and skipped, the first is entry " + std::to_string(result.FirstBadEntry));
+        if (!scope.Alive()) return false;
+    }
     if (!noPressLed_) SetLed(true);
     if (!scope.Alive()) return false;
     NotifyEntryCount(entryCount_);

@@ -31,8 +31,8 @@ public:
         CommandTimeout = 9,
         // The receiver sent more than kMaxLineLength characters without ending the line.
         LineTooLong = 10,
-        // A press line with an entry of no valid form; it was dropped whole.
-        PressLineMalformed = 11,
+        // A press line with entries of no valid form; they were skipped, the others taken.
+        PressEntriesMalformed = 11,
     };
 
     // The longest line kept: a press line naming every keypad once fits.
@@ -74,6 +74,9 @@ public:
     // number and, while no command waits for its prompt, sends the next queued one.
     void SetComNumber(int Value);
     int ComNumber() const { return port_.PortNumber; }
+    // The same with the line's device by its path, which names the line in place of the number.
+    void SetDevice(const std::string& Path);
+    const std::string& Device() const { return port_.Device; }
     // Time allowed for the prompt; 1000 ms unless a test makes it shorter.
     void SetCommandTimeout(int Ms) { commandTimer_.SetInterval(Ms); }
 
@@ -117,6 +120,10 @@ private:
     // SendNext, with a message box headed by Where on a failure; false then.
     bool SendQueued(const char* Where);
     void HandleCommandTimeout();
+    // Port number 0 and no device: commands only queue up.
+    bool HasLine() const { return port_.PortNumber != 0 || !port_.Device.empty(); }
+    std::string LineName() const;
+    void LineChanged(const char* Where);
     void Error(int Code, const std::string& Text);
     void NotifyEntryCount(int Count);
     void NotifyLine(const std::string& Line);

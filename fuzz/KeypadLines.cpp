@@ -2,10 +2,10 @@
 // of a running driver, written into the far end of a pseudo terminal that stands for the serial
 // line, so that the bytes take the real port's way in.
 //
-// Properties: no line handed on is longer than the bound, nor the one being kept; a press line of
-// the receiver's form is taken, counts its entries and leaves each keypad it names with the kind
-// of its last entry; any other press line is refused with an error and leaves every keypad it
-// names as it was; every winners text has the receiver's form.
+// Properties: no line handed on is longer than the bound, nor the one being kept; a press line is
+// taken and counts its entries; each keypad named by an entry of the receiver's form holds the
+// kind of the last such entry; an entry of any other form is reported with an error before the
+// count and leaves the keypad it names as it was; every winners text has the receiver's form.
 //
 // Input: a settings byte (bits 0-3 the maximum error count, bits 4-5 how many times more the rest
 // is sent, to reach past the line bound), then the stream. Zero bytes in the stream are sent as
@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 using namespace fuzzing;
 using client::TKeypadRecord;
@@ -63,11 +64,13 @@ private:
     int fd_;
 };
 
-// The receiver's form of a press line; the keypads it names, in order, with each entry's kind.
+// A press line: its entries, the keypads its entries of the receiver's form name, in order, with
+// each entry's kind, and the keypads named only by entries of another form.
 struct PressLine {
-    bool wellFormed = true;
+    bool malformed = false;
     int entries = 0;
     std::vector<std::pair<int, char>> named;
+    std::set<int> untouched;
 };
 
 bool Digits(const std::string& Text)
@@ -82,14 +85,18 @@ PressLine ReadPressLine(const std::string& Line)
     for (std::size_t slash; (slash = rest.find('/')) != std::string::npos; rest.erase(0, slash + 1)) {
         const std::string entry = rest.substr(0, slash);
         ++line.entries;
-        if (entry.size() >= 3 && Digits(entry.substr(0, 3)))
-            line.named.emplace_back(std::stoi(entry.substr(0, 3)), entry.size() > 3 ? entry[3] : '\0');
         if (entry.empty()) continue;
         const bool valid = (entry.size() == 4 || entry.size() == 7) && Digits(entry.substr(0, 3)) &&
                            std::string_view("+-=*B").find(entry[3]) != std::string_view::npos &&
                            Digits(entry.substr(4));
-        if (!valid) line.wellFormed = false;
+        const int keypad = entry.size() >= 3 && Digits(entry.substr(0, 3)) ? std::stoi(entry.substr(0, 3)) : 0;
+        if (valid)
+            line.named.emplace_back(keypad, entry[3]);
+        else if (keypad >= 1)
+            line.untouched.insert(keypad);
+        line.malformed = line.malformed || !valid;
     }
+    for (const auto& [keypad, kind] : line.named) line.untouched.erase(keypad);
     return line;
 }
 
@@ -137,36 +144,36 @@ private:
         // A lone ":" is also what the driver hands on when a line starts.
         if (Line.size() < 2 || (Line[0] != ':' && Line[0] != ';') || !rc6_.Running()) return;
         pending_ = ReadPressLine(Line);
+        reported_ = false;
         before_.clear();
-        for (const auto& [keypad, kind] : pending_->named)
-            if (keypad >= 1) before_.emplace(keypad, rc6_.Keypad(keypad));
+        for (const int keypad : pending_->untouched) before_.emplace(keypad, rc6_.Keypad(keypad));
     }
 
     void Counted(int Count)
     {
         if (!pending_) return;
         const PressLine line = *std::exchange(pending_, std::nullopt);
-        if (!line.wellFormed) Fail("a press line without the receiver's form was taken");
         if (Count != line.entries) Fail("a press line taken counts other entries");
+        if (line.malformed != reported_) Fail("a press line's malformed entries were not reported, or others were");
         std::map<int, char> last;
         for (const auto& [keypad, kind] : line.named) last[keypad] = kind;
         for (const auto& [keypad, kind] : last)
             if (keypad >= 1 && (rc6_.Keypad(keypad).Kind != kind || !rc6_.Keypad(keypad).LastSeen))
                 Fail("a keypad named in a press line taken does not hold its last entry");
+        for (const auto& [keypad, record] : before_)
+            if (!SameRecord(record, rc6_.Keypad(keypad))) Fail("a malformed entry changed a keypad");
     }
 
     void Refused(int Code)
     {
-        if (Code != TRc6::PressLineMalformed) return;
-        if (!pending_) Fail("a press line was refused that was not read");
-        const PressLine line = *std::exchange(pending_, std::nullopt);
-        if (line.wellFormed) Fail("a press line of the receiver's form was refused");
-        for (const auto& [keypad, record] : before_)
-            if (!SameRecord(record, rc6_.Keypad(keypad))) Fail("a refused press line changed a keypad");
+        if (Code != TRc6::PressEntriesMalformed) return;
+        if (!pending_ || reported_) Fail("malformed entries were reported of no press line being read, or twice");
+        reported_ = true;
     }
 
     TRc6& rc6_;
     std::optional<PressLine> pending_;
+    bool reported_ = false;
     std::map<int, TKeypadRecord> before_;
 };
 

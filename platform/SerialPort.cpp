@@ -48,7 +48,7 @@ SerialPort::~SerialPort() { DisposeQObject(port_, guard_.Busy()); }
 bool SerialPort::Open()
 {
     if (IsOpen()) return true;
-    const std::string device = SerialDeviceForPort(PortNumber);
+    const std::string device = Device.empty() ? SerialDeviceForPort(PortNumber) : Device;
     if (device.empty()) return false;
     port_->setPortName(FromLatin1(device));
     if (!port_->open(QIODevice::ReadWrite)) return false;

@@ -27,6 +27,10 @@ public:
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
+    // The line's device by its path, for a device that has no port number (a USB adapter, say);
+    // while empty, the port number's device is opened.
+    std::string Device;
+
     bool Open() override;
     void Close() override;
     bool IsOpen() const override { return port_->isOpen(); }

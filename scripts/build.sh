@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds into build/<kind>: "release" for the program, "sanitize" for the tests.
+# Configures and builds into build/<kind>: "release" for the program, "sanitize" for the tests;
+# any targets named after the kind are the only ones built.
 set -euo pipefail
 kind=${1:-release}
+targets=("${@:2}")
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build/$kind"
 case "$kind" in
@@ -15,4 +17,4 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 fi
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "$(nproc)" ${targets[@]+--target "${targets[@]}"}

@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev ccache
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc tdsodbc postgresql
   xvfb xauth fonts-liberation2 valgrind
+  dbus-daemon at-spi2-core libglib2.0-bin
   qt6-webengine-dev
 )
 

@@ -3,6 +3,7 @@
 #include "client/RemoteBuyerProgram.h"
 
 #include "platform/MessageBox.h"
+#include "platform/widgets/AccessibilityCalls.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     // First of all: a password on the command line is blanked before anything else runs.
     const client::StartParameters given = client::TakeCommandLine(argc, argv);
     QApplication app(argc, argv);
+    platform::CheckAccessibilityCalls();
     int code = 1;
     try {
         client::CreateRegInst();

@@ -53,6 +53,8 @@ inline void SetTestBuyer(client::TRegInst& Settings)
     Settings.LoginBuyerNetworkId = "buyer7";
     Settings.Password = kPassword;
     Settings.Language = 2;
+    // Never the machine's own serial line: a slave test names its pseudo terminal.
+    Settings.KeypadPort.clear();
 }
 
 // The module's timers in milliseconds and its links to the house's ports; its error log goes to

@@ -4,9 +4,7 @@
 
 #include "client/DeskButtonLoader.h"
 #include "client/StartCommandLine.h"
-#include "tests/client/DeskDatabase.h"
-
-#include "platform/CommandLine.h"
+#include "tests/client/SlaveStart.h"
 
 #include "tests/support/ClosedPort.h"
 #include "tests/support/KeypadReceiverDouble.h"
@@ -25,52 +23,6 @@ constexpr int kKeypadPort = 37;
 // The lots 345 and 346 of sale 12 as the clock screen gets them.
 const std::string kLot345 = "A#B#12#C#345#V#x#950#1230";
 const std::string kLot346 = "A#B#12#C#346#V#x#950#1230";
-
-const std::string kSlaveParameter = "slave=" + kGatewayId;
-
-// What the slave clock's module needs before it exists: the command line that asks for slave
-// mode, and a program folder with a data-link file.
-class SlaveStart {
-protected:
-    explicit SlaveStart(const QString& InitString, const std::string& Parameter = kSlaveParameter)
-    {
-        platform::SetCommandLine({"RemoteBuyer.exe", Parameter});
-        EXPECT_TRUE(WriteDataLink(folder_.filePath("SlaveBrv.udl"), InitString));
-    }
-    ~SlaveStart() { platform::SetCommandLine({}); }
-    QString Folder() const { return folder_.path(); }
-
-private:
-    QTemporaryDir folder_;
-};
-
-// Lot 345: desks 3 and 12 of "BV" active, 5 not, 9 for the empty code; lot 346 names desk 71
-// between two good ones.
-class AuctionDatabase : protected SlaveStart {
-protected:
-    explicit AuctionDatabase(const std::string& Parameter)
-            : SlaveStart("Provider=SQLite;Data Source=auction.db", Parameter)
-    {
-        fill_ = QSqlDatabase::addDatabase("QSQLITE", "slave-fill");
-        fill_.setDatabaseName(Folder() + "/auction.db");
-        EXPECT_TRUE(fill_.open());
-        Exec(fill_, QStringLiteral("CREATE TABLE ButtonInfoLot (%1)").arg(kDeskColumns));
-        InsertRows(fill_, {{"BV", 12, 345, 3, "B00003", "Dupont", 1},
-                           {"BV", 12, 345, 5, "B00005", "Absent", 0},
-                           {"BV", 12, 345, 12, "B00012", "Martin", 1},
-                           {"", 12, 345, 9, "B00009", "Clock2", 1},
-                           {"BV", 12, 346, 4, "B00004", "Leroy", 1},
-                           {"BV", 12, 346, 71, "B00071", "Outside", 1},
-                           {"BV", 12, 346, 6, "B00006", "Never", 1}});
-    }
-    ~AuctionDatabase()
-    {
-        fill_.close();
-        fill_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase("slave-fill");
-    }
-    QSqlDatabase fill_;
-};
 
 class KlokSlaveTest : protected AuctionDatabase, public KlokFixture {
 protected:
@@ -195,6 +147,7 @@ TEST(KlokSlaveStartTest, AnUnreachableDatabaseStopsTheStart)
     const auto store = platform::RegistryStore::InMemory();
     const auto managerStore = platform::RegistryStore::InMemory();
     client::TRegInst settings(*store, [] { return std::string("127.0.0.1"); });
+    settings.KeypadPort.clear();
     try {
         client::TdmKlok module(settings, managerStore.get(), nullptr, start.Folder());
         ADD_FAILURE() << "the module started without its database";

@@ -85,6 +85,7 @@ protected:
     client::TRemoteBuyerProgram& Program(const client::StartParameters& Given = {})
     {
         program.emplace(settings, Given, managerStore.get());
+        program->ProgramFolder = programFolder;
         program->OnModuleMade = [this](client::TdmKlok& module) {
             TuneModule(module, server.ListeningPort(), gateway.ListeningPort(), errors, ended);
             module.QLX2Ovu1->OnProcesseddataLog = [this](zmt::TZMTDataDirection Direction, const std::string&, int32_t,
@@ -185,6 +186,8 @@ protected:
     std::vector<std::unique_ptr<QObject>> parts;
     // The triggers of the messages the program received, in order.
     std::vector<std::string> received;
+    // Where a slave clock's data-link file is.
+    QString programFolder;
 };
 
 } // namespace clienttest

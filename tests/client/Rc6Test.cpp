@@ -311,35 +311,48 @@ TEST(Rc6PressesTest, TheEarliestPressWinsOnlyInTheCycleAfterItsStep)
     };
     for (const Case& c : cases) {
         TRc6Presses presses;
-        for (const auto& [step, line] : c.lines) ASSERT_TRUE(presses.Parse(line, step, 1, {}).WellFormed) << c.name;
+        for (const auto& [step, line] : c.lines) ASSERT_EQ(presses.Parse(line, step, 1, {}).BadEntries, 0) << c.name;
         EXPECT_EQ(presses.Winners(10, 23, c.cycle), c.winners) << c.name;
     }
 }
 
-TEST(Rc6PressesTest, AMalformedPressLineChangesNoKeypad)
+TEST(Rc6PressesTest, AMalformedEntryChangesNoKeypadAndTheOthersCount)
 {
+    // Each between a press of keypad 12 and a release of keypad 14.
     const char* bad[] = {
-        ":012+/12+045", // two-digit keypad
-        ":012+/012+04", // two-digit value
-        ":012+/012x045", // unknown kind
-        ":012+/01", // cut off
-        ":012+/0a2+045", // no number
-        ":012+/013-0457", // one digit too many
-        ":012+/ 13-045",
+        "12+045", // two-digit keypad
+        "012+04", // two-digit value
+        "012x045", // unknown kind
+        "01", // cut off
+        "0a2+045", // no number
+        "013-0457", // one digit too many
+        " 13-045",
     };
-    for (const char* line : bad) {
+    for (const char* entry : bad) {
+        const std::string line = ":012+/" + std::string(entry) + "/014-005";
         TRc6Presses presses;
         const TRc6Presses::TParseResult result = presses.Parse(line, 7, 1, {});
-        EXPECT_FALSE(result.WellFormed) << line;
-        EXPECT_EQ(result.BadEntry, 2) << line;
-        EXPECT_EQ(presses.Keypad(12).PressStep, -1) << line;
-        EXPECT_FALSE(presses.Keypad(12).LastSeen) << line;
+        EXPECT_EQ(result.EntryCount, 3) << line;
+        EXPECT_EQ(result.BadEntries, 1) << line;
+        EXPECT_EQ(result.FirstBadEntry, 2) << line;
+        EXPECT_EQ(presses.Keypad(12).Kind, '+') << line;
+        EXPECT_EQ(presses.Keypad(12).PressStep, 7) << line;
+        EXPECT_EQ(presses.Keypad(12).PressValue, -1) << line;
+        EXPECT_FALSE(presses.Keypad(13).LastSeen) << line;
+        EXPECT_EQ(presses.Keypad(14).Kind, '-') << line;
+        EXPECT_EQ(presses.Keypad(14).ReleaseValue, 5) << line;
     }
+    TRc6Presses presses;
+    const TRc6Presses::TParseResult result = presses.Parse(":0x1/012+/zz", 7, 1, {});
+    EXPECT_EQ(result.BadEntries, 2);
+    EXPECT_EQ(result.FirstBadEntry, 1);
+    EXPECT_EQ(presses.Keypad(12).PressStep, 7);
+
     const char* good[] = {":012+", ";012+045", ":012+/", ":012B/000-001", ":012*"};
     for (const char* line : good) {
-        TRc6Presses presses;
-        EXPECT_TRUE(presses.Parse(line, 7, 2, {}).WellFormed) << line;
-        EXPECT_TRUE(presses.Keypad(12).LastSeen) << line;
+        TRc6Presses wellFormed;
+        EXPECT_EQ(wellFormed.Parse(line, 7, 2, {}).BadEntries, 0) << line;
+        EXPECT_TRUE(wellFormed.Keypad(12).LastSeen) << line;
     }
 }
 
@@ -349,11 +362,13 @@ TEST_F(Rc6LineTest, TheReceiversTextIsBoundedAndItsGarbageDropped)
     int counted = 0;
     rc6->OnEntryCount = [&](int) { ++counted; };
 
-    // A malformed press line is reported and changes nothing, the LED included.
-    ASSERT_TRUE(Feed(":012+/01\r", [&] { return !errors.empty(); }));
-    EXPECT_EQ(errors.front().first, TRc6::PressLineMalformed);
-    EXPECT_EQ(rc6->Keypad(12).PressStep, -1);
-    EXPECT_EQ(counted, 0);
+    // A malformed entry is reported once for its line and skipped; the line's press counts.
+    ASSERT_TRUE(Feed(":012+/01/0x5\r", [&] { return counted == 1; }));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors.front().first, TRc6::PressEntriesMalformed);
+    EXPECT_EQ(errors.front().second, "Press line: 2 of 3 entries malformed and skipped, the first is entry 2");
+    EXPECT_EQ(rc6->Keypad(12).PressStep, 1);
+    EXPECT_EQ(rc6->EntryCount(), 3);
 
     // A receiver that never ends its line: what it sends is kept up to the bound, reported once.
     const std::size_t flood = 4 * TRc6::kMaxLineLength;
@@ -372,9 +387,9 @@ TEST_F(Rc6LineTest, TheReceiversTextIsBoundedAndItsGarbageDropped)
     EXPECT_LE(rc6->LineBuffer().size(), TRc6::kMaxLineLength);
 
     // The next line is read as usual; the dropped one reaches nobody.
-    ASSERT_TRUE(Feed("\r:012+\r", [&] { return rc6->Keypad(12).PressStep >= 0; }));
+    ASSERT_TRUE(Feed("\r:013+\r", [&] { return rc6->Keypad(13).PressStep >= 0; }));
     EXPECT_LE(longest, 6u);
-    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(counted, 2);
     EXPECT_EQ(errors.size(), 2u);
 }
 

@@ -235,6 +235,7 @@ TEST_F(RegInstTest, InstallationSettingsAreTheInstallationsOrElseDefaultsAndAreN
         {"HALL_CLOCK1_GROUP", &TRegInst::HallClock1Group, "239.192.22.1", "239.1.2.3"},
         {"HALL_CLOCK2_GROUP", &TRegInst::HallClock2Group, "239.192.22.2", "239.1.2.4"},
         {"HALL_INTERFACE", &TRegInst::HallInterface, "", "10.20.0.5"},
+        {"KEYPAD_PORT", &TRegInst::KeypadPort, "/dev/ttyS0", "/dev/ttyUSB0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
