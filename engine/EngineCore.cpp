@@ -55,9 +55,10 @@ void TOmhoogDraaiEngine::InitWith(TManagerSource MessageManager, TEngineRole Rol
     SetAuction(Auction);
     params_.Auction = Auction;
     if (role_ == TEngineRole::erRemoteBuyer) {
-        keyFilter_ = std::make_unique<TBuyKeyFilter>(keyFlags_);
+        keyFilter_ = MakeBuyKeySource(keyFlags_);
         SetDrukToets(32);
-        keyFilter_->OnDrukToets = [this](uint16_t Key, TDrukKnopState State) { DrukKnopChanged(Key, State); };
+        if (keyFilter_)
+            keyFilter_->OnDrukToets = [this](uint16_t Key, TDrukKnopState State) { DrukKnopChanged(Key, State); };
     }
     managerSource_ = std::move(MessageManager);
     compensation_.OnErrorLog = [this](const std::string& Text) { ErrorLine(Text, "TDelayCompensation"); };

@@ -4,12 +4,12 @@
 // the buyer's press state. It runs as the hall clock, the gateway engine or the remote buyer.
 
 #include "engine/AuctionParameters.h"
+#include "engine/BuyKeySource.h"
 #include "engine/DelayCompensation.h"
 #include "engine/DrukKnopState.h"
 #include "engine/KoperInfo.h"
 #include "engine/OmhoogDraaiGroup.h"
 #include "engine/PriceBands.h"
-#include "engine/UnKeyboardHook.h"
 #include "engine/cairntimer.h"
 #include "platform/ZMTTimer.h"
 #include "protocols/ProtocolComponent.h"
@@ -469,7 +469,8 @@ private:
     TCairnTimer minPriceWait_;
     TPriceBands bands_;
     TBuyKeyFlags keyFlags_;
-    std::unique_ptr<TBuyKeyFilter> keyFilter_;
+    // The buy key of the remote buyer, where the program has a key source.
+    std::unique_ptr<TBuyKeySource> keyFilter_;
     int32_t denderTijd_ = 50;
     TDrukKnopState drukStatus_ = dsReleased;
     int32_t afnameAantal_ = 0;
