@@ -81,10 +81,10 @@ void TOmhoogDraaiEngine::ReceiveStatus(TZMTMessagePartsCollection& Parts)
     ReadAuctionParameters(Parts);
     if (params_.Mode == ksRunning) runningFrom_ = PartText(Parts, "SenderID");
     if (!RaiseStatusChanges()) return;
+    const auto scope = guard_.Enter();
     if (role_ == TEngineRole::erGateway) {
-        const auto self = self_;
         const bool taken = GatewayStatus();
-        if (!*self || !taken) return;
+        if (!scope.Alive() || !taken) return;
     } else {
         switch (params_.Mode) {
         case ksStopped: StopKlok(true); break;
@@ -98,7 +98,7 @@ void TOmhoogDraaiEngine::ReceiveStatus(TZMTMessagePartsCollection& Parts)
         // clock: it would otherwise go on stepping a lot that is gone.
         default: stepTimer_.SetEnabled(false); break;
         }
-        if (!*self_) return;
+        if (!scope.Alive()) return;
         SetHookEnabled(true);
         if (role_ == TEngineRole::erRemoteBuyer && !downwardStartSeen_) return;
         if ((params_.Mode == ksWaitForPress || previous_.Mode == ksWaitForPress) &&
@@ -151,13 +151,13 @@ void TOmhoogDraaiEngine::StartKlok(int64_t TimeStamp)
         compensation_.CatchUp(params_.ClockSpeed, steps, delay, TimeStamp, params_.Price, SmallestStep());
     const std::string text =
         MyBuyerClusterID + "|" + params_.LotNumber + "|" + std::to_string(steps) + "|" + std::to_string(delay);
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     SendGeneralMessage(GatewayClusterID, params_.Auction, text, 0, 1230);
-    if (!*self) return;
+    if (!scope.Alive()) return;
     if (caughtUp) {
         for (int32_t s = 0; s < steps; ++s) {
             KlokStap();
-            if (!*self) return;
+            if (!scope.Alive()) return;
         }
         stepTimer_.SetDelay(delay);
     }
@@ -174,8 +174,8 @@ void TOmhoogDraaiEngine::StartKlok(int64_t TimeStamp)
 
 void TOmhoogDraaiEngine::KlokStap()
 {
-    if (destroying_ || params_.Mode == ksStopped || params_.Mode == ksWaitForPress) return;
-    const auto self = self_;
+    if (params_.Mode == ksStopped || params_.Mode == ksWaitForPress) return;
+    const auto scope = guard_.Enter();
     // The first step after a catch-up restores the period, counted from the tick's due time so
     // that its lateness does not stay in every step after it.
     if (role_ != TEngineRole::erGateway && stepTimer_.Delay() != params_.ClockSpeed) {
@@ -184,7 +184,7 @@ void TOmhoogDraaiEngine::KlokStap()
         stepTimer_.StartFrom(stepTimer_.CurrentTick().Deadline);
     }
     SendDrukStatus();
-    if (!*self) return;
+    if (!scope.Alive()) return;
     const int32_t step = GetStepSize(params_.Price);
     if (params_.Direction == sdDown) {
         if (!MovePrice(-static_cast<int64_t>(step))) return;
@@ -196,7 +196,7 @@ void TOmhoogDraaiEngine::KlokStap()
     } else if (params_.Direction == sdUp) {
         if (denderTimer_.Enabled()) {
             DenderTimerElapsed();
-            if (!*self) return;
+            if (!scope.Alive()) return;
         }
         const int64_t coming = static_cast<int64_t>(params_.Price) + step;
         if (coming < INT32_MIN || coming > INT32_MAX) return StopOnOverflow();

@@ -13,19 +13,12 @@ TOmhoogDraaiEngine::TOmhoogDraaiEngine(TTimerClock& Clock) : stepTimer_(Clock), 
     stepTimer_.SetTimerPriority(tpHighest);
     stepTimer_.SetResolution(1);
     stepTimer_.SetDelay(200);
-    stepTimer_.OnTimer = [this](TCairnTimer&) {
-        const auto lijst = koperLijst_;
-        KlokStap();
-    };
+    stepTimer_.OnTimer = [this](TCairnTimer&) { KlokStap(); };
     denderTimer_.SetInterval(denderTijd_);
     denderTimer_.OnTimer = [this] { DenderTimerElapsed(); };
     waitTimer_.SetDelay(600);
-    waitTimer_.OnTimer = [this](TCairnTimer&) {
-        const auto lijst = koperLijst_;
-        WaitForPressTimer();
-    };
+    waitTimer_.OnTimer = [this](TCairnTimer&) { WaitForPressTimer(); };
     minPriceWait_.OnTimer = [this](TCairnTimer&) {
-        const auto lijst = koperLijst_;
         minPriceWait_.SetEnabled(false);
         MinPriceWaitEnded();
     };
@@ -34,8 +27,6 @@ TOmhoogDraaiEngine::TOmhoogDraaiEngine(TTimerClock& Clock) : stepTimer_(Clock), 
 TOmhoogDraaiEngine::~TOmhoogDraaiEngine()
 {
     keyFilter_.reset();
-    destroying_ = true;
-    *self_ = nullptr;
     stepTimer_.SetEnabled(false);
     stepTimer_.OnTimer = nullptr;
     denderTimer_.Stop();
@@ -55,9 +46,10 @@ void TOmhoogDraaiEngine::InitWith(TManagerSource MessageManager, TEngineRole Rol
     SetAuction(Auction);
     params_.Auction = Auction;
     if (role_ == TEngineRole::erRemoteBuyer) {
-        keyFilter_ = std::make_unique<TBuyKeyFilter>(keyFlags_);
+        keyFilter_ = MakeBuyKeySource(keyFlags_);
         SetDrukToets(32);
-        keyFilter_->OnDrukToets = [this](uint16_t Key, TDrukKnopState State) { DrukKnopChanged(Key, State); };
+        if (keyFilter_)
+            keyFilter_->OnDrukToets = [this](uint16_t Key, TDrukKnopState State) { DrukKnopChanged(Key, State); };
     }
     managerSource_ = std::move(MessageManager);
     compensation_.OnErrorLog = [this](const std::string& Text) { ErrorLine(Text, "TDelayCompensation"); };

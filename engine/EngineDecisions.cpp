@@ -15,16 +15,16 @@ void TOmhoogDraaiEngine::CloseLot()
 void TOmhoogDraaiEngine::SellTo(const TKoperStapStatus& Result, bool Stop)
 {
     params_.Price = Result.Prijs;
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     if (!FirePriceChange()) return;
     TakeBuyer(Result);
     if (Stop)
         StopKlok(false);
     else
         BroadcastStatus();
-    if (!*self) return;
+    if (!scope.Alive()) return;
     koperLijst_->ResetKopers();
-    koperLijst_->ClearStappen();
+    if (scope.Alive()) koperLijst_->ClearStappen();
 }
 
 void TOmhoogDraaiEngine::TakeBuyer(const TKoperStapStatus& Result)
@@ -38,9 +38,13 @@ void TOmhoogDraaiEngine::TakeBuyer(const TKoperStapStatus& Result)
 int TOmhoogDraaiEngine::LatestDecidedStep(int From)
 {
     const int size = koperLijst_->RingSize();
+    const auto scope = guard_.Enter();
     for (int index = From == 0 ? size - 1 : From - 1; index != From; index = index == 0 ? size - 1 : index - 1) {
         if (!koperLijst_->IsStapGeldig(index)) return -1;
-        if (koperLijst_->IsStapCompleet(index) && koperLijst_->AantalDrukkendeKopers(index) > 0) return index;
+        if (!koperLijst_->IsStapCompleet(index)) continue;
+        const int pressers = koperLijst_->AantalDrukkendeKopers(index);
+        if (!scope.Alive()) return -1;
+        if (pressers > 0) return index;
     }
     return -1;
 }
@@ -76,9 +80,9 @@ void TOmhoogDraaiEngine::OnStepDecided(int Index, int32_t Prijs)
     if (koperLijst_->WaitForPress) {
         stepTimer_.SetEnabled(false);
         params_.Price = Prijs;
-        const auto self = self_;
+        const auto scope = guard_.Enter();
         StopKlok(false);
-        if (!*self) return;
+        if (!scope.Alive()) return;
         koperLijst_->SetHuidigeStap(Index);
         DetermineWinner();
     } else if (koperLijst_->SalesTypeD) {
@@ -89,11 +93,13 @@ void TOmhoogDraaiEngine::OnStepDecided(int Index, int32_t Prijs)
 
 void TOmhoogDraaiEngine::DecideAtStep(int Index)
 {
-    if (!lotOpen_ || !koperLijst_->IsStapGeldig(Index) || !koperLijst_->IsStapCompleet(Index) ||
-        koperLijst_->AantalDrukkendeKopers(Index) <= 0)
-        return;
+    if (!lotOpen_ || !koperLijst_->IsStapGeldig(Index) || !koperLijst_->IsStapCompleet(Index)) return;
+    const auto scope = guard_.Enter();
+    const int pressers = koperLijst_->AantalDrukkendeKopers(Index);
+    if (!scope.Alive() || pressers <= 0) return;
     TKoperStapStatus result;
     koperLijst_->GetWinnaarEersteStap(Index, result);
+    if (!scope.Alive()) return;
     CloseLot();
     SellTo(result, true);
 }
@@ -101,17 +107,19 @@ void TOmhoogDraaiEngine::DecideAtStep(int Index)
 void TOmhoogDraaiEngine::UpwardCheck()
 {
     if (!lotOpen_ || koperLijst_->Count() == 0) return;
+    const auto scope = guard_.Enter();
     const int step = LatestDecidedStep(koperLijst_->HuidigeStap());
     if (step < 0) return;
     const int pressers = koperLijst_->AantalDrukkendeKopers(step);
-    const auto self = self_;
+    if (!scope.Alive()) return;
     ReportPressingCounts(step, pressers);
-    if (!*self || pressers != 1) return;
+    if (!scope.Alive() || pressers != 1) return;
     CloseLot();
     StopKlok(false);
-    if (!*self) return;
+    if (!scope.Alive()) return;
     TKoperStapStatus result;
     koperLijst_->GetWinnaarMeerdereKopers(step, result);
+    if (!scope.Alive()) return;
     // The clock is stopped already: the status goes out once more, with the buyer.
     if (!result.ActieveKoper.empty()) SellTo(result, false);
 }
@@ -120,34 +128,39 @@ void TOmhoogDraaiEngine::DownwardCheck()
 {
     if (!lotOpen_ || koperLijst_->Count() == 0) return;
     const int size = koperLijst_->RingSize();
+    const auto scope = guard_.Enter();
     int found = -1;
     for (int index = koperLijst_->OudsteStap(), seen = 0; seen < size; index = (index + 1) % size, ++seen) {
-        if (koperLijst_->IsStapGeldig(index) && koperLijst_->IsStapCompleet(index) &&
-            koperLijst_->AantalDrukkendeKopers(index) > 0) {
-            found = index;
-            break;
+        if (koperLijst_->IsStapGeldig(index) && koperLijst_->IsStapCompleet(index)) {
+            const int pressers = koperLijst_->AantalDrukkendeKopers(index);
+            if (!scope.Alive()) return;
+            if (pressers > 0) {
+                found = index;
+                break;
+            }
         }
         if (index == koperLijst_->HuidigeStap()) break;
     }
     if (found < 0) return;
     CloseLot();
     params_.Price = koperLijst_->InitielePrijs();
-    const auto self = self_;
     StopKlok(false);
-    if (!*self) return;
+    if (!scope.Alive()) return;
     stepTimer_.SetEnabled(false);
     TKoperStapStatus result;
     koperLijst_->GetWinnaarEersteStap(found, result);
-    SellTo(result, true);
+    if (scope.Alive()) SellTo(result, true);
 }
 
 void TOmhoogDraaiEngine::DetermineWinner()
 {
     if (!lotOpen_) return;
     CloseLot();
+    const auto scope = guard_.Enter();
     const int current = koperLijst_->HuidigeStap();
     TKandidaten candidates;
     const int pressing = koperLijst_->CountDrukkendeKopers(current, candidates);
+    if (!scope.Alive()) return;
     TkoperInfo* winner = nullptr;
     int at = current;
     if (pressing == 1 && !candidates.empty()) {
@@ -164,8 +177,8 @@ void TOmhoogDraaiEngine::DetermineWinner()
             at = step;
         }
     }
+    if (!scope.Alive()) return;
     TAuctionParameters& p = params_;
-    const auto self = self_;
     if (winner != nullptr) {
         TKoperStapStatus cell;
         koperLijst_->GetStapStatus(at, winner->MatrixIndex, cell);
@@ -185,11 +198,11 @@ void TOmhoogDraaiEngine::DetermineWinner()
     }
     // Also without any buyer the stop goes out: the clock and the buyers must not go on waiting.
     BroadcastStatus();
-    if (!*self) return;
+    if (!scope.Alive()) return;
     ReportPressingCounts(current, pressing);
-    if (!*self) return;
+    if (!scope.Alive()) return;
     koperLijst_->ResetKopers();
-    koperLijst_->ClearStappen();
+    if (scope.Alive()) koperLijst_->ClearStappen();
 }
 
 void TOmhoogDraaiEngine::ReportPressingCounts(int Step, int Total)
@@ -203,10 +216,10 @@ void TOmhoogDraaiEngine::ReportPressingCounts(int Step, int Total)
     const auto send = [this, home = homePressing_, hall = hallPressing_](const std::string& Destination) {
         SendDrukkendeKopers(Destination, params_.Auction, home, hall, "");
     };
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     if (KlokLoggedIn) {
         send(clockClusterId_);
-        if (!*self) return;
+        if (!scope.Alive()) return;
     }
     if (role_ == TEngineRole::erGateway) ToEveryBuyer(send);
 }

@@ -20,10 +20,10 @@ void TOmhoogDraaiEngine::BroadcastStatus()
                    p.BuyerNo, p.BuyerCluster, p.BuyerDisplayType, p.AfnameAantal, "");
     };
     if (role_ != TEngineRole::erGateway) return send(GatewayClusterID);
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     if (KlokLoggedIn) {
         send(clockClusterId_);
-        if (!*self) return;
+        if (!scope.Alive()) return;
     }
     ToEveryBuyer(send);
 }
@@ -34,10 +34,10 @@ bool TOmhoogDraaiEngine::ToEveryBuyer(const std::function<void(const std::string
     std::vector<std::string> ids;
     for (int i = 0; i < koperLijst_->Count(); ++i)
         if (const TkoperInfo* koper = koperLijst_->GetKoper(i); !koper->IsZaal) ids.push_back(koper->KoperID);
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     for (const std::string& id : ids) {
         Send(id);
-        if (!*self) return false;
+        if (!scope.Alive()) return false;
     }
     return true;
 }
@@ -106,19 +106,20 @@ void TOmhoogDraaiEngine::GatewayClockStart()
     pressingSent_ = false;
     SnapActive = p.SnapProtection > 0;
     koperLijst_->SalesTypeD = p.SalesType == "D" && !SnapActive;
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     RealTimeRecord("%", "", 0, 0, false, "");
-    if (!*self) return;
+    if (!scope.Alive()) return;
     if (p.Direction == sdDown) koperLijst_->ResetKopers();
+    if (!scope.Alive()) return;
     p.Mode = ksRunning;
     if (p.Direction == sdDown) {
         p.MsgIdentification = MakeMsgIdentification();
         koperLijst_->NewStap(p.MsgIdentification);
     }
     BroadcastStatus();
-    if (!*self) return;
+    if (!scope.Alive()) return;
     KlokStap();
-    if (!*self) return;
+    if (!scope.Alive()) return;
     // The first step may already have reached the minimum price or decided the lot.
     if (p.Mode == ksRunning && !minPriceWait_.Enabled() && !waitTimer_.Enabled()) stepTimer_.SetEnabled(true);
 }
@@ -127,9 +128,9 @@ void TOmhoogDraaiEngine::GatewayStep()
 {
     koperLijst_->NewStap(params_.MsgIdentification);
     if (params_.Price > params_.MinPrice) {
-        const auto self = self_;
+        const auto scope = guard_.Enter();
         RealTimeRecord("@", params_.MsgIdentification, 0, 0, false, "");
-        if (*self) FinishGatewayStep();
+        if (scope.Alive()) FinishGatewayStep();
         return;
     }
     stepTimer_.SetEnabled(false);
@@ -143,10 +144,10 @@ void TOmhoogDraaiEngine::MinPriceWaitEnded()
     TAuctionParameters& p = params_;
     // A press opened a wait phase meanwhile.
     if (waitTimer_.Enabled()) return;
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     if (p.Price > p.MinPrice || p.Mode == ksStopped) {
         RealTimeRecord("@", p.MsgIdentification, 0, 0, false, "");
-        if (*self) FinishGatewayStep();
+        if (scope.Alive()) FinishGatewayStep();
         return;
     }
     if (!lotOpen_) return;
@@ -155,12 +156,12 @@ void TOmhoogDraaiEngine::MinPriceWaitEnded()
         p.Mode = ksStopped;
         p.BuyerCluster = p.BuyerNo = "MINPRICE";
         StopKlok(false);
-        if (*self) koperLijst_->ClearStappen();
+        if (scope.Alive()) koperLijst_->ClearStappen();
         return;
     }
     p.Price = p.MinPrice;
     StopKlok(false);
-    if (!*self) return;
+    if (!scope.Alive()) return;
     koperLijst_->ClearStappen();
     koperLijst_->NewStap(p.MsgIdentification);
     waitTimer_.SetDelay(p.SalesPriceInterval);
@@ -171,9 +172,9 @@ void TOmhoogDraaiEngine::MinPriceWaitEnded()
 
 void TOmhoogDraaiEngine::FinishGatewayStep()
 {
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     if (!suppressStepEvents_ && Raise(OnInternalKlokStap, *this)) FirePriceChange();
-    if (!*self) return;
+    if (!scope.Alive()) return;
     if (params_.Direction == sdDown && params_.SalesType == "D" && !SnapActive)
         DownwardCheck();
     else if (params_.Direction == sdUp)
@@ -188,9 +189,9 @@ void TOmhoogDraaiEngine::EnterWaitForPress()
     params_.Direction = sdNone;
     params_.MinimumIndication = 1;
     params_.Mode = ksWaitForPress;
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     BroadcastStatus();
-    if (*self) waitTimer_.SetEnabled(true);
+    if (scope.Alive()) waitTimer_.SetEnabled(true);
 }
 
 void TOmhoogDraaiEngine::WaitForPressTimer()
@@ -200,15 +201,20 @@ void TOmhoogDraaiEngine::WaitForPressTimer()
     // Reports of the step that waits are measured from the end of this ball.
     koperLijst_->StampHuidigeStap();
     TAuctionParameters& p = params_;
+    const auto scope = guard_.Enter();
+    // Counting may mark a buyer late, which the owner hears of.
+    const auto pressers = [&] { return koperLijst_->AantalDrukkendeKopersNu(); };
     switch (p.MinimumIndication) {
     case 0: p.MinimumIndication = 1; break;
     case 1: p.MinimumIndication = 2; break;
     case 2:
         p.MinimumIndication = 3;
-        if (koperLijst_->AantalDrukkendeKopersNu() > 1) StartUpwardRun();
+        if (pressers() > 1 && scope.Alive()) StartUpwardRun();
         break;
-    default:
-        if (koperLijst_->AantalDrukkendeKopersNu() > 1 && (p.SalesType != "D" || SnapActive)) {
+    default: {
+        const int count = pressers();
+        if (!scope.Alive()) return;
+        if (count > 1 && (p.SalesType != "D" || SnapActive)) {
             StartUpwardRun();
         } else {
             p.MinimumIndication = 0;
@@ -217,10 +223,10 @@ void TOmhoogDraaiEngine::WaitForPressTimer()
         }
         break;
     }
-    if (p.Mode != ksWaitForPress || p.MinimumIndication < 1 || p.MinimumIndication > 3) return;
-    const auto self = self_;
+    }
+    if (!scope.Alive() || p.Mode != ksWaitForPress || p.MinimumIndication < 1 || p.MinimumIndication > 3) return;
     BroadcastStatus();
-    if (*self) waitTimer_.SetEnabled(true);
+    if (scope.Alive()) waitTimer_.SetEnabled(true);
 }
 
 void TOmhoogDraaiEngine::StartUpwardRun()

@@ -20,12 +20,12 @@ void TOmhoogDraaiEngine::StartLot(const TAuctionParameters& Lot, const std::stri
     params_.BuyerCluster.clear();
     params_.TimeStamp = 0;
     LotData = LotText;
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     RequestLot();
-    if (!*self) return;
+    if (!scope.Alive()) return;
     BroadcastStatus();
     // The clock runs once the gateway's status says so, and its events come from that status.
-    if (*self) params_.Mode = before;
+    if (scope.Alive()) params_.Mode = before;
 }
 
 void TOmhoogDraaiEngine::StartHallClock()
@@ -55,9 +55,9 @@ void TOmhoogDraaiEngine::SetDrukStatusZaalKopers(int32_t Value)
     if (Value == old) return;
     if (p.Direction == sdDown && stepTimer_.Enabled() && Value > 0) stepTimer_.SetEnabled(false);
     if (p.Mode != ksStopped) {
-        const auto self = self_;
+        const auto scope = guard_.Enter();
         SendHallReport();
-        if (!*self) return;
+        if (!scope.Alive()) return;
     }
     drukStatusZaalKopers_ = Value;
     hallReleaseTime_ = 0;

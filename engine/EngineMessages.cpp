@@ -65,14 +65,17 @@ void TOmhoogDraaiEngine::CheckMessageManager() const
 void TOmhoogDraaiEngine::DefineMessages()
 {
     CheckMessageManager();
-    DefineOmhoogDraaiGroup(*Manager(), [self = self_](int32_t Aconnectionid, const std::string& SenderNetworkId,
-                                                      const std::string& ClientNetworkid,
-                                                      TZMTMessagePartsCollection& Parts, const std::string& TriggerName,
-                                                      const std::string& sourceAddress, int32_t SourcePort) {
-        if (*self)
-            (*self)->MessageTriggered(Aconnectionid, SenderNetworkId, ClientNetworkid, Parts, TriggerName,
-                                      sourceAddress, SourcePort);
-    });
+    // The manager keeps the definitions after the engine is gone: they come in through the guard.
+    DefineOmhoogDraaiGroup(*Manager(),
+                           [this, entry = guard_.KeepEntry()](
+                               int32_t Aconnectionid, const std::string& SenderNetworkId,
+                               const std::string& ClientNetworkid, TZMTMessagePartsCollection& Parts,
+                               const std::string& TriggerName, const std::string& sourceAddress, int32_t SourcePort) {
+                               const auto scope = entry.Enter();
+                               if (scope.Alive())
+                                   MessageTriggered(Aconnectionid, SenderNetworkId, ClientNetworkid, Parts, TriggerName,
+                                                    sourceAddress, SourcePort);
+                           });
 }
 
 void TOmhoogDraaiEngine::MessageTriggered(int32_t, const std::string& SenderNetworkId,
@@ -89,15 +92,14 @@ void TOmhoogDraaiEngine::MessageTriggered(int32_t, const std::string& SenderNetw
                              "TOmhoogDraaiEngine.MessageTriggered");
         return;
     }
-    const auto lijst = koperLijst_;
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     // A handler may let the next frame's handler run inside it: each sees its own frame's sender.
     const std::string outer = std::exchange(frameSender_, SenderNetworkId);
     try {
         if (BuyerMaySend(TriggerName, SenderNetworkId, Parts)) (this->*kHandlers[index - 1])(Parts);
     } catch (const std::exception&) {
     }
-    if (*self) frameSender_ = outer;
+    if (scope.Alive()) frameSender_ = outer;
 }
 
 void TOmhoogDraaiEngine::AddSendRoute(int32_t ConnectionId, const std::string& ApplicationType,
@@ -132,7 +134,7 @@ void TOmhoogDraaiEngine::SendAlongGroupRoutes(std::string_view Trigger, const st
                                               const std::function<void(TZMTMessagesCollectionItem&)>& SetParts)
 {
     CheckMessageManager();
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     const std::string own = Manager()->MasterNetworkId;
     const std::string destination = Destination;
     const std::string trigger(Trigger);
@@ -156,7 +158,7 @@ void TOmhoogDraaiEngine::SendAlongGroupRoutes(std::string_view Trigger, const st
         group->FillMessage(trigger, message);
         message.ClientNetworkId = destination;
         manager->Send(connectionId, own, message);
-        if (!*self) return;
+        if (!scope.Alive()) return;
     }
 }
 

@@ -50,10 +50,10 @@ void TOmhoogDraaiEngine::DrukKnopChanged(uint16_t, TDrukKnopState State)
         } else if (p.Direction == sdDown) {
             suppressStepEvents_ = true;
         }
-        const auto self = self_;
+        const auto scope = guard_.Enter();
         if ((p.Direction == sdDown && p.Mode == ksRunning) || p.Mode == ksWaitForPress) {
             SendPress(State, koperID_, releaseTime, true, std::max(aantalGedrukt_, 1));
-            if (!*self) return;
+            if (!scope.Alive()) return;
         }
         Raise(OnDrukKnopStatus, State, p.Price, releaseTime);
         return;
@@ -72,9 +72,9 @@ void TOmhoogDraaiEngine::DenderTimerElapsed()
     const int32_t button = params_.Mode == ksWaitForPress ? drukStatus_
                            : afnameAantal_ == -1          ? dspressedAll
                                                           : dsPressed;
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     SendPress(button, koperID_, releaseTime, false, aantalGedrukt_);
-    if (!*self) return;
+    if (!scope.Alive()) return;
     Raise(OnDrukKnopStatus, drukStatus_, params_.Price, releaseTime);
 }
 
@@ -84,14 +84,14 @@ void TOmhoogDraaiEngine::SendDrukStatus()
     if (role_ != TEngineRole::erRemoteBuyer) return;
     int32_t state = drukStatus_;
     if (denderTimer_.Enabled()) state = afnameAantal_ == -1 ? dspressedAll : dsPressed;
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     if (blockedForLot_) {
         SendPress(dsReleased, "", 0, false, aantalGedrukt_);
-        if (*self) SetBadDrukStatus(true);
+        if (scope.Alive()) SetBadDrukStatus(true);
         return;
     }
     SendPress(state, IsPress(state) ? koperID_ : std::string(), 0, false, std::max(aantalGedrukt_, 1));
-    if (*self) SetBadDrukStatus(false);
+    if (scope.Alive()) SetBadDrukStatus(false);
 }
 
 void TOmhoogDraaiEngine::SetAantalGedrukt(int32_t Count)

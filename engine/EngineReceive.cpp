@@ -12,9 +12,9 @@ using zmt::TZMTMessagePartsCollection;
 void TOmhoogDraaiEngine::ReceiveWinnaar(TZMTMessagePartsCollection& Parts)
 {
     if (role_ == TEngineRole::erGateway) {
-        const auto self = self_;
+        const auto scope = guard_.Enter();
         RelayWinnaar(Parts);
-        if (!*self) return;
+        if (!scope.Alive()) return;
     }
     if (OnOmhoogdraaiWinnaar)
         OnOmhoogdraaiWinnaar(PartText(Parts, "SenderID"), PartText(Parts, "Auction"), PartText(Parts, "LotNumber"),

@@ -47,13 +47,13 @@ void TOmhoogDraaiEngine::RelayLot(TZMTMessagePartsCollection& Parts)
 // Each answer in its own guard: one that fails does not keep the others from the requester.
 void TOmhoogDraaiEngine::AnswerLotRequest(const std::string& Requester)
 {
-    const auto self = self_;
-    const auto guarded = [&self](const auto& Send) {
+    const auto scope = guard_.Enter();
+    const auto guarded = [&scope](const auto& Send) {
         try {
             Send();
         } catch (const std::exception&) {
         }
-        return *self != nullptr;
+        return scope.Alive();
     };
     const std::string& auction = params_.Auction;
     const bool fromClock = !clockClusterId_.empty() && Requester == clockClusterId_;
@@ -86,7 +86,7 @@ void TOmhoogDraaiEngine::RelayBlockStatus(TZMTMessagePartsCollection& Parts)
     const std::string auction = PartText(Parts, "Auction");
     const int32_t blockMode = PartInteger(Parts, "BlockMode");
     const std::string koperId = PartText(Parts, "KoperID");
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     if (role_ == TEngineRole::erClock) {
         if (blockMode == 2) blockedBuyers_ = CommaItems(koperId);
     } else if (blockMode == 0 || blockMode == 1) {
@@ -95,7 +95,7 @@ void TOmhoogDraaiEngine::RelayBlockStatus(TZMTMessagePartsCollection& Parts)
         std::erase(blockedBuyers_, entry);
         if (blockMode == 1) blockedBuyers_.push_back(entry);
         SendBlockStatus(entry, auction, blockMode, koperId);
-        if (!*self) return;
+        if (!scope.Alive()) return;
     }
     Raise(OnOmhoogDraaiBlockStatus, sender, auction, blockMode, koperId);
 }

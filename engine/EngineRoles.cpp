@@ -55,9 +55,9 @@ void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection& Parts)
         prijs = p.Price;
         key = p.MsgIdentification;
     }
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     RealTimeRecord(sender, key, button, release, initial, "");
-    if (!*self) return;
+    if (!scope.Alive()) return;
     if (waiting) key = savedStepKey_;
     if (waiting && waitByPress_) initial = false;
     if (TkoperInfo* koper = koperLijst_->FindKoper(sender)) {
@@ -69,10 +69,10 @@ void TOmhoogDraaiEngine::ReceiveBevestiging(TZMTMessagePartsCollection& Parts)
         }
     } else {
         koperLijst_->AddKoper(sender, buyer.KoperCode, buyer.KoperExtra, false);
-        if (!*self) return;
+        if (!scope.Alive()) return;
     }
     koperLijst_->UpdateStapStatus(sender, key, prijs, button, release, initial, total, "");
-    if (*self) Raise(OnOmhoogDraaiBevestiging, sender, auction, buyer.KoperExtra, button, release, key);
+    if (scope.Alive()) Raise(OnOmhoogDraaiBevestiging, sender, auction, buyer.KoperExtra, button, release, key);
 }
 
 void TOmhoogDraaiEngine::ReceiveBevestigingZaal(TZMTMessagePartsCollection& Parts)
@@ -92,22 +92,22 @@ void TOmhoogDraaiEngine::ReceiveBevestigingZaal(TZMTMessagePartsCollection& Part
         prijs = p.Price;
         key = p.MsgIdentification;
     }
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     RealTimeRecord("#", key, total, release, false, active);
-    if (!*self) return;
+    if (!scope.Alive()) return;
     // Only a press speaks of the step that waits; "nobody" names the gateway's own step.
     if (waiting && total > 0) key = savedStepKey_;
     const bool initial = total > 0 && (p.Direction == sdDown || (waiting && !waitByPress_));
     koperLijst_->UpdateStapStatus(std::string(ZaalKoperID), key, prijs, total > 0 ? dsPressed : dsReleased, release,
                                   initial, total, active);
-    if (*self) Raise(OnOmhoogDraaiBevestigingZaal, sender, auction, prijs, total, release, key);
+    if (scope.Alive()) Raise(OnOmhoogDraaiBevestigingZaal, sender, auction, prijs, total, release, key);
 }
 
 void TOmhoogDraaiEngine::OnBadPress(const std::string& KoperID, bool Value)
 {
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     SendBlockStatus(KoperID, params_.Auction, Value ? 3 : 0, "");
-    if (*self) RealTimeRecord("*", KoperID, 1, 0, false, "");
+    if (scope.Alive()) RealTimeRecord("*", KoperID, 1, 0, false, "");
 }
 
 void TOmhoogDraaiEngine::ReceiveBuyerCount(TZMTMessagePartsCollection& Parts)
@@ -124,9 +124,9 @@ void TOmhoogDraaiEngine::ReceiveBuyerLineCheck(TZMTMessagePartsCollection& Parts
     const std::string buyerId = PartText(Parts, "BuyerID");
     const int32_t lastTime = PartInteger(Parts, "LastTime");
     const std::string request = PartText(Parts, "TimeStampRequest");
-    const auto self = self_;
+    const auto scope = guard_.Enter();
     SendBuyerLineCheckAnswer(clusterId, clusterId, buyerId, lastTime, request);
-    if (*self) Raise(OnOmhoogDraaiBuyerLineCheck, clusterId, buyerId, lastTime, request);
+    if (scope.Alive()) Raise(OnOmhoogDraaiBuyerLineCheck, clusterId, buyerId, lastTime, request);
 }
 
 } // namespace engine

@@ -44,7 +44,7 @@ int TKoperLijst::CountDrukkendeKopers(int Index, TKandidaten& Candidates)
     for (const auto& koper : kopers_) {
         const TKoperStapStatus& cell = CellOf(*koper, Index);
         // The oldest step leaves the ring next: whoever has not reported it by now is late.
-        if (Index == OudsteStap() && cell.MsgIdentification != key) SetBadQuality(*koper, true);
+        if (Index == OudsteStap() && cell.MsgIdentification != key && !SetBadQuality(*koper, true)) return 0;
         if (IsExcluded(*koper) || !PressesAt(cell, key) || hall.Skips(*koper)) continue;
         total += cell.TotalBuyers;
         if (cell.TotalBuyers >= 1) Candidates.push_back(koper.get());

@@ -30,7 +30,7 @@ TkoperInfo* TKoperLijst::AddKoper(const std::string& KoperID, const std::string&
     koper->IsZaal = IsZaal;
     koper->Lijst = this;
     // The id is in place before the notice: the engine answers a new buyer at that id.
-    SetBadQuality(*koper, !IsZaal);
+    if (!SetBadQuality(*koper, !IsZaal)) return nullptr;
     koper->ListIndex = Count();
     koper->MatrixIndex = matrix_.Occupy(KoperID);
     kopers_.push_back(std::move(koper));
@@ -72,11 +72,13 @@ bool TKoperLijst::IsExcluded(const TkoperInfo& Koper) const
     return Koper.BadQuality || Koper.Excluded || StapLot(Koper.MsgIdentification) != StapLot(ring_.HuidigeKey());
 }
 
-void TKoperLijst::SetBadQuality(TkoperInfo& Koper, bool Value)
+bool TKoperLijst::SetBadQuality(TkoperInfo& Koper, bool Value)
 {
-    if (Koper.BadQuality == Value) return;
+    if (Koper.BadQuality == Value) return true;
     Koper.BadQuality = Value;
-    if (OnBadPress) OnBadPress(Koper.KoperID, Value);
+    // A copy: the buyer may go with the list.
+    const std::string koperId = Koper.KoperID;
+    return Notify(OnBadPress, koperId, Value);
 }
 
 TkoperInfo* TKoperLijst::GetInitieleKoper() const
@@ -94,7 +96,7 @@ void TKoperLijst::ResetKopers()
     for (const auto& koper : kopers_) {
         koper->ButtonPress = dsReleased;
         koper->Delay = 0;
-        SetBadQuality(*koper, false);
+        if (!SetBadQuality(*koper, false)) return;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/DrukKnopState.h"
 #include "engine/KoperMatrix.h"
 #include "engine/StapRing.h"
+#include "platform/CallbackGuard.h"
 
 #include <chrono>
 #include <cstdint>
@@ -75,8 +76,8 @@ public:
     TkoperInfo* FindKoperByCode(std::string_view KoperCode) const;
     int Count() const { return static_cast<int>(kopers_.size()); }
     bool IsExcluded(const TkoperInfo& Koper) const;
-    // Only a change is told to OnBadPress.
-    void SetBadQuality(TkoperInfo& Koper, bool Value);
+    // Only a change is told to OnBadPress; false when the notification freed the list.
+    bool SetBadQuality(TkoperInfo& Koper, bool Value);
     TkoperInfo* GetInitieleKoper() const;
     int InitieleKoperIndex() const { return initieleKoperIndex_; }
     const std::string& InitieleKoperID() const { return initieleKoperID_; }
@@ -152,6 +153,8 @@ public:
     }
 
     // ---- Notifications, each called only when set ----
+    // The owner may free the list inside one: each step that notifies holds a scope of the list's
+    // guard and touches nothing of the list once the scope reports it gone.
     std::function<void(TkoperInfo& Koper)> OnFirstPress;
     std::function<void(const std::string& KoperID, int Slot, const TKoperStapStatus& Cell)> OnStapStatus;
     std::function<void(const std::string& KoperID, bool Value)> OnBadPress;
@@ -178,13 +181,24 @@ private:
     }
     const std::string& KeyAt(int Index) const { return ring_.Stappen()[Index].MsgIdentification; }
 
-    // Reports
+    // Calls a notification when set; false when it freed the list.
+    template <class Event, class... Args>
+    bool Notify(const Event& event, Args&&... args)
+    {
+        if (!event) return true;
+        const auto scope = guard_.Enter();
+        const Event handler = event;
+        handler(std::forward<Args>(args)...);
+        return scope.Alive();
+    }
+
+    // Reports; each step that notifies gives false when the list is gone.
     bool JudgeExcludedReport(TkoperInfo& Koper, const std::string& MsgIdentification, int64_t Counter);
-    void StoreReport(TkoperInfo& Koper, int Index, const TKoperStapStatus& Report, int64_t Counter);
+    bool StoreReport(TkoperInfo& Koper, int Index, const TKoperStapStatus& Report, int64_t Counter);
     bool IsDoublePress(const TkoperInfo& Koper, int Index) const;
-    void MeasureDelay(TkoperInfo& Koper, int Index, bool FirstReport, int64_t Counter);
+    bool MeasureDelay(TkoperInfo& Koper, int Index, bool FirstReport, int64_t Counter);
     int32_t ReportDelay(int Index, int64_t Counter) const;
-    void TakeInitieleKoop(TkoperInfo& Koper, int Index);
+    bool TakeInitieleKoop(TkoperInfo& Koper, int Index);
     void DecideStep(int Index, int32_t Prijs);
 
     // Counts
@@ -203,6 +217,8 @@ private:
     std::string initieleKoperID_;
     int32_t initielePrijs_ = 0;
     int64_t frequency_;
+    // Last, so that it reports the list gone before any part of it goes.
+    platform::CallbackGuard guard_;
 };
 
 } // namespace engine

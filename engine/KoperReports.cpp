@@ -25,9 +25,10 @@ void TKoperLijst::UpdateStapStatus(const std::string& KoperID, const std::string
         if (StapLot(MsgIdentification) != StapLot(ring_.HuidigeKey())) SetBadQuality(*koper, true);
         return;
     }
-    StoreReport(*koper, index, {MsgIdentification, Prijs, ButtonPress, ReleaseTime, {}, TotalBuyers, ActieveKoper},
-                counter);
-    if (InitieleKoop) TakeInitieleKoop(*koper, index);
+    if (!StoreReport(*koper, index, {MsgIdentification, Prijs, ButtonPress, ReleaseTime, {}, TotalBuyers, ActieveKoper},
+                     counter))
+        return;
+    if (InitieleKoop && !TakeInitieleKoop(*koper, index)) return;
     DecideStep(index, Prijs);
 }
 
@@ -39,15 +40,14 @@ bool TKoperLijst::JudgeExcludedReport(TkoperInfo& Koper, const std::string& MsgI
     if (index < 0) return false;
     Koper.Delay = ReportDelay(index, Counter);
     const bool late = Koper.Delay > BadQualityTime;
-    SetBadQuality(Koper, late);
-    return !late;
+    return SetBadQuality(Koper, late) && !late;
 }
 
-void TKoperLijst::StoreReport(TkoperInfo& Koper, int Index, const TKoperStapStatus& Report, int64_t Counter)
+bool TKoperLijst::StoreReport(TkoperInfo& Koper, int Index, const TKoperStapStatus& Report, int64_t Counter)
 {
     try {
         TKoperStapStatus* cell = matrix_.MutableCell(Koper.MatrixIndex, Index);
-        if (cell == nullptr) return;
+        if (cell == nullptr) return true;
         bool firstReport = cell->MsgIdentification != Report.MsgIdentification;
         *cell = Report;
         cell->Tijd = Now();
@@ -56,12 +56,13 @@ void TKoperLijst::StoreReport(TkoperInfo& Koper, int Index, const TKoperStapStat
             Koper.ButtonPress = dsReleased;
             firstReport = false;
         }
-        MeasureDelay(Koper, Index, firstReport, Counter);
+        if (!MeasureDelay(Koper, Index, firstReport, Counter)) return false;
         // A copy: a handler that adds a buyer may move the matrix's rows.
         const TKoperStapStatus stored = *cell;
-        if (OnStapStatus) OnStapStatus(Koper.KoperID, Koper.MatrixIndex, stored);
+        return Notify(OnStapStatus, Koper.KoperID, Koper.MatrixIndex, stored);
     } catch (const std::exception&) {
         // A failing handler ends the storing; the report still counts for the initial buy.
+        return true;
     }
 }
 
@@ -82,15 +83,15 @@ bool TKoperLijst::IsDoublePress(const TkoperInfo& Koper, int Index) const
 
 // Only a buyer's first report of a step is judged; in sales type "D" always, else only while the
 // gateway waits for a press on an upward step.
-void TKoperLijst::MeasureDelay(TkoperInfo& Koper, int Index, bool FirstReport, int64_t Counter)
+bool TKoperLijst::MeasureDelay(TkoperInfo& Koper, int Index, bool FirstReport, int64_t Counter)
 {
     if (FirstReport && NoDelay) {
         Koper.Delay = 0;
-        return;
+        return true;
     }
     Koper.Delay = ReportDelay(Index, Counter);
     const bool judged = FirstReport && (SalesTypeD || (WaitForPress && KeyAt(Index).starts_with('U')));
-    if (judged && Koper.Delay > BadQualityTime) SetBadQuality(Koper, true);
+    return !(judged && Koper.Delay > BadQualityTime) || SetBadQuality(Koper, true);
 }
 
 // Milliseconds since the step began, rounded, less one step period.
@@ -104,21 +105,29 @@ int32_t TKoperLijst::ReportDelay(int Index, int64_t Counter) const
 }
 
 // The first press of a lot names the initial buyer; outside sales type "D" the other steps go.
-void TKoperLijst::TakeInitieleKoop(TkoperInfo& Koper, int Index)
+bool TKoperLijst::TakeInitieleKoop(TkoperInfo& Koper, int Index)
 {
     initieleKoperIndex_ = Koper.ListIndex;
     initieleKoperID_ = Koper.KoperID;
     initielePrijs_ = Koper.Prijs;
-    if (OnFirstPress) OnFirstPress(Koper);
+    if (!Notify(OnFirstPress, Koper)) return false;
     if (!SalesTypeD) ClearStappenBehalve(Index);
+    return true;
 }
 
 void TKoperLijst::DecideStep(int Index, int32_t Prijs)
 {
-    if (WaitForPress && IsStapCompleet(Index) && AantalDrukkendeKopers(Index) <= 1 && OnStepDecided)
-        OnStepDecided(Index, Prijs);
-    if (SalesTypeD && IsStapCompleet(Index) && AantalDrukkendeKopers(Index) >= 1 && OnStepDecided)
-        OnStepDecided(Index, Prijs);
+    const auto scope = guard_.Enter();
+    // Counting may mark a buyer late, which the owner hears of.
+    const auto pressers = [&] { return AantalDrukkendeKopers(Index); };
+    if (WaitForPress && IsStapCompleet(Index)) {
+        const int count = pressers();
+        if (!scope.Alive() || (count <= 1 && !Notify(OnStepDecided, Index, Prijs))) return;
+    }
+    if (SalesTypeD && IsStapCompleet(Index)) {
+        const int count = pressers();
+        if (scope.Alive() && count >= 1) Notify(OnStepDecided, Index, Prijs);
+    }
 }
 
 } // namespace engine

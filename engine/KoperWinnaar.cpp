@@ -11,14 +11,17 @@ void TKoperLijst::GetWinnaar(int Index, TKoperStapStatus& Result)
     Result = {};
     // No step, no winner: not even the initial buyer.
     if (!IsStapSlot(Index)) return;
+    // Counting may mark a buyer late, which the owner hears of: the list may be gone after it.
+    const auto scope = guard_.Enter();
     TKandidaten candidates;
     CountDrukkendeKopers(Index, candidates);
+    if (!scope.Alive()) return;
     const std::ptrdiff_t released = std::count_if(
         candidates.begin(), candidates.end(), [&](const TkoperInfo* c) { return CellOf(*c, Index).ReleaseTime > 0; });
     const std::ptrdiff_t held = std::ssize(candidates) - released;
     TkoperInfo* winner =
         released > 0 && held <= 1 ? LongestReleaseWinner(Index, candidates) : UndecidedWinner(Index, candidates);
-    if (winner != nullptr) SetResult(*winner, Index, Result);
+    if (scope.Alive() && winner != nullptr) SetResult(*winner, Index, Result);
 }
 
 // A candidate that never released wins; else the one that held longest, the earlier on a tie.
@@ -46,7 +49,10 @@ TkoperInfo* TKoperLijst::UndecidedWinner(int Index, TKandidaten& Candidates)
     bool atNewest = false;
     VolgendeStap(next, atNewest);
     TKandidaten atNext;
-    if (CountDrukkendeKopers(next, atNext) == 1 && !atNext.empty()) return atNext.front();
+    const auto scope = guard_.Enter();
+    const int pressers = CountDrukkendeKopers(next, atNext);
+    if (!scope.Alive()) return nullptr;
+    if (pressers == 1 && !atNext.empty()) return atNext.front();
     if (Candidates.empty()) return GetInitieleKoper();
     std::erase_if(Candidates, [&](const TkoperInfo* c) { return CellOf(*c, Index).ReleaseTime > 0; });
     return Candidates[DrawIndex(static_cast<int>(Candidates.size()))];
@@ -68,8 +74,10 @@ void TKoperLijst::SetResult(const TkoperInfo& Winner, int Index, TKoperStapStatu
 void TKoperLijst::GetSnelsteKoper(int Index, TKoperStapStatus& Result)
 {
     Result = {};
+    const auto scope = guard_.Enter();
     TKandidaten candidates;
     CountDrukkendeKopers(Index, candidates);
+    if (!scope.Alive()) return;
     const auto fastest = std::min_element(candidates.begin(), candidates.end(), [&](const auto* a, const auto* b) {
         return CellOf(*a, Index).ReleaseTime < CellOf(*b, Index).ReleaseTime;
     });
@@ -84,7 +92,11 @@ void TKoperLijst::GetWinnaarEersteStap(int Index, TKoperStapStatus& Result)
     int index = Index;
     int remembered = -1;
     bool atOldest = false;
-    for (int visited = 0; visited < RingSize() && AantalDrukkendeKopers(index) > 0; ++visited) {
+    const auto scope = guard_.Enter();
+    for (int visited = 0; visited < RingSize(); ++visited) {
+        const int pressers = AantalDrukkendeKopers(index);
+        if (!scope.Alive()) return;
+        if (pressers <= 0) break;
         remembered = index;
         if (!VorigeStap(index, atOldest)) break;
     }
@@ -96,8 +108,12 @@ void TKoperLijst::GetWinnaarMeerdereKopers(int Index, TKoperStapStatus& Result)
 {
     int index = Index;
     bool atOldest = false;
-    for (int visited = 1; visited < RingSize() && AantalDrukkendeKopers(index) < 2; ++visited)
-        if (!VorigeStap(index, atOldest)) break;
+    const auto scope = guard_.Enter();
+    for (int visited = 1; visited < RingSize(); ++visited) {
+        const int pressers = AantalDrukkendeKopers(index);
+        if (!scope.Alive()) return;
+        if (pressers >= 2 || !VorigeStap(index, atOldest)) break;
+    }
     GetWinnaar(index, Result);
 }
 

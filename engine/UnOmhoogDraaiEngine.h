@@ -4,13 +4,14 @@
 // the buyer's press state. It runs as the hall clock, the gateway engine or the remote buyer.
 
 #include "engine/AuctionParameters.h"
+#include "engine/BuyKeySource.h"
 #include "engine/DelayCompensation.h"
 #include "engine/DrukKnopState.h"
 #include "engine/KoperInfo.h"
 #include "engine/OmhoogDraaiGroup.h"
 #include "engine/PriceBands.h"
-#include "engine/UnKeyboardHook.h"
 #include "engine/cairntimer.h"
+#include "platform/CallbackGuard.h"
 #include "platform/ZMTTimer.h"
 #include "protocols/ProtocolComponent.h"
 
@@ -338,11 +339,11 @@ private:
     bool Raise(const Event& event, Args&&... args)
     {
         if (!event) return true;
-        // Copies: the handler may replace the event, or free the engine, while it runs.
-        const auto self = self_;
+        // A copy: the handler may replace the event, or free the engine, while it runs.
+        const auto scope = guard_.Enter();
         const Event handler = event;
         handler(std::forward<Args>(args)...);
-        return *self != nullptr;
+        return scope.Alive();
     }
 
     // ---- Clock following and stepping ----
@@ -456,10 +457,7 @@ private:
     std::string auction_;
     TAuctionParameters params_;
     TAuctionParameters previous_;
-    // Shared with the calls that may run into the list's notifications: an owner that frees the
-    // engine inside an event leaves the list alive under the list's own frames, which then find
-    // its notifications cleared.
-    std::shared_ptr<TKoperLijst> koperLijst_ = std::make_shared<TKoperLijst>();
+    std::unique_ptr<TKoperLijst> koperLijst_ = std::make_unique<TKoperLijst>();
     TDelayCompensation compensation_;
     TCairnTimer stepTimer_;
     platform::ZMTTimer denderTimer_;
@@ -469,7 +467,8 @@ private:
     TCairnTimer minPriceWait_;
     TPriceBands bands_;
     TBuyKeyFlags keyFlags_;
-    std::unique_ptr<TBuyKeyFilter> keyFilter_;
+    // The buy key of the remote buyer, where the program has a key source.
+    std::unique_ptr<TBuyKeySource> keyFilter_;
     int32_t denderTijd_ = 50;
     TDrukKnopState drukStatus_ = dsReleased;
     int32_t afnameAantal_ = 0;
@@ -488,7 +487,6 @@ private:
     bool blockedForLot_ = false;
     bool suppressStepEvents_ = false;
     bool downwardStartSeen_ = false;
-    bool destroying_ = false;
     std::string generalText_;
     int32_t generalType_ = 0;
     int32_t generalId_ = 0;
@@ -512,8 +510,8 @@ private:
     int32_t drukStatusZaalKopers_ = 0;
     int32_t hallReleaseTime_ = 0;
     std::string lastLotDataSent_;
-    // The definitions in the manager call through this: it is cleared when the engine goes.
-    std::shared_ptr<TOmhoogDraaiEngine*> self_ = std::make_shared<TOmhoogDraaiEngine*>(this);
+    // Last, so that it reports the engine gone before any part of it goes.
+    platform::CallbackGuard guard_;
 };
 
 } // namespace engine

@@ -1,10 +1,30 @@
 #pragma once
 // An ordered collection that owns its items: add, item by index (nullptr for a bad index), delete.
 
+#include <exception>
 #include <memory>
 #include <vector>
 
 namespace zmt {
+
+// Runs a search or change of the collections and gives Failed in place of its answer when it
+// throws, after telling Reported of the failure: a look-up that fails finds nothing.
+template <class Result, class LookUp, class Reported>
+Result LookUpOr(Result Failed, LookUp&& lookUp, Reported&& reported)
+{
+    try {
+        return lookUp();
+    } catch (const std::exception& e) {
+        reported(e);
+        return Failed;
+    }
+}
+
+template <class Result, class LookUp>
+Result LookUpOr(Result Failed, LookUp&& lookUp)
+{
+    return LookUpOr(Failed, lookUp, [](const std::exception&) {});
+}
 
 template <class Item>
 class TZMTOwnedCollection {

@@ -305,7 +305,7 @@ bool TZMTMessageManager::OpenConnection(int32_t ConnectionId)
     TZMTConnectionInfo* connection = Connections().ConnectionById(ConnectionId);
     if (!connection) return false;
     const Scope scope = connection->EnterCallback();
-    try {
+    return LookUpOr(false, [&] {
         if (!OpenTransport(*this, *connection, scope)) return false;
         if (connection->CheckaliveInterval > 0) {
             // An interval of 0 would never fire; only a positive one is ever set.
@@ -315,9 +315,7 @@ bool TZMTMessageManager::OpenConnection(int32_t ConnectionId)
             timer.Start();
         }
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 bool TZMTMessageManager::CloseConnection(int32_t ConnectionId)
@@ -325,7 +323,7 @@ bool TZMTMessageManager::CloseConnection(int32_t ConnectionId)
     TZMTConnectionInfo* connection = Connections().ConnectionById(ConnectionId);
     if (!connection) return false;
     const Scope scope = connection->EnterCallback();
-    try {
+    return LookUpOr(false, [&] {
         CloseTransport(*this, *connection, scope);
         // Closing can hand a TCP link's last bytes to the handlers, which may free the connection.
         if (!scope.Alive()) return false;
@@ -336,9 +334,7 @@ bool TZMTMessageManager::CloseConnection(int32_t ConnectionId)
         connection->Leftover.clear();
         connection->SocketLeftovers.clear();
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 // ---- TCP server sockets ----
@@ -363,13 +359,13 @@ void TZMTConnectionInfo::TCPServerDisconnected(int ConnectionId)
     if (TZMTClientConnectionInfo* client = TcpClients.ClientByConnectionId(ConnectionId)) TcpClients.Remove(client);
     platform::TcpServerLink* port = Transport() ? Transport()->TcpServer() : nullptr;
     if (!port) return;
-    try {
-        if (const TZMTRemoteHostInfo* host = RemoteHosts.RemoteHostByAddressAndPort(port->RemoteAddress(ConnectionId),
-                                                                                    port->RemotePort(ConnectionId)))
-            RemoteHosts.Remove(host);
-    } catch (const std::exception&) {
-        // Ignored: the socket is gone either way.
-    }
+    // A failure is ignored: the socket is gone either way.
+    LookUpOr(false, [&] {
+        const TZMTRemoteHostInfo* host =
+            RemoteHosts.RemoteHostByAddressAndPort(port->RemoteAddress(ConnectionId), port->RemotePort(ConnectionId));
+        if (host) RemoteHosts.Remove(host);
+        return host != nullptr;
+    });
 }
 
 } // namespace zmt

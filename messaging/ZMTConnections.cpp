@@ -68,22 +68,20 @@ TZMTRemoteHostInfo* TZMTRemoteHostCollection::Add() { return Append(std::make_un
 
 TZMTRemoteHostInfo* TZMTRemoteHostCollection::RemoteHostByNetworkId(const std::string& NetworkId) const
 {
-    try {
+    return LookUpOr<TZMTRemoteHostInfo*>(nullptr, [&]() -> TZMTRemoteHostInfo* {
         for (const auto& host : *this)
             if (SameText(host->RemoteHostNetworkID, NetworkId)) return host.get();
-    } catch (const std::exception&) {
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
 TZMTRemoteHostInfo* TZMTRemoteHostCollection::RemoteHostByAddressAndPort(const std::string& Address, int32_t Port) const
 {
-    try {
+    return LookUpOr<TZMTRemoteHostInfo*>(nullptr, [&]() -> TZMTRemoteHostInfo* {
         for (const auto& host : *this)
             if (host->RemoteHostPort == Port && SameText(host->RemoteHostAddress, Address)) return host.get();
-    } catch (const std::exception&) {
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
 // ---- Client connections ----
@@ -107,33 +105,30 @@ TZMTClientConnectionInfo* TZMTClientConnectionCollection::ClientByConnectionId(i
 
 TZMTClientConnectionInfo* TZMTClientConnectionCollection::ClientByNetworkId(const std::string& NetworkId) const
 {
-    try {
+    return LookUpOr<TZMTClientConnectionInfo*>(nullptr, [&]() -> TZMTClientConnectionInfo* {
         for (const auto& client : *this)
             if (SameText(client->NetworkID, NetworkId)) return client.get();
-    } catch (const std::exception&) {
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
 TZMTClientConnectionInfo* TZMTClientConnectionCollection::ClientByAddress(const std::string& Address) const
 {
-    try {
+    return LookUpOr<TZMTClientConnectionInfo*>(nullptr, [&]() -> TZMTClientConnectionInfo* {
         for (const auto& client : *this)
             if (SameText(client->Networkaddress, Address)) return client.get();
-    } catch (const std::exception&) {
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
 TZMTClientConnectionInfo* TZMTClientConnectionCollection::ClientByAddressAndPort(const std::string& Address,
                                                                                  int32_t Port) const
 {
-    try {
+    return LookUpOr<TZMTClientConnectionInfo*>(nullptr, [&]() -> TZMTClientConnectionInfo* {
         for (const auto& client : *this)
             if (client->NetworkPort == Port && SameText(client->Networkaddress, Address)) return client.get();
-    } catch (const std::exception&) {
-    }
-    return nullptr;
+        return nullptr;
+    });
 }
 
 int32_t TZMTClientConnectionCollection::NextClientConnectionId()
@@ -233,12 +228,9 @@ void TZMTConnectionCollection::BeforeDelete(TZMTConnectionInfo& connection) { co
 
 TZMTConnectionInfo* TZMTConnectionCollection::Add()
 {
-    try {
-        return Append(std::make_unique<TZMTConnectionInfo>(*this));
-    } catch (const std::exception& e) {
-        Report(manager_, e, "TZMTConnectionCollection.Add");
-        return nullptr;
-    }
+    return LookUpOr<TZMTConnectionInfo*>(
+        nullptr, [this] { return Append(std::make_unique<TZMTConnectionInfo>(*this)); },
+        [this](const std::exception& e) { Report(manager_, e, "TZMTConnectionCollection.Add"); });
 }
 
 TZMTConnectionInfo* TZMTConnectionCollection::ConnectionById(int32_t ConnectionId) const
@@ -250,13 +242,14 @@ TZMTConnectionInfo* TZMTConnectionCollection::ConnectionById(int32_t ConnectionI
 
 TZMTConnectionInfo* TZMTConnectionCollection::ConnectionByName(const std::string& Name) const
 {
-    try {
-        for (const auto& connection : *this)
-            if (SameText(connection->Name, Name)) return connection.get();
-    } catch (const std::exception& e) {
-        Report(manager_, e, "TZMTConnectionCollection.ConnectionByName");
-    }
-    return nullptr;
+    return LookUpOr<TZMTConnectionInfo*>(
+        nullptr,
+        [&]() -> TZMTConnectionInfo* {
+            for (const auto& connection : *this)
+                if (SameText(connection->Name, Name)) return connection.get();
+            return nullptr;
+        },
+        [this](const std::exception& e) { Report(manager_, e, "TZMTConnectionCollection.ConnectionByName"); });
 }
 
 TZMTConnectionInfo* TZMTConnectionCollection::ConnectionByPortandType(int32_t Port,

@@ -105,34 +105,35 @@ int32_t TZMTMessageManager::JoinConnection(const std::string& NetworkId, const s
                                            int32_t PeerLocationId, const std::string& Address, int32_t Port,
                                            bool /*PeerCanMultiCast*/, int32_t CheckaliveInterval)
 {
-    try {
-        const JoinRequest join{NetworkId, RelayNetworkId, RelayAddress, ConnectionType, PeerLocationId, Address, Port};
-        const bool direct = (ConnectionType != TZMTConnectiontype::ctMultiCast || GatewaySettings().CanMultiCast) &&
-                            LocationId == PeerLocationId;
-        if (!direct) {
-            const TZMTGatewaySettings& gateway = GatewaySettings();
-            if (gateway.GatewayNetworkId.empty())
-                return GatewayMissing(*this, "Can't connect to " + NetworkId + " Gateway not set !");
-            if (gateway.Gatewayconnectionid == -1)
-                return GatewayMissing(*this, "connection to Gateway not established !");
-            if (!Connections().ConnectionById(gateway.Gatewayconnectionid))
-                throw EZMTException("Gateway connection " + std::to_string(gateway.Gatewayconnectionid) +
-                                    " does not exist");
-        }
-        TZMTConnectionInfo& serving = ServingConnection(*this, join, CheckaliveInterval);
-        serving.ViaGateway = !direct;
-        serving.NetworkAddress = Address;
-        serving.NetworkPort = Port;
-        const int32_t number = serving.ConnectionID();
-        if (direct)
-            JoinDirect(*this, number, join);
-        else
-            JoinThroughGateway(*this, number, join);
-        return number;
-    } catch (const std::exception& e) {
-        ReportError(e.what(), "TZMTMessageManager.JoinConnection");
-        return -1;
-    }
+    return LookUpOr<int32_t>(
+        -1,
+        [&]() -> int32_t {
+            const JoinRequest join{NetworkId,      RelayNetworkId, RelayAddress, ConnectionType,
+                                   PeerLocationId, Address,        Port};
+            const bool direct = (ConnectionType != TZMTConnectiontype::ctMultiCast || GatewaySettings().CanMultiCast) &&
+                                LocationId == PeerLocationId;
+            if (!direct) {
+                const TZMTGatewaySettings& gateway = GatewaySettings();
+                if (gateway.GatewayNetworkId.empty())
+                    return GatewayMissing(*this, "Can't connect to " + NetworkId + " Gateway not set !");
+                if (gateway.Gatewayconnectionid == -1)
+                    return GatewayMissing(*this, "connection to Gateway not established !");
+                if (!Connections().ConnectionById(gateway.Gatewayconnectionid))
+                    throw EZMTException("Gateway connection " + std::to_string(gateway.Gatewayconnectionid) +
+                                        " does not exist");
+            }
+            TZMTConnectionInfo& serving = ServingConnection(*this, join, CheckaliveInterval);
+            serving.ViaGateway = !direct;
+            serving.NetworkAddress = Address;
+            serving.NetworkPort = Port;
+            const int32_t number = serving.ConnectionID();
+            if (direct)
+                JoinDirect(*this, number, join);
+            else
+                JoinThroughGateway(*this, number, join);
+            return number;
+        },
+        [this](const std::exception& e) { ReportError(e.what(), "TZMTMessageManager.JoinConnection"); });
 }
 
 } // namespace zmt

@@ -163,11 +163,8 @@ void TZMTMessagePartsCollectionitem::SetDisplayName(const std::string& NewName)
 
 TZMTMessagePartsCollectionitem* TZMTMessagePartsCollection::Add()
 {
-    try {
-        return Append(std::make_unique<TZMTMessagePartsCollectionitem>(*this));
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    return LookUpOr<TZMTMessagePartsCollectionitem*>(
+        nullptr, [this] { return Append(std::make_unique<TZMTMessagePartsCollectionitem>(*this)); });
 }
 
 TZMTMessagePartsCollectionitem* TZMTMessagePartsCollection::FindPart(std::string_view Name) const
@@ -317,11 +314,8 @@ void TZMTMessagesCollectionItem::SetDisplayName(const std::string& Value)
 
 TZMTMessagesCollectionItem* TZMTMessagesCollection::Add()
 {
-    try {
-        return Append(std::make_unique<TZMTMessagesCollectionItem>(*this));
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    return LookUpOr<TZMTMessagesCollectionItem*>(
+        nullptr, [this] { return Append(std::make_unique<TZMTMessagesCollectionItem>(*this)); });
 }
 
 TZMTMessagesCollectionItem* TZMTMessagesCollection::ItemByName(const std::string& Name) const
@@ -498,11 +492,8 @@ void TZMTMessageGroupInfo::DispatchParts(int32_t ConnectionId, const std::string
 
 TZMTMessageGroupInfo* TZMTMessageGroupCollection::Add()
 {
-    try {
-        return Append(std::make_unique<TZMTMessageGroupInfo>(*this));
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    return LookUpOr<TZMTMessageGroupInfo*>(nullptr,
+                                           [this] { return Append(std::make_unique<TZMTMessageGroupInfo>(*this)); });
 }
 
 TZMTMessageGroupInfo* TZMTMessageGroupCollection::GroupByName(std::string_view Name) const

@@ -92,12 +92,9 @@ void TZMTMessageManager::StopScanning()
 
 TZMTMessageGroupInfo* TZMTMessageManager::MessageGroupByName(const std::string& Name)
 {
-    try {
-        return MessageGroups().GroupByName(Name);
-    } catch (const std::exception& e) {
-        ReportError(e.what(), "TZMTMessageManager.MessageGroupByName");
-        return nullptr;
-    }
+    return LookUpOr<TZMTMessageGroupInfo*>(
+        nullptr, [&] { return MessageGroups().GroupByName(Name); },
+        [this](const std::exception& e) { ReportError(e.what(), "TZMTMessageManager.MessageGroupByName"); });
 }
 
 void TZMTMessageManager::SetmessageGroups(std::unique_ptr<TZMTMessageGroupCollection> Value)

@@ -50,11 +50,7 @@ TZMTCMsgQueueCollection::~TZMTCMsgQueueCollection()
 
 TZMTCMsgQueueInfo* TZMTCMsgQueueCollection::Add()
 {
-    try {
-        return Append(std::make_unique<TZMTCMsgQueueInfo>());
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    return LookUpOr<TZMTCMsgQueueInfo*>(nullptr, [this] { return Append(std::make_unique<TZMTCMsgQueueInfo>()); });
 }
 
 TZMTCMsgQueueInfo* TZMTCMsgQueueCollection::FindEntry(const std::string& ClientNetworkId, int32_t GlobalSerialnumber,

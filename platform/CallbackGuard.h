@@ -30,12 +30,25 @@ public:
         std::shared_ptr<State> state_;
     };
 
+    // The way in for a callback kept where it may outlive the guarded object (a definition held
+    // by a message manager): it enters as the guard does, and tells when the object is gone.
+    class Entry {
+    public:
+        Scope Enter() const { return Scope(state_); }
+
+    private:
+        friend class CallbackGuard;
+        explicit Entry(std::shared_ptr<State> state) : state_(std::move(state)) {}
+        std::shared_ptr<State> state_;
+    };
+
     CallbackGuard() = default;
     ~CallbackGuard() { state_->alive = false; }
     CallbackGuard(const CallbackGuard&) = delete;
     CallbackGuard& operator=(const CallbackGuard&) = delete;
 
     Scope Enter() const { return Scope(state_); }
+    Entry KeepEntry() const { return Entry(state_); }
     bool Busy() const { return state_->depth > 0; }
 
 private:

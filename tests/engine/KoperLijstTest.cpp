@@ -196,5 +196,67 @@ TEST_F(BuyersTest, ByCodeTheFirstRemoteBuyerIsFound)
     EXPECT_EQ(lijst.FindKoperByCode(""), nullptr);
 }
 
+// The engine's owner may free the engine, and with it the list, inside any notice: the step of
+// the list that gave it touches nothing of the list after it.
+TEST(KoperLijstFreedInsideANotice, TheStepThatToldItTouchesNothingMore)
+{
+    const std::string key = "D123400000100";
+    struct Case {
+        const char* name;
+        // Sets the notice that frees the list, then runs the step.
+        std::function<void(std::unique_ptr<TKoperLijst>& Lijst, const std::function<void()>& Free)> run;
+    };
+    const auto report = [&](TKoperLijst& Lijst, bool Initial) {
+        Lijst.UpdateStapStatus("N1", key, 100, dsPressed, 0, Initial, 1, "");
+    };
+    const std::vector<Case> cases = {
+        {"a lot's start clears the late marks",
+         [](auto& Lijst, const auto& Free) {
+             Lijst->OnBadPress = [&](const std::string&, bool) { Free(); };
+             Lijst->ResetKopers();
+         }},
+        {"counting marks the buyers late that missed the oldest step",
+         [](auto& Lijst, const auto& Free) {
+             // A ring of five that has gone round: its oldest step leaves next.
+             Lijst->SetStapRingSettings({5, 3});
+             for (int price = 90; price > 40; price -= 10) Lijst->NewStap("D1234000000" + std::to_string(price));
+             for (const char* id : {"N1", "N2"}) Lijst->SetBadQuality(*Lijst->FindKoper(id), false);
+             Lijst->OnBadPress = [&](const std::string&, bool) { Free(); };
+             TKoperStapStatus result;
+             Lijst->GetWinnaar(Lijst->OudsteStap(), result);
+         }},
+        {"the first press names the initial buyer",
+         [&](auto& Lijst, const auto& Free) {
+             Lijst->OnFirstPress = [&](TkoperInfo&) { Free(); };
+             report(*Lijst, true);
+         }},
+        {"the report is stored",
+         [&](auto& Lijst, const auto& Free) {
+             Lijst->OnStapStatus = [&](const std::string&, int, const TKoperStapStatus&) { Free(); };
+             report(*Lijst, false);
+         }},
+        {"the report decides the step",
+         [&](auto& Lijst, const auto& Free) {
+             Lijst->WaitForPress = Lijst->SalesTypeD = true;
+             Lijst->OnStepDecided = [&](int, int32_t) { Free(); };
+             report(*Lijst, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lijst = std::make_unique<TKoperLijst>();
+        lijst->NewStap(key);
+        lijst->AddKoper("N1", "K1", "", false);
+        lijst->AddKoper("N2", "K2", "", false);
+        int notices = 0;
+        c.run(lijst, [&] {
+            ++notices;
+            lijst.reset();
+        });
+        EXPECT_EQ(notices, 1);
+        EXPECT_EQ(lijst, nullptr);
+    }
+}
+
 } // namespace
 } // namespace enginetest

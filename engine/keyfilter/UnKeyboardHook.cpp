@@ -1,4 +1,4 @@
-#include "engine/UnKeyboardHook.h"
+#include "engine/keyfilter/UnKeyboardHook.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -6,6 +6,14 @@
 #include <QWindow>
 
 namespace engine {
+namespace {
+
+std::unique_ptr<TBuyKeySource> MakeFilter(const TBuyKeyFlags& Flags) { return std::make_unique<TBuyKeyFilter>(Flags); }
+
+// Linked in whole (see CMakeLists.txt), so that every program with the filter hears the key.
+[[maybe_unused]] const bool kInstalled = (SetBuyKeySourceMaker(&MakeFilter), true);
+
+} // namespace
 
 uint16_t VirtualKeyCode(int QtKey)
 {

@@ -1,9 +1,9 @@
 // The buy key through the application's key filter, with real key events to a real window: the
 // states it reports, what it ignores, and the press that goes out from inside the key event.
 #include "tests/engine/GatewayLink.h"
-#include "tests/engine/KeyWindow.h"
+#include "tests/engine/keyfilter/KeyWindow.h"
 
-#include "engine/UnKeyboardHook.h"
+#include "engine/keyfilter/UnKeyboardHook.h"
 
 using namespace engine;
 using namespace enginetest;

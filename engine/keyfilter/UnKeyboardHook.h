@@ -3,42 +3,26 @@
 // It sees the key's down and up, with the auto-repeat flag and the modifiers, before any window
 // does, and always lets the key through to them.
 
-#include "engine/DrukKnopState.h"
+#include "engine/BuyKeySource.h"
 
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
 
 class QKeyEvent;
 
 namespace engine {
 
-// The flags under which the key reaches the engine.
-struct TBuyKeyFlags {
-    // Cleared by a first press in sales type "D"; every clock status sets it again.
-    bool HookEnabled = true;
-    // Written by the owner while the buyer may not buy on the clock.
-    bool BuyerBlocked = false;
-};
-
-using TOnDrukToets = std::function<void(uint16_t Key, TDrukKnopState State)>;
-
 // The virtual-key code of a Qt key: space, digits and letters keep their code, the function keys
 // F1 to F24 and Return theirs; 0 for any other key, which no press key matches.
 uint16_t VirtualKeyCode(int QtKey);
 
-class TBuyKeyFilter : public QObject {
+class TBuyKeyFilter : public QObject, public TBuyKeySource {
 public:
     // Installs itself on the application; Flags must outlive the filter.
     explicit TBuyKeyFilter(const TBuyKeyFlags& Flags);
     // Removes itself from the application first: no key reaches what the callback belongs to.
     ~TBuyKeyFilter() override;
-
-    // The press key's virtual-key code; 0 matches no key.
-    uint16_t Key = 0;
-    // Called with the key and the new state, only when set.
-    TOnDrukToets OnDrukToets;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
