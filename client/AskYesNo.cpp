@@ -4,10 +4,10 @@
 
 namespace client {
 
-int AskYesNo(const std::string& Question)
+int AskYesNo(const std::string& Question, const std::string& Yes, const std::string& No)
 {
     using platform::MessageReply;
-    switch (platform::ShowMessage(Question, {}, platform::MessageButtons::YesNo, platform::MessageIcon::Question)) {
+    switch (platform::AskQuestion(Question, {}, {Yes, No})) {
     case MessageReply::Yes: return kAnswerYes;
     case MessageReply::No: return kAnswerNo;
     case MessageReply::Ok:

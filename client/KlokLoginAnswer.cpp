@@ -45,7 +45,8 @@ bool TdmKlok::HandleUpdateOffer(int32_t CurrentVersion, int32_t WorkVersion, con
         StartUpdate(UrlNewVersion);
         return false;
     }
-    return !(version < CurrentVersion && AskYesNo(Text("@msgNewVersion2")) == kAnswerYes && StartUpdate(UrlNewVersion));
+    return !(version < CurrentVersion && AskYesNo(Text("@msgNewVersion2"), Text("@Yes"), Text("@No")) == kAnswerYes &&
+             StartUpdate(UrlNewVersion));
 }
 
 void TdmKlok::LoginSucceeded(const std::string& MultiCastMask, const std::string& MultiCastPort,

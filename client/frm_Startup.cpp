@@ -71,6 +71,9 @@ TfrmStartup::TfrmStartup(TRegInst& Settings, QWidget* Parent)
     layout->addWidget(MakeLogoPanel());
     layout->addWidget(ntbSetup);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Only a button that already belongs to the dialog can be its default: set earlier, Qt would
+    // make the first button of the page ("Modifier configuration") the default when shown.
+    cmdStart->setDefault(true);
 
     tmrWait = new QTimer(this);
     connect(tmrWait, &QTimer::timeout, this, [this] { tmrWaitTimer(); });
@@ -106,7 +109,6 @@ QWidget* TfrmStartup::MakeOverviewPage()
     btnSettings = Named<QPushButton>("btnSettings");
     cmdStop = Named<QPushButton>("cmdStop");
     cmdStart = Named<QPushButton>("cmdStart");
-    cmdStart->setDefault(true);
     connect(btnSettings, &QPushButton::clicked, this, [this] { btnSettingsClick(); });
     connect(cmdStop, &QPushButton::clicked, this, [this] { cmdStopClick(); });
     connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStartClick(); });

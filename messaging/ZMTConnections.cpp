@@ -206,6 +206,13 @@ int32_t TZMTConnectionInfo::NextSerial()
     return MulticastSerial;
 }
 
+bool TZMTConnectionInfo::TakeSendConnect(int64_t NowMs)
+{
+    if (sendConnectMs_ && ConnectionTimeout > 0 && NowMs - *sendConnectMs_ < ConnectionTimeout) return false;
+    sendConnectMs_ = NowMs;
+    return true;
+}
+
 void TZMTConnectionInfo::RetryTimer()
 {
     retryTimer_->Stop();

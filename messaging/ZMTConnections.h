@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -187,6 +188,11 @@ public:
     // Closing forgets the announcement: a later link announces again.
     void ForgetAnnouncement() { announced_ = false; }
 
+    // TCP client: whether a send may start a connect in the background at NowMs (monotonic);
+    // true marks the start. A server that is gone would otherwise be tried at every send, as
+    // often as the price steps: one try per ConnectionTimeout is enough.
+    bool TakeSendConnect(int64_t NowMs);
+
     // Receive path: one frame, and the frame-end search.
     void ProcessData(std::string_view Frame, const std::string& SourceAddress, uint16_t SourcePort);
     int FindFrameEnd(char Character, const std::string& Text) const;
@@ -221,6 +227,8 @@ private:
     std::unique_ptr<platform::ZMTTimer> checkAliveTimer_;
     std::unique_ptr<TZMTTransport> transport_;
     bool announced_ = false;
+    // When a send last started a TCP client connect; empty before the first.
+    std::optional<int64_t> sendConnectMs_;
     // The TCP server's spare decoder for a socket that holds no rest (see TCPServerDataIn).
     TZMTStreamRest serverScratch_;
     bool serverScratchBusy_ = false;

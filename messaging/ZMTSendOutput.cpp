@@ -7,6 +7,7 @@
 #include "messaging/ZMT_Messagemanager.h"
 #include "messaging/frame/ControlBytes.h"
 #include "platform/AddressText.h"
+#include "platform/MonotonicClock.h"
 
 #include <algorithm>
 #include <exception>
@@ -263,8 +264,9 @@ bool TZMTSendOutput::TcpClient()
         }
     }
     platform::TcpClientLink& link = RequirePort(&TZMTTransport::TcpClient);
-    const std::string& server = Connection().NetworkAddress;
-    if (link.SocketHandle() < 1 && !server.empty()) {
+    TZMTConnectionInfo& connection = Connection();
+    const std::string& server = connection.NetworkAddress;
+    if (link.SocketHandle() < 1 && !server.empty() && connection.TakeSendConnect(platform::MonotonicMilliseconds())) {
         // Connects in the background: this send finds no link yet, a later one will.
         link.RemoteHost = server;
         link.Connect();

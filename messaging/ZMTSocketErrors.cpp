@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 
 #include <array>
+#include <set>
 #include <utility>
 
 namespace zmt {
@@ -72,7 +73,13 @@ std::string SocketErrorMessage(int code)
 void ShowSocketError(int code)
 {
     const std::string text = SocketErrorMessage(code);
-    if (!text.empty()) platform::ShowMessage(text, {}, platform::MessageButtons::Ok, platform::MessageIcon::None);
+    if (text.empty()) return;
+    // A box runs its own event loop, in which the same failure comes again at the next try: while
+    // a box shows a text, that text is not stacked on top of it.
+    static std::set<std::string> open;
+    if (!open.insert(text).second) return;
+    platform::ShowMessage(text, {}, platform::MessageButtons::Ok, platform::MessageIcon::None);
+    open.erase(text);
 }
 
 } // namespace zmt

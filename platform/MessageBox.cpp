@@ -21,9 +21,22 @@ public:
     MessageReply Show(const std::string& text, const std::string& caption, MessageButtons buttons,
                       MessageIcon icon) override
     {
+        return Box(text, caption, buttons, icon, {});
+    }
+    MessageReply Ask(const std::string& text, const std::string& caption, const QuestionButtons& buttons,
+                     MessageIcon icon) override
+    {
+        return Box(text, caption, MessageButtons::YesNo, icon, buttons);
+    }
+
+private:
+    static MessageReply Box(const std::string& text, const std::string& caption, MessageButtons buttons,
+                            MessageIcon icon, const QuestionButtons& captions)
+    {
         const QString title = caption.empty() ? QCoreApplication::applicationName() : FromLatin1(caption);
         if (const DialogShow show = Dialogs())
-            if (const std::optional<MessageReply> reply = show(FromLatin1(text), title, buttons, icon)) return *reply;
+            if (const std::optional<MessageReply> reply = show(FromLatin1(text), title, buttons, icon, captions))
+                return *reply;
         std::cerr << title.toLocal8Bit().constData() << ": " << FromLatin1(text).toLocal8Bit().constData() << '\n';
         return DefaultReply(buttons);
     }
@@ -55,6 +68,12 @@ MessageBoxes& CurrentMessageBoxes()
 MessageReply ShowMessage(const std::string& text, const std::string& caption, MessageButtons buttons, MessageIcon icon)
 {
     return CurrentMessageBoxes().Show(text, caption, buttons, icon);
+}
+
+MessageReply AskQuestion(const std::string& text, const std::string& caption, const QuestionButtons& buttons,
+                         MessageIcon icon)
+{
+    return CurrentMessageBoxes().Ask(text, caption, buttons, icon);
 }
 
 } // namespace platform

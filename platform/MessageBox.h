@@ -13,12 +13,25 @@ enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageIcon { None, Information, Warning, Error, Question };
 enum class MessageReply { Ok, Cancel, Yes, No };
 
+// The captions of a question's two buttons, as system texts; an empty one keeps the platform's own.
+struct QuestionButtons {
+    std::string yes;
+    std::string no;
+};
+
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     // Shows one box and returns the button that closed it.
     virtual MessageReply Show(const std::string& text, const std::string& caption, MessageButtons buttons,
                               MessageIcon icon) = 0;
+    // Asks a question with a yes and a no button under the captions given: Yes, No, or Cancel when
+    // the box was closed without an answer. Boxes that know no captions show a YesNo box.
+    virtual MessageReply Ask(const std::string& text, const std::string& caption, const QuestionButtons&,
+                             MessageIcon icon)
+    {
+        return Show(text, caption, MessageButtons::YesNo, icon);
+    }
 };
 
 // The reply of a box that nobody can answer: its first button (Ok or Yes).
@@ -32,12 +45,16 @@ MessageBoxes& CurrentMessageBoxes();
 
 // A modal dialog for the program's own boxes: the reply, or nullopt when no widget application
 // runs. The widgets layer (platform/widgets) sets it when it is linked into the program.
+// Captions (non-empty) replace the texts of a YesNo box's two buttons.
 using DialogShow = std::optional<MessageReply> (*)(const QString& text, const QString& title, MessageButtons buttons,
-                                                   MessageIcon icon);
+                                                   MessageIcon icon, const QuestionButtons& captions);
 void SetDialogShow(DialogShow show);
 
 // Shows a box through the current boxes; an empty caption shows the application's name.
 MessageReply ShowMessage(const std::string& text, const std::string& caption = {},
                          MessageButtons buttons = MessageButtons::Ok, MessageIcon icon = MessageIcon::None);
+// Asks a question through the current boxes (see MessageBoxes::Ask).
+MessageReply AskQuestion(const std::string& text, const std::string& caption, const QuestionButtons& buttons,
+                         MessageIcon icon = MessageIcon::Question);
 
 } // namespace platform

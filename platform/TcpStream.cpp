@@ -370,6 +370,10 @@ void TcpStream::CloseDescriptor()
 {
     if (descriptor_ < 0) return;
     const bool busy = guard_.Busy();
+    // A notifier left to the event loop stays registered until then, and an event loop of a box
+    // opened meanwhile would poll the closed descriptor (or its next owner) without pause.
+    reader_->setEnabled(false);
+    writer_->setEnabled(false);
     DisposeQObject(reader_, busy);
     DisposeQObject(writer_, busy);
     reader_ = writer_ = nullptr;

@@ -2,8 +2,11 @@
 
 #include "platform/MessageBox.h"
 
+#include "platform/Latin1.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace platform {
 namespace {
@@ -42,14 +45,42 @@ MessageReply ReplyOf(int button, MessageButtons buttons)
     }
 }
 
+// Knows whether it was closed through its title bar rather than by one of its buttons.
+class Box : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    bool closed = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        closed = true;
+        QMessageBox::closeEvent(event);
+    }
+};
+
+void Caption(QMessageBox& box, QMessageBox::StandardButton button, const std::string& caption)
+{
+    if (!caption.empty()) box.button(button)->setText(FromLatin1(caption));
+}
+
 std::optional<MessageReply> ShowDialog(const QString& text, const QString& title, MessageButtons buttons,
-                                       MessageIcon icon)
+                                       MessageIcon icon, const QuestionButtons& captions)
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return std::nullopt;
-    QMessageBox box(QtIcon(icon), title, text, QtButtons(buttons));
+    Box box(QtIcon(icon), title, text, QtButtons(buttons));
     // A text from a peer must not be read as markup (links, images of local files).
     box.setTextFormat(Qt::PlainText);
-    return ReplyOf(box.exec(), buttons);
+    if (buttons == MessageButtons::YesNo) {
+        Caption(box, QMessageBox::Yes, captions.yes);
+        Caption(box, QMessageBox::No, captions.no);
+        // Escape is the no button; closing the box answers neither.
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    }
+    const int button = box.exec();
+    if (box.closed && buttons == MessageButtons::YesNo) return MessageReply::Cancel;
+    return ReplyOf(button, buttons);
 }
 
 // Linked in whole (see CMakeLists.txt), so that every program with widgets shows its boxes.

@@ -94,6 +94,10 @@ TEST_F(KlokUpdateTest, UpdateOffers)
 
         ASSERT_FALSE(boxes.shown.empty());
         EXPECT_EQ(boxes.shown[0].text, c.notice);
+        // The question's buttons carry the module's texts in the buyer's language.
+        if (c.notice == kOffered) {
+            EXPECT_EQ(boxes.shown[0].captions.yes + "/" + boxes.shown[0].captions.no, "Yes/No");
+        }
         EXPECT_EQ(boxes.shown.size(), c.boxes) << boxes.Texts().back();
         EXPECT_EQ(ended, c.ended ? 1 : 0);
         const bool asked = c.replies.empty() || c.replies[0] == MessageReply::Yes;

@@ -109,6 +109,29 @@ TEST_F(StartupDialogTest, ThePasswordIsTypedInUpperCaseAndCutAt15)
     EXPECT_FALSE(settings.AutoLogin);
 }
 
+// The buyer types the password and presses Enter: that is "Connecter", every time the dialog
+// shows, also after a visit to the settings page.
+TEST_F(StartupDialogTest, EnterInThePasswordFieldConnects)
+{
+    for (const bool afterSettings : {false, true}) {
+        dialog.show();
+        if (afterSettings) {
+            dialog.btnSettings->click();
+            dialog.cmdCancel->click();
+        }
+        ASSERT_EQ(dialog.ntbSetup->currentIndex(), 0);
+        Type(*dialog.edtPassword, "demo");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QCoreApplication::sendEvent(dialog.edtPassword, &enter);
+
+        EXPECT_EQ(dialog.ntbSetup->currentIndex(), 0) << afterSettings;
+        EXPECT_FALSE(dialog.isVisible()) << afterSettings;
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << afterSettings;
+        EXPECT_EQ(settings.Password, "DEMO");
+    }
+    EXPECT_EQ(confirmed, 2);
+}
+
 TEST_F(StartupDialogTest, TheSlaveCountdownConfirmsTheDialogWithTheGivenPassword)
 {
     ShowCountingDown(1ms);

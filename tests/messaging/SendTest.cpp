@@ -5,9 +5,11 @@
 #include "messaging/ZMT_Messagemanager.h"
 
 #include "platform/AddressText.h"
+#include "platform/MonotonicClock.h"
 #include "platform/RegistryStore.h"
 #include "platform/SerialPort.h"
 #include "platform/SocketErrorCodes.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/LogLine.h"
 #include "tests/support/ProcessEvents.h"
 #include "tests/support/PseudoLine.h"
@@ -581,6 +583,31 @@ TEST_F(SendTest, ATcpClientConnectsWithoutWaitingAndSendsOnceConnected)
     EXPECT_EQ(before.at(1).message.Address, "127.0.0.1");
     EXPECT_EQ(processed, (std::vector<LogLine>{{TZMTDataDirection::ddOut, "N1", listener.Port(), "PRICE;13;"}}));
     EXPECT_TRUE(Errors().empty());
+}
+
+// A server that is gone refuses every try; the sends that come meanwhile (a press report at
+// every price step) try again only once the connection's time-out has passed since the last try.
+TEST_F(SendTest, ATcpClientWhoseServerIsGoneTriesAgainOncePerConnectionTimeout)
+{
+    int64_t nowMs = 5000;
+    platform::SetPerformanceCounterSource([&nowMs] { return nowMs * 1'000'000; });
+    TZMTConnectionInfo& client = AddConnection(2, TZMTConnectiontype::ctTCPClient, "Client");
+    client.NetworkAddress = "127.0.0.1";
+    client.NetworkPort = ClosedTcpPort();
+    client.ConnectionTimeout = 1000;
+    client.SetTransport(std::make_unique<TZMTTransport>(TZMTConnectiontype::ctTCPClient));
+    platform::TcpClientLink& port = *client.Transport()->TcpClient();
+    port.RemotePort = static_cast<uint16_t>(client.NetworkPort);
+    int refused = 0;
+    port.OnError = [&](int code, const std::string&) { refused += code == platform::winsock::ConnectionRefused; };
+
+    // One send every 100 ms for 2.5 s: tries at 0, 1000 and 2000 ms.
+    for (int step = 0; step < 25; ++step, nowMs += 100) {
+        manager.Send(2, "OWN", Message("PRICE", std::to_string(step) + ";"));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return port.SocketHandle() == 0; }));
+    }
+    platform::SetPerformanceCounterSource(nullptr);
+    EXPECT_EQ(refused, 3);
 }
 
 TEST_F(SendTest, ATcpClientWithoutItsPortIsCreatedOnTheSpot)

@@ -15,6 +15,8 @@ public:
         std::string caption;
         platform::MessageButtons buttons;
         platform::MessageIcon icon;
+        // A question's button captions (Ask only).
+        platform::QuestionButtons captions = {};
     };
 
     RecordingMessageBoxes() : previous_(&platform::CurrentMessageBoxes()) { platform::SetMessageBoxes(this); }
@@ -26,10 +28,13 @@ public:
                                 platform::MessageIcon icon) override
     {
         shown.push_back({text, caption, buttons, icon});
-        if (replies.empty()) return platform::DefaultReply(buttons);
-        const platform::MessageReply reply = replies.front();
-        replies.pop_front();
-        return reply;
+        return Reply(buttons);
+    }
+    platform::MessageReply Ask(const std::string& text, const std::string& caption,
+                               const platform::QuestionButtons& captions, platform::MessageIcon icon) override
+    {
+        shown.push_back({text, caption, platform::MessageButtons::YesNo, icon, captions});
+        return Reply(platform::MessageButtons::YesNo);
     }
 
     std::vector<std::string> Texts() const
@@ -43,5 +48,13 @@ public:
     std::deque<platform::MessageReply> replies;
 
 private:
+    platform::MessageReply Reply(platform::MessageButtons buttons)
+    {
+        if (replies.empty()) return platform::DefaultReply(buttons);
+        const platform::MessageReply reply = replies.front();
+        replies.pop_front();
+        return reply;
+    }
+
     platform::MessageBoxes* previous_;
 };
