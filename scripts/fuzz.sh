@@ -7,15 +7,16 @@
 #                            runs for FUZZ_SECONDS seconds (40 by default; give it 600 or more for
 #                            a long hunt). Two runs of one tree may find different inputs.
 #   fuzz.sh --deterministic  as CI runs it: each target replays its whole corpus, then mutates for
-#                            FUZZ_RUNS runs (20000 by default) from seed FUZZ_SEED (1), so that one
-#                            tree always gives one verdict. No time limit decides what runs: the
-#                            same tree gives each target the same executions, coverage and features.
+#                            FUZZ_RUNS runs (20000 by default) from seed FUZZ_SEED (1), with
+#                            address randomisation off, so that one tree always gives one verdict.
+#                            No time limit decides what runs: the same tree gives each target the
+#                            same executions, coverage and features.
 #
 # A target's own fuzz/<target>.dict replaces frames.dict, and fuzz/<target>.options adds libFuzzer
 # flags (lines not starting with "#"; a line starting with "deterministic:" only in that mode).
-# Prints one line per target with its executions, coverage
-# and features; exits non-zero when any target crashes, leaks, times out or breaks a property.
-# Logs and the inputs that failed stay in build/fuzz/findings.
+# Prints one line per target with its executions, coverage and features; exits non-zero when any
+# target crashes, leaks, times out or breaks a property. Logs and the inputs that failed stay in
+# build/fuzz/findings.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="$root/build/fuzz"
