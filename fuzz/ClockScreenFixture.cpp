@@ -20,6 +20,8 @@ ClockScreenFixture::ClockScreenFixture()
 {
     // The screen cleans the log folder when it is made: never the user's own.
     QStandardPaths::setTestModeEnabled(true);
+    // A blinking cursor would repaint the screen whenever its moment came, not when an input asks.
+    QApplication::setCursorFlashTime(0);
     client::RegInst = &settings;
     auto* area = new QMdiArea;
     main.setCentralWidget(area);

@@ -214,12 +214,19 @@ RegistryStore::Key* RegistryStore::FindKey(const std::string& path)
 RegistryStore::Key& RegistryStore::CreateKey(const std::string& path)
 {
     if (path.empty()) throw RegistryError("A registry key needs a name");
+    return KeyIn(keys_, path);
+}
+
+RegistryStore::Key& RegistryStore::KeyIn(std::vector<Key>& keys, const std::string& path)
+{
+    const auto find = [&keys](const std::string& wanted) {
+        return std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return SameText(k.path, wanted); });
+    };
     // Every parent exists too, as in a tree of keys.
     for (size_t end = path.find('\\'); end != std::string::npos; end = path.find('\\', end + 1))
-        if (!FindKey(path.substr(0, end))) keys_.push_back(Key{path.substr(0, end), {}});
-    if (Key* found = FindKey(path)) return *found;
-    keys_.push_back(Key{path, {}});
-    return keys_.back();
+        if (find(path.substr(0, end)) == keys.end()) keys.push_back(Key{path.substr(0, end), {}});
+    const auto found = find(path);
+    return found != keys.end() ? *found : keys.emplace_back(Key{path, {}});
 }
 
 void RegistryStore::Refresh()
@@ -275,9 +282,9 @@ std::vector<RegistryStore::Key> RegistryStore::Parse(const QByteArray& content, 
         }
         // A path written by hand may name its key in another spelling ("\\A\\" for "a"): it is read
         // as the store names it and joins a key listed before, or its values could never be read.
-        const std::string path = NormalKey(ToLatin1(keyObject.value("path").toString()));
-        const auto same = std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return SameText(k.path, path); });
-        Key& key = same != keys.end() ? *same : keys.emplace_back(Key{path, {}});
+        // Its missing parents are added as a write would add them, so that the file written next
+        // writes the same again.
+        Key& key = KeyIn(keys, NormalKey(ToLatin1(keyObject.value("path").toString())));
         for (const QJsonValue& valueJson : keyObject.value("values").toArray()) {
             Value value;
             if (!ParseValue(valueJson.toObject(), value)) {

@@ -79,6 +79,8 @@ private:
     QJsonObject ToJsonObject() const;
     Key* FindKey(const std::string& key);
     Key& CreateKey(const std::string& key);
+    // Finds the key in the list, or adds it and every parent it lacks.
+    static Key& KeyIn(std::vector<Key>& keys, const std::string& path);
     const Value* LookUp(const std::string& key, const std::string& name);
     // The value of that type; throws when it is missing or of another type.
     const Value& Expect(const std::string& key, const std::string& name, RegistryValueType type,

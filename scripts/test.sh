@@ -11,7 +11,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$root/build/sanitize"
 ctest --output-on-failure -j "$(nproc)" --timeout 120
-# The fuzz targets run in CI, or when asked for, so that a developer's test run stays quick.
+# The fuzz targets run in CI, or when asked for, so that a developer's test run stays quick; from
+# a fixed seed for a fixed number of runs, so that one tree always gives one verdict.
 if [ -n "${CI:-}" ] || [ "${RUN_FUZZ:-0}" = 1 ]; then
-  bash "$root/scripts/fuzz.sh"
+  bash "$root/scripts/fuzz.sh" --deterministic
 fi

@@ -208,6 +208,23 @@ TEST_F(RegistryFileTest, AKeyWrittenInAnotherSpellingIsReadAsTheStoreNamesIt)
     EXPECT_EQ(RegistryStore::InFile(path)->ValueNames("software\\zmt"), (std::vector<std::string>{"A", "B"}));
 }
 
+TEST_F(RegistryFileTest, AKeyListedWithoutItsParentsIsReadWithThem)
+{
+    QDir().mkpath(dir.filePath("store"));
+    WriteFile(path, R"({"keys": [
+        {"path": "SOFTWARE\\ZMT", "values": []},
+        {"path": "Other", "values": [{"name": "A", "type": "text", "value": "1"}]},
+        {"path": "software\\zmt", "values": [{"name": "B", "type": "integer", "value": 2}]}]})");
+    auto store = RegistryStore::InFile(path);
+    EXPECT_TRUE(store->KeyExists("SOFTWARE"));
+
+    // Writing back a value unchanged writes the same file, whichever value it is.
+    store->WriteString("Other", "A", "1");
+    const QByteArray written = ReadFile(path);
+    store->WriteInteger("SOFTWARE\\ZMT", "B", 2);
+    EXPECT_EQ(ReadFile(path), written);
+}
+
 TEST(RegistryStoreTest, TheUserStoreLivesWhereTheEnvironmentSays)
 {
     QTemporaryDir dir;
