@@ -4,6 +4,8 @@
 #include "engine/EngineParts.h"
 #include "engine/UnOmhoogDraaiEngine.h"
 
+#include "messaging/ZMTUtil.h"
+
 namespace engine {
 
 using zmt::TZMTMessagePartsCollection;
@@ -20,13 +22,28 @@ bool TOmhoogDraaiEngine::FromLoggedInClock(const std::string& Trigger)
 bool TOmhoogDraaiEngine::BuyerMaySend(const std::string& Trigger, const std::string& Sender,
                                       const TZMTMessagePartsCollection& Parts)
 {
-    const TkoperInfo* koper = role_ == TEngineRole::erGateway ? koperLijst_->FindKoper(Sender) : nullptr;
-    if (koper == nullptr || koper->IsZaal) return true;
+    if (role_ != TEngineRole::erGateway) return true;
     const int32_t msgId = Trigger == "OGM" ? PartInteger(Parts, "MsgId") : 0;
     if (Trigger == "ODB" || Trigger == "OLC" || Trigger == "OLCA" || msgId == 1230 || msgId == 1234 ||
         (Trigger == "ODL" && PartText(Parts, "LotNumber") == "-1"))
-        return true;
+        return SpeaksForItself(Trigger, Sender, Parts);
+    const TkoperInfo* koper = koperLijst_->FindKoper(Sender);
+    if (koper == nullptr || koper->IsZaal) return true;
     ErrorLine("Message " + Trigger + " from the buyer " + Sender + " is dropped: a buyer does not send it",
+              "TOmhoogDraaiEngine.BuyerMaySend");
+    return false;
+}
+
+// The buyer list and the answers go by the node the message names (the line checks, which carry
+// no SenderID, by their ClusterID): it must be the node whose link the frame came on, or one
+// buyer would press, or be answered, in another's name.
+bool TOmhoogDraaiEngine::SpeaksForItself(const std::string& Trigger, const std::string& Sender,
+                                         const TZMTMessagePartsCollection& Parts)
+{
+    const bool lineCheck = Trigger == "OLC" || Trigger == "OLCA";
+    const std::string named = PartText(Parts, lineCheck ? "ClusterID" : "SenderID");
+    if (named == Sender) return true;
+    ErrorLine("Message " + Trigger + " from " + Sender + " in the name of " + zmt::PrintableText(named) + " is dropped",
               "TOmhoogDraaiEngine.BuyerMaySend");
     return false;
 }

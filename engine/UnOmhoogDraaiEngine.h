@@ -413,10 +413,12 @@ private:
     bool TakesPressReports() const;
     // The gateway relays to every buyer, and keeps blocks, only from the clock and the auction:
     // from a buyer of its list it takes a buyer's own messages alone (press reports, the lot
-    // request, the line check, the catch-up report and the buyer's flag). Sender is the peer the
-    // frame came from.
+    // request, the line check, the catch-up report and the buyer's flag), and those from any peer
+    // only in the peer's own name. Sender is the peer the frame came from.
     bool BuyerMaySend(const std::string& Trigger, const std::string& Sender,
                       const zmt::TZMTMessagePartsCollection& Parts);
+    bool SpeaksForItself(const std::string& Trigger, const std::string& Sender,
+                         const zmt::TZMTMessagePartsCollection& Parts);
     // Whether a reported step key names a step of the current lot.
     void AnswerLotRequest(const std::string& Requester);
 

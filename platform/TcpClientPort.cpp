@@ -38,7 +38,7 @@ SocketResult TcpClientPort::Connect()
     if (RemoteHost.empty()) return Failure(winsock::DestinationRequired, "No remote host");
     if (Connected() || Connecting()) return {};
     // A link we are still closing ourselves gives way to the new one.
-    stream_->Connect(NormalisedAddress(RemoteHost), RemotePort);
+    stream_->Connect(NormalisedAddress(RemoteHost), RemotePort, LocalAddress);
     return {};
 }
 

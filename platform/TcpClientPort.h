@@ -3,7 +3,8 @@
 // the line end) and sends with a bounded output queue. Everything runs on the event loop's thread.
 //
 // Closing never blocks: Disconnect lets queued data leave in the background ("linger off").
-// The local port is always chosen by the system.
+// The local port is always chosen by the system, and so is the local address unless LocalAddress
+// names one.
 
 #include "platform/CallbackGuard.h"
 #include "platform/SocketResult.h"
@@ -24,6 +25,9 @@ public:
     ~TcpClientPort() override;
     TcpClientPort(const TcpClientPort&) = delete;
     TcpClientPort& operator=(const TcpClientPort&) = delete;
+
+    // The address the local end takes (dotted IPv4), read when Connect starts; empty: any.
+    std::string LocalAddress;
 
     void SetLineEnd(std::string lineEnd) override;
     const std::string& LineEnd() const override;

@@ -52,6 +52,16 @@ std::string Dotted(const sockaddr_in& address)
     return text;
 }
 
+// 0, or the error of binding the socket's local end to a dotted IPv4 address; the port is the
+// system's choice.
+int BindLocal(int descriptor, const std::string& address)
+{
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) return EADDRNOTAVAIL;
+    return bind(descriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 TcpStream::TcpStream() : context_(new QObject) { SetInBufferSize(lines_.MaxHeld()); }
@@ -92,21 +102,21 @@ void TcpStream::Adopt(int descriptor, State state)
     writer_->setEnabled(state == State::Connecting);
 }
 
-void TcpStream::Connect(const std::string& host, uint16_t port)
+void TcpStream::Connect(const std::string& host, uint16_t port, const std::string& localAddress)
 {
     Abort();
     in_addr address{};
     if (inet_pton(AF_INET, host.c_str(), &address) == 1) {
-        StartConnect(address.s_addr, port);
+        StartConnect(address.s_addr, port, localAddress);
         return;
     }
     state_ = State::LookingUp;
-    lookupId_ = QHostInfo::lookupHost(FromLatin1(host), context_, [this, port](const QHostInfo& info) {
+    lookupId_ = QHostInfo::lookupHost(FromLatin1(host), context_, [this, port, localAddress](const QHostInfo& info) {
         lookupId_ = -1;
         if (state_ != State::LookingUp) return;
         for (const QHostAddress& found : info.addresses())
             if (found.protocol() == QAbstractSocket::IPv4Protocol) {
-                StartConnect(htonl(found.toIPv4Address()), port);
+                StartConnect(htonl(found.toIPv4Address()), port, localAddress);
                 return;
             }
         state_ = State::Unconnected;
@@ -115,11 +125,12 @@ void TcpStream::Connect(const std::string& host, uint16_t port)
     });
 }
 
-void TcpStream::StartConnect(uint32_t address, uint16_t port)
+void TcpStream::StartConnect(uint32_t address, uint16_t port, const std::string& localAddress)
 {
     const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     int error = descriptor < 0 ? errno : 0;
-    if (descriptor >= 0) {
+    if (error == 0 && !localAddress.empty()) error = BindLocal(descriptor, localAddress);
+    if (error == 0) {
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = address;

@@ -39,8 +39,9 @@ public:
     std::size_t OutBufferSize = 32768;
 
     // Starts connecting to an IPv4 address or a host name and returns at once; the outcome comes
-    // through OnConnected or OnFailure. A link up or being made is dropped first.
-    void Connect(const std::string& host, uint16_t port);
+    // through OnConnected or OnFailure. A link up or being made is dropped first. The local end
+    // takes localAddress (dotted IPv4); empty, the system chooses it.
+    void Connect(const std::string& host, uint16_t port, const std::string& localAddress);
     bool Connecting() const { return state_ == State::LookingUp || state_ == State::Connecting; }
     bool Connected() const { return state_ == State::Connected; }
     // Above 0 while the socket exists; else 0.
@@ -74,7 +75,7 @@ private:
     enum class State { Unconnected, LookingUp, Connecting, Connected, Closing };
 
     void Adopt(int descriptor, State state);
-    void StartConnect(uint32_t address, uint16_t port);
+    void StartConnect(uint32_t address, uint16_t port, const std::string& localAddress);
     void Writable();
     void ConnectDone();
     void Flush();

@@ -4,6 +4,8 @@
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/StatusText.h"
 
+#include <algorithm>
+
 using namespace engine;
 using namespace enginetest;
 using namespace std::chrono_literals;
@@ -58,8 +60,8 @@ protected:
         Run(200ms);
         ASSERT_EQ(engine->AuctionParameters().MsgIdentification, "UL100001000");
         for (const std::string buyer : {"17#a", "23#b"})
-            Receive("ODB;KVA-" + buyer.substr(0, 2) + ";KVA;" + buyer + ";1;1000;" + ReleaseTime + ";UL100001000;F;1;",
-                    "KVA-17");
+            FromItsSender("ODB;KVA-" + buyer.substr(0, 2) + ";KVA;" + buyer + ";1;1000;" + ReleaseTime +
+                          ";UL100001000;F;1;");
         Receive("ODZ;2201C01;KVA;1000;0;0;UL100001000;;", "2201C01");
         Run(100ms);
         ASSERT_EQ(engine->AuctionParameters().MsgIdentification, "UL100001010");
@@ -154,7 +156,7 @@ TEST_F(GatewayRole, AReportOfAnOldLotOrAnUnknownStepOnlyJoinsOrMarksItsBuyer)
         {"ODZ;2201C01;KVA;990;3;0;DL100000990;17;", {}},
     };
     for (const auto& [report, copies] : cases) {
-        Receive(report, "KVA-17");
+        FromItsSender(report);
         EXPECT_EQ(Copies(), copies) << report;
         Forget();
     }
@@ -394,6 +396,46 @@ TEST_F(GatewayRole, WhatTheGatewayRelaysAndToWhom)
     // A buyer that excludes itself no longer holds a step up.
     Receive("OGM;KVA-23;KVA;1;0;1234;", "KVA-23");
     EXPECT_TRUE(engine->KoperLijst().FindKoper("KVA-23")->Excluded);
+}
+
+// A buyer's own messages speak only for the peer whose link they came on: one that names another
+// buyer files no press, gets no answer and flags nobody, with one error line each; the same
+// message from the buyer it names is taken.
+TEST_F(GatewayRole, ABuyersOwnMessageInAnotherBuyersNameIsDropped)
+{
+    FromClock(Status{});
+    const struct {
+        const char* sender;
+        const char* text;
+    } spoofs[] = {
+        {"KVA-17", "ODB;KVA-23;KVA;23#b;1;990;0;DL100000990;T;1;"},
+        // A peer that has not joined the list yet is held to its own name all the same.
+        {"KVA-31", "ODB;KVA-17;KVA;17#a;1;990;0;DL100000990;T;1;"},
+        {"KVA-17", "ODL;KVA-23;KVA;-1;;"},
+        {"KVA-17", "OLC;KVA-23;23#b;5;12345;"},
+        {"KVA-17", "OGM;KVA-23;KVA;1;0;1234;"},
+        {"KVA-17", "OGM;KVA-23;KVA;KVA-23|L1|0|100;0;1230;"},
+    };
+    for (const auto& spoof : spoofs) {
+        Forget();
+        errors.clear();
+        Receive(spoof.text, spoof.sender);
+        EXPECT_EQ(Copies(), std::vector<std::string>{}) << spoof.text;
+        const std::string line = "from " + std::string(spoof.sender) + " in the name of";
+        EXPECT_EQ(errors.size(), 1u) << spoof.text;
+        EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                                [&](const std::string& e) { return e.find(line) != std::string::npos; }),
+                  1)
+            << spoof.text;
+    }
+    EXPECT_EQ(engine->KoperLijst().InitieleKoperID(), "");
+    EXPECT_EQ(engine->KoperLijst().FindKoper("KVA-31"), nullptr);
+    EXPECT_FALSE(engine->KoperLijst().FindKoper("KVA-23")->Excluded);
+
+    errors.clear();
+    FromItsSender(spoofs[0].text);
+    EXPECT_EQ(engine->KoperLijst().InitieleKoperID(), "KVA-23");
+    EXPECT_TRUE(errors.empty());
 }
 
 } // namespace

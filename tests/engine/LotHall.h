@@ -1,7 +1,8 @@
 #pragma once
-// A whole auction on real TCP links over 127.0.0.1: a gateway engine, the hall clock's engine and
-// remote-buyer engines, each on its own clock-system component, every timer of every engine and
-// the performance counter on one simulated clock. Time moves only from one timer's deadline to
+// A whole auction on real TCP links over loopback: a gateway engine on 127.0.0.1, the hall clock's
+// engine and remote-buyer engines, each on its own clock-system component and linking from an
+// address of its own (the gateway tells its peers apart by address), every timer of every engine
+// and the performance counter on one simulated clock. Time moves only from one timer's deadline to
 // the next, and after each move the links are left to carry everything that the ticks sent.
 
 #include "tests/engine/ClockSystemNodes.h"
@@ -10,6 +11,7 @@
 #include "engine/UnOmhoogDraaiEngine.h"
 #include "platform/RegistryStore.h"
 #include "tests/support/ProcessEvents.h"
+#include "tests/support/SpeakFrom.h"
 
 #include <gtest/gtest.h>
 
@@ -131,10 +133,15 @@ private:
     {
         NewNode(gateway, engine::TEngineRole::erGateway);
         protocols::TQLX2VaDoRi& manager = *gateway.manager;
-        // Each node that logs in is registered with its type; a buyer also joins the buyer list.
+        // Each node that logs in is registered with its type at its address; a buyer also joins
+        // the buyer list.
         manager.OnNewUdpunicastConnection = [this](int32_t, const std::string&, const std::string& peer) {
             const auto type = peer == kHallClock ? protocols::atClock : protocols::atInternetBuyer;
-            gateway.manager->SetApplicationData(kHallGateway, type, peer, kLocal, "", 0, 0);
+            const zmt::TZMTRemoteHostInfo* host = gateway.manager->Connections()
+                                                      .ConnectionByName("UnicastGeneral")
+                                                      ->RemoteHosts.RemoteHostByNetworkId(peer);
+            ASSERT_NE(host, nullptr) << peer;
+            gateway.manager->SetApplicationData(kHallGateway, type, peer, host->RemoteHostAddress, "", 0, 0);
             gateway.manager->SetPresence(0, kHallGateway, type, peer);
             if (type == protocols::atInternetBuyer) Gateway().KoperLijst().AddKoper(peer, false);
             joined.insert(peer);
@@ -149,6 +156,7 @@ private:
     void StartClock()
     {
         NewNode(hall, engine::TEngineRole::erClock);
+        SpeakFrom(*hall.manager, "127.0.1.1");
         LinkToGateway(*hall.manager, kHallClock, protocols::atClock, 3, kHallGateway, port);
         Clock().GatewayClusterID = kHallGateway;
         Clock().AddSendRoute(kGatewayConnection, "Clock", "GEngine");
@@ -162,6 +170,7 @@ private:
     {
         HallNode& node = buyers.emplace_back();
         NewNode(node, engine::TEngineRole::erRemoteBuyer);
+        SpeakFrom(*node.manager, "127.0.0." + std::to_string(21 + b));
         LinkToGateway(*node.manager, BuyerId(b), protocols::atInternetBuyer, 1, kHallGateway, port);
         node.engine->GatewayClusterID = kHallGateway;
         node.engine->MyBuyerClusterID = BuyerId(b);

@@ -340,6 +340,42 @@ TEST(TcpClientPortTest, ARefusedConnectIsReported10061AndEndsTheWait)
     EXPECT_TRUE(client.WaitConnected(5000));
 }
 
+// A client may speak from a loopback address of its own, as the tests' buyers do; without one the
+// system picks it, and a text that is no address fails the connect.
+TEST(TcpClientPortTest, TheLocalEndTakesTheAddressGiven)
+{
+    TcpServerPort server;
+    server.LocalHost = "127.0.0.1";
+    std::vector<int> accepted;
+    server.OnConnected = [&](int socket) { accepted.push_back(socket); };
+    ASSERT_TRUE(server.SetListening(true));
+    const struct {
+        const char* Local;
+        const char* SeenAt;
+    } cases[] = {{"127.0.0.21", "127.0.0.21"}, {"", "127.0.0.1"}, {"127.0.0", nullptr}};
+    for (const auto& c : cases) {
+        TcpClientPort client;
+        std::vector<Failure> failures;
+        client.OnError = [&](int code, const std::string& text) { failures.push_back({code, text}); };
+        client.RemoteHost = "127.0.0.1";
+        client.RemotePort = server.LocalPort();
+        client.LocalAddress = c.Local;
+        ASSERT_TRUE(client.Connect());
+        const std::size_t before = accepted.size();
+        if (!c.SeenAt) {
+            EXPECT_FALSE(client.WaitConnected(5000)) << c.Local;
+            ASSERT_EQ(failures.size(), 1u) << c.Local;
+            EXPECT_EQ(failures[0].code, winsock::AddressNotAvailable);
+            continue;
+        }
+        ASSERT_TRUE(client.WaitConnected(5000)) << c.Local;
+        ASSERT_TRUE(ProcessEventsUntil([&] { return accepted.size() > before; })) << c.Local;
+        EXPECT_EQ(client.LocalHost(), c.SeenAt);
+        EXPECT_EQ(server.RemoteAddress(accepted.back()), c.SeenAt);
+    }
+    FreeDeferredObjects();
+}
+
 TEST(TcpClientPortTest, WithoutALinkNothingIsSentOrWaitedFor)
 {
     TcpClientPort client;

@@ -2,6 +2,7 @@
 // takes no configuration command, believes its hall clock only on its own link to it, gives an id
 // to the socket that logs in with it, paces failed logins by its own time, keeps one link's share
 // of its error log within a budget, and closes links that stay silent.
+#include "tests/tools/HouseProcess.h"
 #include "tests/tools/TestBuyer.h"
 
 #include "messaging/frame/OvuceLayout.h"
@@ -9,7 +10,6 @@
 #include "tests/support/ProcessEvents.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
@@ -22,57 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The house as its own process, with its output and error log kept.
-class HouseProcess {
-public:
-    explicit HouseProcess(QStringList Options)
-    {
-        QObject::connect(&process_, &QProcess::readyReadStandardOutput,
-                         [this] { out += process_.readAllStandardOutput().toStdString(); });
-        QObject::connect(&process_, &QProcess::readyReadStandardError,
-                         [this] { errors += process_.readAllStandardError().toStdString(); });
-        process_.start(RB_AUCTION_HOUSE, QStringList{"--server-port", "0", "--gateway-port", "0", "--log"} + Options);
-    }
-    ~HouseProcess()
-    {
-        process_.kill();
-        process_.waitForFinished();
-    }
-
-    bool Listening()
-    {
-        return ProcessEventsUntil([&] { return Port("server") && Port("clock 1 gateway"); }, 20000);
-    }
-    uint16_t Port(const std::string& Role) const
-    {
-        std::smatch found;
-        return std::regex_search(out, found, std::regex(Role + " listening on [0-9.]+:([0-9]+)"))
-                   ? static_cast<uint16_t>(std::stoi(found[1]))
-                   : 0;
-    }
-    // Moves the house's manual time on and waits until it has done what came due.
-    bool Advance(int64_t Ms)
-    {
-        const std::size_t before = Count(out, "time ");
-        process_.write(("advance " + std::to_string(Ms) + "\n").c_str());
-        return ProcessEventsUntil([&] { return Count(out, "time ") > before; });
-    }
-    qint64 Pid() const { return process_.processId(); }
-
-    static std::size_t Count(const std::string& Text, const std::string& What)
-    {
-        std::size_t count = 0;
-        for (auto at = Text.find(What); at != std::string::npos; at = Text.find(What, at + 1)) ++count;
-        return count;
-    }
-
-    std::string out;
-    std::string errors;
-
-private:
-    QProcess process_;
-};
 
 // A peer that speaks the frames by hand, from a loopback address of its choice.
 class RawLink {

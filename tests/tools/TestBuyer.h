@@ -1,11 +1,13 @@
 #pragma once
 // A remote buyer's links, as the program sets them up, for tests against the house: the server
-// link and one clock's gateway link as TCP clients, the server and the gateway as its peers, and
-// every message of the house it reads recorded as one line of text.
+// link and one clock's gateway link as TCP clients (from a loopback address of its own when one is
+// given, since the house tells buyers apart by address), the server and the gateway as its peers,
+// and every message of the house it reads recorded as one line of text.
 
 #include "messaging/ZMTTransport.h"
 #include "platform/RegistryStore.h"
 #include "protocols/Qlx2VaDoRi.h"
+#include "tests/support/SpeakFrom.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,11 +17,12 @@
 class TestBuyer {
 public:
     TestBuyer(std::string NetworkId, const std::string& ServerId, uint16_t ServerPort, const std::string& GatewayId,
-              const std::string& GatewayAddress, uint16_t GatewayPort)
+              const std::string& GatewayAddress, uint16_t GatewayPort, const std::string& From = {})
             : id(std::move(NetworkId)), serverId(ServerId), gatewayId(GatewayId)
     {
         using namespace zmt;
         using namespace protocols;
+        if (!From.empty()) SpeakFrom(*buyer, From);
         buyer->LeaveWaitMs = 0;
         buyer->Connections().ConnectionByName("MulticastGeneral")->NetworkPort = 0;
         TZMTConnectionInfo& server = *buyer->Connections().ConnectionByName("UnicastGeneral");
