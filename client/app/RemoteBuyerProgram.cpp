@@ -6,6 +6,7 @@
 #include "client/screen/KlokSchermLogic.h"
 #include "client/screen/WBN_GUI.h"
 #include "client/update/AppVersionInfo.h"
+#include "client/update/zmtClientUpdateForm.h"
 
 #include <QApplication>
 
@@ -22,6 +23,7 @@ ProgramParts TRemoteBuyerProgram::Parts()
     ProgramParts parts;
     parts.ClockDataModule = [this]() -> std::unique_ptr<QObject> {
         auto module = std::make_unique<TdmKlok>(settings_, managerStore_, nullptr, ProgramFolder);
+        module->DownloadProgress = UpdateWindowProgress();
         Module = module.get();
         QObject::connect(module.get(), &QObject::destroyed, [this] { Module = nullptr; });
         if (OnModuleMade) OnModuleMade(*module);

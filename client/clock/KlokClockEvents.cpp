@@ -4,9 +4,6 @@
 #include "client/clock/KlokDataMod.h"
 
 #include "client/clock/IKlokScherm.h"
-#include "client/screen/KlokSchermLogic.h"
-#include "client/screen/UnClockinfo.h"
-#include "client/screen/WBN_GUI.h"
 #include "client/settings/RegInstUnit.h"
 
 #include "engine/DrukKnopState.h"
@@ -65,12 +62,6 @@ bool TdmKlok::ForSelectedClock(const std::string& SenderID) const
     return selected != 0 && SenderID == ClockCluster[TClockValues::Index(selected)];
 }
 
-TClockInfo* TdmKlok::LotDisplay() const
-{
-    TfrmGUI* screen = frmKloklogic != nullptr ? frmKloklogic->Screen() : nullptr;
-    return screen != nullptr ? screen->LotDisplay : nullptr;
-}
-
 void TdmKlok::ReleaseHeldPress()
 {
     const TDrukKnopState held = Engine->DrukStatus();
@@ -85,7 +76,7 @@ void TdmKlok::QLX2Ovu1PriceChange(const std::string& Sendernetworkid, const std:
                                   int32_t Price, int32_t StepValue)
 {
     if (!FromClockSource(Sendernetworkid, "PC")) return;
-    if (frmKloklogic) frmKloklogic->PriceChange(ClockId, Price, StepValue);
+    if (IKlokSchermLogic* logic = Logic()) logic->PriceChange(ClockId, Price, StepValue);
 }
 
 void TdmKlok::QLX2Ovu1BuyerAgreement(const std::string& Sendernetworkid, const std::string&, int32_t ClockId,
@@ -124,7 +115,7 @@ void TdmKlok::QLX2Ovu1AuctionClosed(const std::string& Sendernetworkid, const st
         if (screen) screen->SelectClock(0);
         return;
     }
-    if (frmKloklogic && frmKloklogic->MarkClockButton) frmKloklogic->MarkClockButton(ClockId, false);
+    if (IKlokSchermLogic* logic = Logic()) logic->MarkClock(ClockId, false);
     Values.ClockAvailable[TClockValues::Index(ClockId)] = false;
     Values.NewOfferMark[TClockValues::Index(ClockId)] = true;
     if (selected && (screen = Screen())) screen->ClockClosed(ClockId);
@@ -134,7 +125,7 @@ void TdmKlok::QLX2Ovu1ActualOffer(const std::string& Sendernetworkid, const std:
                                   const std::string&, const std::string&, int32_t, int32_t)
 {
     if (!FromClockSource(Sendernetworkid, "AO")) return;
-    if (frmKloklogic) frmKloklogic->ActualOffer(ClockId);
+    if (IKlokSchermLogic* logic = Logic()) logic->ActualOffer(ClockId);
 }
 
 // ---- Engine callbacks ----
@@ -151,12 +142,12 @@ void TdmKlok::EngineOmhoogDraaiStatus(const std::string& SenderID, const std::st
                                       const std::string&, int32_t, int32_t StepSize, int32_t, int32_t, int32_t, int32_t,
                                       int32_t, const std::string& BuyerNo, const std::string& BuyerCluster)
 {
-    if (!ForSelectedClock(SenderID) || !frmKloklogic) return;
+    if (!ForSelectedClock(SenderID) || Logic() == nullptr) return;
     const int32_t clock = SelectedClock();
-    frmKloklogic->PriceChange(clock, Price, StepSize);
-    if (!frmKloklogic) return;
-    frmKloklogic->Agreement(BuyerNo, clock, 0, Price, BuyerCluster);
-    if (TClockInfo* display = LotDisplay()) display->SetDirection(Direction);
+    Logic()->PriceChange(clock, Price, StepSize);
+    if (Logic() == nullptr) return;
+    Logic()->Agreement(BuyerNo, clock, 0, Price, BuyerCluster);
+    if (IKlokSchermLogic* logic = Logic()) logic->SetDirection(Direction);
 }
 
 void TdmKlok::EngineInternalKlokStap(engine::TOmhoogDraaiEngine&)
@@ -164,18 +155,18 @@ void TdmKlok::EngineInternalKlokStap(engine::TOmhoogDraaiEngine&)
     if (!EngineEventsOn) return;
     HallPresses->ClockStep();
     HallRelay->ClockStep(Engine->AuctionParameters());
-    if (!frmKloklogic) return;
+    if (Logic() == nullptr) return;
     const engine::TAuctionParameters& p = Engine->AuctionParameters();
-    frmKloklogic->PriceChange(SelectedClock(), p.Price, p.StepSize);
+    Logic()->PriceChange(SelectedClock(), p.Price, p.StepSize);
 }
 
 void TdmKlok::EngineOmhoogdraaiWinnaar(const std::string&, const std::string&, const std::string&,
                                        const std::string& Clusterid, const std::string& Buyer, int32_t Prijs, int32_t)
 {
-    if (frmKloklogic) frmKloklogic->Agreement(Buyer, SelectedClock(), 0, Prijs, Clusterid);
+    if (IKlokSchermLogic* logic = Logic()) logic->Agreement(Buyer, SelectedClock(), 0, Prijs, Clusterid);
     HallPresses->Winner();
     HallRelay->Winner(Buyer, Prijs, Engine->AuctionParameters());
-    if (TClockInfo* display = LotDisplay()) display->SetDirection(0);
+    if (IKlokSchermLogic* logic = Logic()) logic->SetDirection(0);
 }
 
 void TdmKlok::EngineKlokStart(const std::string&, const std::string&, int32_t)
@@ -184,11 +175,11 @@ void TdmKlok::EngineKlokStart(const std::string&, const std::string&, int32_t)
     HallPresses->ClockStart();
     EngineEventsOn = true;
     CycleRunning = true;
-    if (frmKloklogic) frmKloklogic->PressInfo(2, "");
+    if (IKlokSchermLogic* logic = Logic()) logic->PressInfo(2, "");
     if (Engine->AuctionParameters().Direction == engine::sdUp) Engine->SendDrukStatus();
     // The screen lets pending events run: the display is looked up again after it.
     if (IKlokScherm* screen = Screen()) screen->ClockStarted();
-    if (TClockInfo* display = LotDisplay()) display->SetBadPress(false);
+    if (IKlokSchermLogic* logic = Logic()) logic->SetBadPress(false);
 }
 
 void TdmKlok::EngineKlokStop(const std::string&, const std::string&, int32_t) { CycleRunning = false; }
@@ -224,8 +215,8 @@ void TdmKlok::EngineDrukKnopStatus(TDrukKnopState DrukKnopState, int32_t, int32_
 void TdmKlok::EngineOmhoogDraaiDrukkendeKopers(const std::string&, const std::string&, int32_t AantalThuiskopers,
                                                int32_t AantalZaalkopers, const std::string&)
 {
-    if (frmKloklogic)
-        frmKloklogic->PressInfo(2, std::to_string(static_cast<int64_t>(AantalThuiskopers) + AantalZaalkopers));
+    if (IKlokSchermLogic* logic = Logic())
+        logic->PressInfo(2, std::to_string(static_cast<int64_t>(AantalThuiskopers) + AantalZaalkopers));
 }
 
 void TdmKlok::EngineBolIndicatie(engine::TBolIdentificatie Indicatie)
@@ -233,13 +224,13 @@ void TdmKlok::EngineBolIndicatie(engine::TBolIdentificatie Indicatie)
     HallPresses->BallIndication();
     // The screen lets pending events run while it lights the balls.
     if (IKlokScherm* screen = Screen()) screen->SetLedCount(Indicatie);
-    if (frmKloklogic) frmKloklogic->PressInfo(2, "");
+    if (IKlokSchermLogic* logic = Logic()) logic->PressInfo(2, "");
     HallRelay->BallIndication(Indicatie, Engine->AuctionParameters());
 }
 
 void TdmKlok::EngineBadDrukStatus(engine::TOmhoogDraaiEngine&)
 {
-    if (TClockInfo* display = LotDisplay()) display->SetBadPress(Engine->BadDrukStatus());
+    if (IKlokSchermLogic* logic = Logic()) logic->SetBadPress(Engine->BadDrukStatus());
 }
 
 } // namespace client

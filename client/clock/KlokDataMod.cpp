@@ -1,15 +1,13 @@
 #include "client/clock/KlokDataMod.h"
 
 #include "client/clock/DataModReportAsta.h"
+#include "client/clock/IKlokScherm.h"
 #include "client/hall/ButtonInfoProcedure.h"
 #include "client/hall/DatabaseLink.h"
-#include "client/screen/KlokSchermLogic.h"
-#include "client/screen/WBN_GUI.h"
 #include "client/settings/RegInstUnit.h"
 #include "client/settings/StartCommandLine.h"
 #include "client/text/LanguageTables.h"
 #include "client/update/AppVersionInfo.h"
-#include "client/update/zmtClientUpdateForm.h"
 
 #include "messaging/ZMTTransport.h"
 #include "messaging/ZMTUtil.h"
@@ -58,7 +56,10 @@ TdmKlok::TdmKlok(TRegInst& Settings, platform::RegistryStore* ManagerStore, QObj
     tmrCheckAlive.OnTimer = [this] { tmrCheckAliveTimer(true); };
     tmrTimeout.OnTimer = [this] { tmrTimeoutTimer(); };
     SetIntervals(intervals_);
-    ClockScreenActive = [] { return frmGUI != nullptr && frmGUI->IsActiveForm(); };
+    ClockScreenActive = [this] {
+        const IKlokSchermLogic* logic = Logic();
+        return logic != nullptr && logic->ScreenActive();
+    };
     EndProgram = [] { QCoreApplication::exit(0); };
     BindComponentEvents();
 
@@ -195,15 +196,10 @@ int32_t TdmKlok::ElapsedMs(int64_t Stamp) const
 
 bool TdmKlok::StartUpdate(const std::string& Url)
 {
-    const TGetProgress progress{[](int64_t size) {
-                                    ShowUpdateProgress();
-                                    SetUpdateSize(size);
-                                },
-                                [](int64_t count) { UpdateProgress(count); }, [] { CloseUpdateProgress(); }};
     TUpdateOptions options = UpdateOptions ? UpdateOptions() : ProgramUpdateOptions();
     // A started update ends the program as the module ends it.
     options.EndProgram = EndProgram;
-    return DownloadUpdate("", Url, progress, options);
+    return DownloadUpdate("", Url, DownloadProgress, options);
 }
 
 void TdmKlok::FreeSockets()
@@ -229,7 +225,13 @@ int32_t TdmKlok::BuyerDisplayType() const { return Engine->AuctionParameters().B
 
 // ---- Helpers ----
 
-IKlokScherm* TdmKlok::Screen() const { return frmKloklogic != nullptr ? frmKloklogic->ClockScreen() : nullptr; }
+IKlokSchermLogic* TdmKlok::Logic() const { return ScreenLogic ? ScreenLogic() : nullptr; }
+
+IKlokScherm* TdmKlok::Screen() const
+{
+    const IKlokSchermLogic* logic = Logic();
+    return logic != nullptr ? logic->ClockScreen() : nullptr;
+}
 
 int32_t TdmKlok::SelectedClock() const
 {
@@ -272,21 +274,6 @@ void TdmKlok::LogOut()
 void TdmKlok::End()
 {
     if (EndProgram) EndProgram();
-}
-
-void BindClockScreen(TdmKlok& Module, TfrmKloklogic& Logic)
-{
-    Logic.StartKeepAlive = [&Module] { Module.StartKeepAlive(); };
-    if (TfrmGUI* screen = Logic.Screen()) {
-        screen->OwnNetworkId = [&Module] { return Module.Login.OwnNetworkId; };
-        screen->CheckPurchaseLimit = [](const std::string& BuyerId, const std::string& BoxType, int32_t Limit) {
-            return dmAsta == nullptr || dmAsta->CheckPurchaseLimit(BuyerId, BoxType, Limit);
-        };
-        screen->OnErrorlog = [&Module](const std::string& Text) { Module.QLX2Ovu1->ErrorLog(Text); };
-        screen->LoadDeskButtons = [&Module](int32_t SaleCode, int32_t LotNumber, double StartPrice) {
-            Module.LoadDeskButtons(SaleCode, LotNumber, StartPrice);
-        };
-    }
 }
 
 } // namespace client

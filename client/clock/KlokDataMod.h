@@ -5,6 +5,7 @@
 // answer, clock announcements and administrative messages. Everything runs on the GUI thread.
 
 #include "client/clock/ClockValues.h"
+#include "client/clock/IKlokSchermLogic.h"
 #include "client/clock/KlokSchermEngine.h"
 #include "client/hall/HallPresses.h"
 #include "client/hall/HallRelay.h"
@@ -38,7 +39,6 @@ namespace client {
 class ButtonInfoProcedure;
 class DatabaseLink;
 class IKlokScherm;
-class TClockInfo;
 class TRegInst;
 
 // The values of one login, shared by the login, the log-out and the module's handlers.
@@ -121,6 +121,8 @@ public:
     std::vector<int32_t> ClockButtonTags{1};
     // The self-update's surroundings; the running program's unless a test sets them.
     std::function<TUpdateOptions()> UpdateOptions = ProgramUpdateOptions;
+    // What shows the download's progress; nothing is shown while unset.
+    TGetProgress DownloadProgress;
 
     // ---- What the module asks of the program around it (each called only when set) ----
     // The main window's log-out; the refusals, the forced log-off, the re-login request and the
@@ -132,8 +134,10 @@ public:
     std::function<void()> OnRefused;
     // The main window records a clock's names and captions its command.
     std::function<void(int32_t Clock, const std::string& AuctionName, const std::string& ShortName)> OnClockNames;
-    // Whether the clock screen is the application's active window; the screen's own test by default.
+    // Whether the clock screen is the application's active window; the screen logic's answer by default.
     std::function<bool()> ClockScreenActive;
+    // The clock-screen logic that the program put in place, null while there is none.
+    std::function<IKlokSchermLogic*()> ScreenLogic;
     // Ends the program through the event loop.
     std::function<void()> EndProgram;
 
@@ -151,14 +155,15 @@ public:
     void StopClock();
     // Whole milliseconds since a performance-counter stamp of MonotonicMilliseconds.
     int32_t ElapsedMs(int64_t Stamp) const;
-    // The verified self-update with the progress window; true when it started and the program
+    // The verified self-update, its progress shown through DownloadProgress; true when it started and the program
     // ends (through EndProgram).
     bool StartUpdate(const std::string& Url);
     // Frees the socket of every connection while no own network id is registered (after a
     // log-out); inside one of the module's socket handlers only once that handler has returned,
     // so that no socket is freed under its own event.
     void FreeSockets();
-    // The clock screen, when there is one, and the clock it shows (0 for none).
+    // The clock-screen logic and its screen, when there are, and the clock it shows (0 for none).
+    IKlokSchermLogic* Logic() const;
     IKlokScherm* Screen() const;
     int32_t SelectedClock() const;
     // ---- Slave mode ----
@@ -299,7 +304,6 @@ private:
     bool FromClockSource(const std::string& Sender, const char* Trigger);
     // Whether an engine event names the shown clock's gateway as its sender.
     bool ForSelectedClock(const std::string& SenderID) const;
-    TClockInfo* LotDisplay() const;
     // Wraps the engine's definitions so that its handlers know the frame's real sender.
     void TrackEngineSenders();
     template <class Event, class... Args>
@@ -347,9 +351,5 @@ void TdmKlok::Bind(Event& event, void (TdmKlok::*method)(Args...))
 
 // The program's module while it exists, else null.
 extern TdmKlok* dmKlok;
-
-class TfrmKloklogic;
-// Gives the clock-screen logic and its screen what they need of the module.
-void BindClockScreen(TdmKlok& Module, TfrmKloklogic& Logic);
 
 } // namespace client

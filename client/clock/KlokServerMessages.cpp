@@ -4,8 +4,6 @@
 
 #include "client/clock/DataModReportAsta.h"
 #include "client/clock/IKlokScherm.h"
-#include "client/screen/KlokSchermLogic.h"
-#include "client/screen/WBN_GUI.h"
 #include "client/settings/RegInstUnit.h"
 
 #include "messaging/ZMTUtil.h"
@@ -127,9 +125,9 @@ void TdmKlok::QLX2Ovu1ClockSettingsUnicast(const std::string& Sendernetworkid, c
     const bool fromGateway = ValidClock(ClockId) && !Sendernetworkid.empty() &&
                              Sendernetworkid == ClockCluster[TClockValues::Index(ClockId)];
     if (!fromGateway && !FromServer(Sendernetworkid, "KIU")) return;
-    if (frmKloklogic)
-        frmKloklogic->ClockSettings(ClockId, ClockUpSpeed, ClockDownSpeed, SetBackSteps, 1, 0, GoodConnection,
-                                    AverageConnection, PoorConnection, MaxInputTime, 0);
+    if (IKlokSchermLogic* logic = Logic())
+        logic->ClockSettings(ClockId, ClockUpSpeed, ClockDownSpeed, SetBackSteps, 1, 0, GoodConnection,
+                             AverageConnection, PoorConnection, MaxInputTime, 0);
 }
 
 void TdmKlok::QLX2Ovu1ClockBuyerData(const std::string& Sendernetworkid, const std::string&,
@@ -145,7 +143,7 @@ void TdmKlok::QLX2Ovu1ClockBuyerData(const std::string& Sendernetworkid, const s
     buyer.BuyerId = BuyerId;
     buyer.Blocked = !Allowed;
     if (dmAsta) dmAsta->LoadBuyerLimits(BuyerId);
-    if (frmKloklogic) frmKloklogic->ShowOwnBuyer();
+    if (IKlokSchermLogic* logic = Logic()) logic->ShowOwnBuyer();
     Engine->SetBuyerBlocked(!Allowed);
 }
 

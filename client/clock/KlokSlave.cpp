@@ -4,11 +4,6 @@
 
 #include "client/hall/ButtonInfoProcedure.h"
 #include "client/hall/DeskButtonLoader.h"
-#include "client/screen/WBN_GUI.h"
-
-#include "platform/Latin1.h"
-
-#include <QListWidget>
 
 namespace client {
 
@@ -18,11 +13,10 @@ void TdmKlok::LoadDeskButtons(int32_t SaleCode, int32_t LotNumber, double StartP
 {
     Keypad->SetEnabled(false);
     DeskList.clear();
-    if (frmGUI) frmGUI->lblocalbuyers->clear();
+    if (IKlokSchermLogic* logic = Logic()) logic->ShowHallBuyers({});
     const DeskLoad load = DeskButtonLoader(*spgetbuttoninfo).Load(SaleCode, LotNumber, StartPrice, SelectedClock());
     DeskList = load.DeskLines;
-    if (frmGUI)
-        for (const std::string& line : load.HallLines) frmGUI->lblocalbuyers->addItem(platform::FromLatin1(line));
+    if (IKlokSchermLogic* logic = Logic()) logic->ShowHallBuyers(load.HallLines);
     if (load.Result == DeskLoad::Outcome::Complete) {
         Keypad->ActieveBanken = load.Desks;
         return;

@@ -1,9 +1,13 @@
 #include "client/screen/KlokSchermLogic.h"
 
+#include "client/clock/DataModReportAsta.h"
+#include "client/clock/KlokDataMod.h"
 #include "client/screen/WBN_GUI.h"
 
 #include "platform/Latin1.h"
 
+#include <QListWidget>
+#include <QPointer>
 #include <QTimer>
 
 namespace client {
@@ -28,6 +32,8 @@ TfrmKloklogic::~TfrmKloklogic()
 }
 
 IKlokScherm* TfrmKloklogic::ClockScreen() const { return screen_.data(); }
+
+bool TfrmKloklogic::ScreenActive() const { return screen_ && screen_->IsActiveForm(); }
 
 void TfrmKloklogic::showEvent(QShowEvent*)
 {
@@ -101,7 +107,29 @@ void TfrmKloklogic::ActualOffer(int32_t Clock)
     bool& mark = values_.NewOfferMark[static_cast<std::size_t>(Clock)];
     const bool highlighted = mark;
     mark = false;
-    if (MarkClockButton) MarkClockButton(Clock, highlighted);
+    MarkClock(Clock, highlighted);
+}
+
+void TfrmKloklogic::MarkClock(int32_t Clock, bool Highlighted)
+{
+    if (MarkClockButton) MarkClockButton(Clock, Highlighted);
+}
+
+void TfrmKloklogic::SetDirection(int32_t Direction)
+{
+    if (screen_ && screen_->LotDisplay) screen_->LotDisplay->SetDirection(Direction);
+}
+
+void TfrmKloklogic::SetBadPress(bool Bad)
+{
+    if (screen_ && screen_->LotDisplay) screen_->LotDisplay->SetBadPress(Bad);
+}
+
+void TfrmKloklogic::ShowHallBuyers(const std::vector<std::string>& Lines)
+{
+    if (!screen_) return;
+    screen_->lblocalbuyers->clear();
+    for (const std::string& line : Lines) screen_->lblocalbuyers->addItem(platform::FromLatin1(line));
 }
 
 void TfrmKloklogic::PressInfo(int32_t Kind, const std::string& Text)
@@ -125,6 +153,22 @@ void TfrmKloklogic::ClearAll()
 void TfrmKloklogic::ResetStatus()
 {
     if (screen_) screen_->ResetStatus();
+}
+
+void BindClockScreen(TdmKlok& Module, TfrmKloklogic& Logic)
+{
+    Module.ScreenLogic = [logic = QPointer<TfrmKloklogic>(&Logic)]() -> IKlokSchermLogic* { return logic.data(); };
+    Logic.StartKeepAlive = [&Module] { Module.StartKeepAlive(); };
+    if (TfrmGUI* screen = Logic.Screen()) {
+        screen->OwnNetworkId = [&Module] { return Module.Login.OwnNetworkId; };
+        screen->CheckPurchaseLimit = [](const std::string& BuyerId, const std::string& BoxType, int32_t Limit) {
+            return dmAsta == nullptr || dmAsta->CheckPurchaseLimit(BuyerId, BoxType, Limit);
+        };
+        screen->OnErrorlog = [&Module](const std::string& Text) { Module.QLX2Ovu1->ErrorLog(Text); };
+        screen->LoadDeskButtons = [&Module](int32_t SaleCode, int32_t LotNumber, double StartPrice) {
+            Module.LoadDeskButtons(SaleCode, LotNumber, StartPrice);
+        };
+    }
 }
 
 } // namespace client

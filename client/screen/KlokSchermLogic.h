@@ -5,6 +5,7 @@
 
 #include "client/clock/ClockValues.h"
 #include "client/clock/IKlokScherm.h"
+#include "client/clock/IKlokSchermLogic.h"
 #include "client/clock/KlokSchermEngine.h"
 
 #include <QPointer>
@@ -13,14 +14,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QMdiArea;
 
 namespace client {
 
+class TdmKlok;
 class TfrmGUI;
 
-class TfrmKloklogic : public QWidget {
+class TfrmKloklogic : public QWidget, public IKlokSchermLogic {
 public:
     // Creates the clock screen as a child window of MainWindow; Values and Engine belong to the
     // clock data module and outlive both forms. VersionText is the program's version.
@@ -29,7 +32,8 @@ public:
     ~TfrmKloklogic() override;
 
     // The screen it created; nullptr once the main window has freed it.
-    IKlokScherm* ClockScreen() const;
+    IKlokScherm* ClockScreen() const override;
+    bool ScreenActive() const override;
     TfrmGUI* Screen() const { return screen_; }
 
     // The last price received for the selected clock, in hundredths.
@@ -46,18 +50,22 @@ public:
     std::function<void(int32_t Clock, bool Highlighted)> MarkClockButton;
 
     void SetMode(uint8_t NewMode);
-    void ShowOwnBuyer();
+    void ShowOwnBuyer() override;
     void SetPriceUnits(int32_t Price);
     void ShowPrice();
-    void PriceChange(int32_t Clock, int32_t Price, int32_t Step);
+    void PriceChange(int32_t Clock, int32_t Price, int32_t Step) override;
     // Unused is passed by the clock settings and not looked at.
     void ClockSettings(int32_t Clock, int32_t UpSpeed, int32_t DownSpeed, int32_t SetbackSteps, int32_t PriceMode,
                        int32_t Price, int32_t Good, int32_t Average, int32_t Poor, int32_t MaxInputTime,
-                       int32_t Unused);
+                       int32_t Unused) override;
     void Agreement(const std::string& BuyerText, int32_t Clock, int32_t SubNr, int32_t Price,
-                   const std::string& ClusterId);
-    void ActualOffer(int32_t Clock);
-    void PressInfo(int32_t Kind, const std::string& Text);
+                   const std::string& ClusterId) override;
+    void ActualOffer(int32_t Clock) override;
+    void PressInfo(int32_t Kind, const std::string& Text) override;
+    void MarkClock(int32_t Clock, bool Highlighted) override;
+    void SetDirection(int32_t Direction) override;
+    void SetBadPress(bool Bad) override;
+    void ShowHallBuyers(const std::vector<std::string>& Lines) override;
     void ClearLot();
     void ClearAll();
     void ResetStatus();
@@ -76,5 +84,8 @@ private:
 
 // The clock-screen logic of the program, from its creation until it is freed.
 extern TfrmKloklogic* frmKloklogic;
+
+// Hands the module the logic, and the logic and its screen what they need of the module.
+void BindClockScreen(TdmKlok& Module, TfrmKloklogic& Logic);
 
 } // namespace client

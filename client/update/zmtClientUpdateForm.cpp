@@ -107,4 +107,13 @@ void CloseUpdateProgress()
     if (TfrmClientUpdateForm* form = frmClientUpdateForm()) form->hide();
 }
 
+TGetProgress UpdateWindowProgress()
+{
+    return {[](int64_t Size) {
+                ShowUpdateProgress();
+                SetUpdateSize(Size);
+            },
+            [](int64_t Count) { UpdateProgress(Count); }, [] { CloseUpdateProgress(); }};
+}
+
 } // namespace client

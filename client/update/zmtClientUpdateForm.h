@@ -3,6 +3,8 @@
 // ShowUpdateProgress and SetUpdateSize when it begins, UpdateProgress as bytes arrive,
 // CloseUpdateProgress at its end.
 
+#include "client/update/UpdateHttpGet.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -35,5 +37,8 @@ void SetUpdateSize(int64_t Size);
 void UpdateProgress(int64_t Count);
 // Hides the window.
 void CloseUpdateProgress();
+
+// The window as a download's progress: shown and sized when the body begins, closed at its end.
+TGetProgress UpdateWindowProgress();
 
 } // namespace client

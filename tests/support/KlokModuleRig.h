@@ -12,6 +12,7 @@
 #include "client/screen/KlokSchermLogic.h"
 #include "client/screen/WBN_GUI.h"
 #include "client/settings/RegInstUnit.h"
+#include "client/update/zmtClientUpdateForm.h"
 
 #include "platform/RegistryStore.h"
 
@@ -46,6 +47,7 @@ public:
         Configure(Settings);
         module.emplace(Settings, ManagerStore, nullptr, ProgramFolder);
         module->QLX2Ovu1->LeaveWaitMs = 0;
+        module->DownloadProgress = client::UpdateWindowProgress();
         module->OnClockNames = [this](int32_t Clock, const std::string&, const std::string&) { SelectFirst(Clock); };
         main.setCentralWidget(area);
         main.resize(800, 680);
