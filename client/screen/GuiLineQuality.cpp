@@ -10,7 +10,7 @@
 namespace client {
 namespace {
 
-constexpr int32_t kBadGrade = 4;
+constexpr int32_t kBadGrade = TfrmKloklogic::kBadLine;
 const QColor kDarkGreen(0, 128, 0);
 
 struct GradeLook {
@@ -38,20 +38,13 @@ void Show(QLabel* Panel, const GradeLook& Look, const char* Caption)
 
 } // namespace
 
-bool TfrmGUI::CanBuy() const { return Background(pnlGE) != kRed && !SelectedBuyer().Blocked && !values_.SyncLost; }
+bool TfrmGUI::CanBuy() const { return logic_.MayBuy(SelectedBuyer()); }
 
 void TfrmGUI::UpdateLineQuality()
 {
     const int64_t latency = values_.Latency;
     if (latency < 0) return;
-    int32_t grade = 0;
-    if (ClockNumber != 0) {
-        const std::size_t clock = TClockValues::Index(ClockNumber);
-        grade = latency <= values_.GoodConnection[clock]      ? 1
-                : latency <= values_.AverageConnection[clock] ? 2
-                : latency <= values_.PoorConnection[clock]    ? 3
-                                                              : kBadGrade;
-    }
+    const int32_t grade = logic_.GradeLine(latency, ClockNumber);
     logic_.LineQuality = grade;
     ShowLineQuality(grade);
 }
@@ -60,14 +53,15 @@ void TfrmGUI::ShowLineQuality(int32_t Grade)
 {
     // Another window has the keys: the buy key is left as it is.
     if (!IsActiveForm()) {
+        logic_.ShownLineGrade = 1;
         Show(pnlGE, kGrades[1], "OK");
         return;
     }
+    logic_.ShownLineGrade = Grade;
     const bool known = Grade >= 0 && Grade < static_cast<int32_t>(kGrades.size());
     const GradeLook& look = known ? kGrades[static_cast<std::size_t>(Grade)] : kUnknownGrade;
     Show(pnlGE, look, Grade == kBadGrade && logic_.LineQuality != kBadGrade ? "DELAY" : look.caption);
-    // In slave mode the hall's presses come from the keypad: the engine never gets a buy key.
-    engine_.SetDrukToets(Grade != kBadGrade && !SelectedBuyer().Blocked && !SlaveMode() ? kSpaceKey : 0);
+    engine_.SetDrukToets(TfrmKloklogic::BuyKey(Grade, SelectedBuyer(), SlaveMode()));
 }
 
 void TfrmGUI::SetBlocked(bool NewBlocked)

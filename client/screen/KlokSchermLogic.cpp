@@ -46,6 +46,27 @@ bool TfrmKloklogic::IsSelected(int32_t Clock) const
     return ValidClock(Clock) && screen_ && Clock == screen_->GetClockId();
 }
 
+int32_t TfrmKloklogic::GradeLine(int64_t Latency, int32_t Clock) const
+{
+    if (Clock == 0) return 0;
+    const std::size_t clock = TClockValues::Index(Clock);
+    return Latency <= values_.GoodConnection[clock]      ? 1
+           : Latency <= values_.AverageConnection[clock] ? 2
+           : Latency <= values_.PoorConnection[clock]    ? 3
+                                                         : kBadLine;
+}
+
+bool TfrmKloklogic::MayBuy(const ClockBuyer& Buyer) const
+{
+    const bool lineKnown = ShownLineGrade >= 0 && ShownLineGrade < kBadLine;
+    return lineKnown && !Buyer.Blocked && !values_.SyncLost;
+}
+
+uint16_t TfrmKloklogic::BuyKey(int32_t Grade, const ClockBuyer& Buyer, bool SlaveMode)
+{
+    return Grade != kBadLine && !Buyer.Blocked && !SlaveMode ? kSpaceKey : 0;
+}
+
 void TfrmKloklogic::SetMode(uint8_t NewMode)
 {
     Mode = NewMode;

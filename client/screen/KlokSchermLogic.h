@@ -43,6 +43,20 @@ public:
     bool SpaceBlocked = false;
     // The last line-quality grade, 0 to 4; the screen writes and reads it.
     int32_t LineQuality = 0;
+    // The grade the line panel shows, kLineUnknown once the status is reset; buying reads it.
+    int32_t ShownLineGrade = 0;
+    static constexpr int32_t kBadLine = 4;
+    static constexpr int32_t kLineUnknown = -1;
+
+    // The grade of a measured line delay against Clock's thresholds: 0 without a clock, else 1
+    // (good) to 4 (bad).
+    int32_t GradeLine(int64_t Latency, int32_t Clock) const;
+    // Buying needs a shown grade that is known and not bad, a buyer who is not blocked and a
+    // client in step with the central clock.
+    bool MayBuy(const ClockBuyer& Buyer) const;
+    // The buy key the engine gets with a shown grade: none on a bad line or for a blocked buyer,
+    // and none in slave mode, where the hall's presses come from the keypad.
+    static uint16_t BuyKey(int32_t Grade, const ClockBuyer& Buyer, bool SlaveMode);
 
     // Restarts the clock data module's keep-alive.
     std::function<void()> StartKeepAlive;

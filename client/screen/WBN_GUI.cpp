@@ -296,6 +296,7 @@ void TfrmGUI::ResetStatus()
     pnlownbuyerid->clear();
     pnlVeiling->clear();
     pnlClockInfo->hide();
+    logic_.ShownLineGrade = TfrmKloklogic::kLineUnknown;
     for (QLabel* panel : {pnlVE, pnlGE}) {
         panel->setText("--");
         SetBackground(panel, kRed);

@@ -246,6 +246,16 @@ TEST_F(ClockScreenTest, ABlockedBuyerOrALostSyncNeverBuys)
     EXPECT_FALSE(Interface().CanBuy());
 }
 
+TEST_F(ClockScreenTest, AResetLineBuysAgainOnlyOnceAGradeIsShown)
+{
+    SelectWithLatency(50);
+    EXPECT_TRUE(Interface().CanBuy());
+    Interface().ResetStatus();
+    EXPECT_FALSE(Interface().CanBuy());
+    Interface().UpdateLineQuality();
+    EXPECT_TRUE(Interface().CanBuy());
+}
+
 TEST_F(ClockScreenTest, WithAnotherWindowActiveTheLineShowsOkAndTheBuyKeyStays)
 {
     SelectWithLatency(50);
