@@ -2,9 +2,9 @@
 // The clock screen as the program has it, shown in an offscreen main window that is the active
 // window: made once per process by the targets that read texts into the screen.
 
-#include "client/KlokSchermLogic.h"
-#include "client/RegInstUnit.h"
-#include "client/WBN_GUI.h"
+#include "client/screen/KlokSchermLogic.h"
+#include "client/screen/WBN_GUI.h"
+#include "client/settings/RegInstUnit.h"
 
 #include "platform/RegistryStore.h"
 

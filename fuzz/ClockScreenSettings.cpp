@@ -15,7 +15,7 @@
 #include "fuzz/ClockScreenFixture.h"
 #include "fuzz/FuzzTarget.h"
 
-#include "client/ClockValues.h"
+#include "client/clock/ClockValues.h"
 
 #include <QLabel>
 

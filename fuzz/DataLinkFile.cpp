@@ -9,7 +9,7 @@
 
 #include "fuzz/FuzzTarget.h"
 
-#include "client/DataLinkFile.h"
+#include "client/hall/DataLinkFile.h"
 
 #include <QStringEncoder>
 

@@ -13,7 +13,7 @@
 
 #include "fuzz/FuzzTarget.h"
 
-#include "client/unRc6.h"
+#include "client/hall/unRc6.h"
 
 #include "platform/SerialPort.h"
 

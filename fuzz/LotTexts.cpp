@@ -13,7 +13,7 @@
 #include "fuzz/ClockScreenFixture.h"
 #include "fuzz/FuzzTarget.h"
 
-#include "client/LotText.h"
+#include "client/screen/LotText.h"
 #include "platform/Locale.h"
 
 #include <charconv>

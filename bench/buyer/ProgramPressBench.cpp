@@ -13,9 +13,9 @@
 #include "tests/support/OneBuyerHouse.h"
 #include "tests/support/ProcessEvents.h"
 
-#include "client/HoofdScherm.h"
-#include "client/KlokSchermLogic.h"
-#include "client/RemoteBuyerProgram.h"
+#include "client/app/RemoteBuyerProgram.h"
+#include "client/mainwindow/HoofdScherm.h"
+#include "client/screen/KlokSchermLogic.h"
 #include "messaging/ZMTTransport.h"
 
 #include <QApplication>

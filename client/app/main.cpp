@@ -1,6 +1,6 @@
 // The remote-buyer program.
-#include "client/RegInstUnit.h"
-#include "client/RemoteBuyerProgram.h"
+#include "client/app/RemoteBuyerProgram.h"
+#include "client/settings/RegInstUnit.h"
 
 #include "platform/MessageBox.h"
 #include "platform/widgets/AccessibilityCalls.h"

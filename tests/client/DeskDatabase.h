@@ -2,8 +2,8 @@
 // The desks of a few lots, written into a real database that a test fills itself, and a link to
 // it through a data-link file "SlaveBrv.udl" in a temporary program folder.
 
-#include "client/DatabaseLink.h"
-#include "client/DeskButtonLoader.h"
+#include "client/hall/DatabaseLink.h"
+#include "client/hall/DeskButtonLoader.h"
 
 #include "tests/client/DataLinkText.h"
 

@@ -6,10 +6,10 @@
 
 #include "tests/client/KlokFixture.h"
 
-#include "client/DataModReportAsta.h"
-#include "client/HoofdScherm.h"
-#include "client/RemoteBuyerProgram.h"
-#include "client/UnClockinfo.h"
+#include "client/app/RemoteBuyerProgram.h"
+#include "client/clock/DataModReportAsta.h"
+#include "client/mainwindow/HoofdScherm.h"
+#include "client/screen/UnClockinfo.h"
 
 #include <QAction>
 #include <QKeyEvent>

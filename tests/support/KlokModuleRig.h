@@ -5,13 +5,14 @@
 // in milliseconds. The first clock announced is selected while none is. For tests and
 // benchmarks: no test framework in here.
 
-#include "client/Connect.h"
-#include "client/KlokDataMod.h"
-#include "client/KlokSchermLogic.h"
-#include "client/LoginSession.h"
-#include "client/RegInstUnit.h"
-#include "client/WBN_GUI.h"
-#include "client/frm_Startup.h"
+#include "client/clock/KlokDataMod.h"
+#include "client/login/Connect.h"
+#include "client/login/LoginSession.h"
+#include "client/login/frm_Startup.h"
+#include "client/screen/KlokSchermLogic.h"
+#include "client/screen/WBN_GUI.h"
+#include "client/settings/RegInstUnit.h"
+#include "client/update/zmtClientUpdateForm.h"
 
 #include "platform/RegistryStore.h"
 
@@ -46,6 +47,7 @@ public:
         Configure(Settings);
         module.emplace(Settings, ManagerStore, nullptr, ProgramFolder);
         module->QLX2Ovu1->LeaveWaitMs = 0;
+        module->DownloadProgress = client::UpdateWindowProgress();
         module->OnClockNames = [this](int32_t Clock, const std::string&, const std::string&) { SelectFirst(Clock); };
         main.setCentralWidget(area);
         main.resize(800, 680);

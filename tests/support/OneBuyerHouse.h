@@ -2,7 +2,7 @@
 // The simulated house on loopback ports the system chooses, with the lots given and one buyer,
 // "BUYER1" with the password "S3CRET-ONE" and buyer id "101".
 
-#include "client/RegInstUnit.h"
+#include "client/settings/RegInstUnit.h"
 #include "tools/auction_house/House.h"
 
 #include <memory>

@@ -5,16 +5,16 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/release/tools/main_window_shots/main_window_shots out
 #include "tools/auction_house/House.h"
 
-#include "client/Connect.h"
-#include "client/HoofdScherm.h"
-#include "client/IKlokScherm.h"
-#include "client/KlokDataMod.h"
-#include "client/KlokSchermLogic.h"
-#include "client/RegInstUnit.h"
-#include "client/RemoteBuyerProgram.h"
-#include "client/UnClockinfo.h"
-#include "client/WBN_GUI.h"
-#include "client/frm_Startup.h"
+#include "client/app/RemoteBuyerProgram.h"
+#include "client/clock/IKlokScherm.h"
+#include "client/clock/KlokDataMod.h"
+#include "client/login/Connect.h"
+#include "client/login/frm_Startup.h"
+#include "client/mainwindow/HoofdScherm.h"
+#include "client/screen/KlokSchermLogic.h"
+#include "client/screen/UnClockinfo.h"
+#include "client/screen/WBN_GUI.h"
+#include "client/settings/RegInstUnit.h"
 
 #include "platform/RegistryStore.h"
 

@@ -2,9 +2,9 @@
 // a buyer sees and saves the main window as one PNG per state, at the main window's own size and
 // maximised: screen_shots [folder] (default "screen_shots"). Run it under Xvfb:
 //   xvfb-run -s "-screen 0 1280x1024x24" build/release/tools/screen_shots/screen_shots out
-#include "client/KlokSchermLogic.h"
-#include "client/RegInstUnit.h"
-#include "client/WBN_GUI.h"
+#include "client/screen/KlokSchermLogic.h"
+#include "client/screen/WBN_GUI.h"
+#include "client/settings/RegInstUnit.h"
 
 #include "platform/RegistryStore.h"
 

@@ -2,8 +2,8 @@
 // main block. While its message loop runs it prints "running" and whether it took the password
 // that START_PROBE_PASSWORD names (never the password itself), and ends when its input ends.
 // A copy refused by another writes the box to standard error and ends with 1.
-#include "client/MainBlock.h"
-#include "client/StartCommandLine.h"
+#include "client/app/MainBlock.h"
+#include "client/settings/StartCommandLine.h"
 
 #include <QGuiApplication>
 

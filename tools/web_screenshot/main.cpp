@@ -3,8 +3,8 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" web_screenshot out.png
 // A picture needs no graphics processor, so the engine does without one.
 
-#include "client/WebBrowser.h"
-#include "client/WebListAddress.h"
+#include "client/web/WebBrowser.h"
+#include "client/web/WebListAddress.h"
 #include "tools/page_server/PageServer.h"
 
 #include <QApplication>

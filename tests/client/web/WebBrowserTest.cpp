@@ -1,7 +1,7 @@
 #include "tests/client/web/WebWindowFixture.h"
 
-#include "client/RegInstUnit.h"
-#include "client/WebLists.h"
+#include "client/settings/RegInstUnit.h"
+#include "client/web/WebLists.h"
 #include "platform/RegistryStore.h"
 
 #include "tests/support/RecordingMessageBoxes.h"

@@ -2,7 +2,7 @@
 // A web window opened on pages served from 127.0.0.1: a.html links to b, b to c, c to d and back
 // to a; the answer for held.html waits until the server releases it.
 
-#include "client/WebBrowser.h"
+#include "client/web/WebBrowser.h"
 #include "tools/page_server/PageServer.h"
 
 #include "tests/support/ProcessEvents.h"
