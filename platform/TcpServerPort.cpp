@@ -116,6 +116,17 @@ void TcpServerPort::Disconnect(int id)
     if (TcpStream* stream = Stream(id)) stream->Disconnect();
 }
 
+std::size_t TcpServerPort::Waiting(int id) const
+{
+    const TcpStream* stream = Stream(id);
+    return stream ? stream->Waiting() : 0;
+}
+
+void TcpServerPort::HoldInput(int id, bool held)
+{
+    if (TcpStream* stream = Stream(id)) stream->HoldInput(held);
+}
+
 void TcpServerPort::Adopt(int descriptor)
 {
     const auto scope = guard_.Enter();
@@ -127,6 +138,9 @@ void TcpServerPort::Adopt(int descriptor)
         if (OnDataIn) OnDataIn(id, text, lineEnd);
     };
     stream->OnClosed = [this, id] { Closed(id); };
+    stream->OnDrained = [this, id] {
+        if (OnDrained) OnDrained(id);
+    };
     stream->OnFailure = [this](int code, const std::string& description) {
         if (OnError) OnError(code, description);
     };

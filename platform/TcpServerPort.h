@@ -43,6 +43,11 @@ public:
     SendResult Send(int id, const std::string& data) override;
     // Lets the socket's queued data leave, then closes it (OnDisconnected follows).
     void Disconnect(int id);
+    // Bytes sent on the socket that still wait in the process; OnDrained tells when they have gone.
+    std::size_t Waiting(int id) const;
+    // Leaves the socket's further input in the socket while held.
+    void HoldInput(int id, bool held);
+    std::function<void(int id)> OnDrained;
 
 private:
     void Adopt(int descriptor);

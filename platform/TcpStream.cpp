@@ -88,7 +88,7 @@ void TcpStream::Adopt(int descriptor, State state)
     writer_ = new QSocketNotifier(descriptor_, QSocketNotifier::Write);
     QObject::connect(reader_, &QSocketNotifier::activated, [this] { Pump(); });
     QObject::connect(writer_, &QSocketNotifier::activated, [this] { Writable(); });
-    reader_->setEnabled(state == State::Connected);
+    ArmReader(true);
     writer_->setEnabled(state == State::Connecting);
 }
 
@@ -167,7 +167,7 @@ void TcpStream::ConnectDone()
     }
     state_ = State::Connected;
     writer_->setEnabled(!output_.empty());
-    reader_->setEnabled(true);
+    ArmReader(true);
     SetNoDelay(noDelay_);
     LearnEnds();
     if (OnConnected) OnConnected();
@@ -235,7 +235,11 @@ void TcpStream::Flush()
         output_.erase(0, static_cast<std::size_t>(written));
     }
     writer_->setEnabled(false);
-    if (state_ != State::Closing) return;
+    if (state_ != State::Closing) {
+        const auto scope = guard_.Enter();
+        if (OnDrained) OnDrained();
+        return;
+    }
     // Everything has left: the close asked for ends the link now.
     EndLink();
     Pump();
@@ -246,7 +250,7 @@ void TcpStream::Disconnect()
     if (state_ == State::LookingUp || state_ == State::Connecting) return Abort();
     if (state_ != State::Connected) return;
     state_ = State::Closing;
-    reader_->setEnabled(false);
+    ArmReader(false);
     if (output_.empty()) Flush();
 }
 
@@ -274,11 +278,11 @@ void TcpStream::Pump()
             if (got == 0) break;
             QueueLines(got);
         }
-        if (reader_) reader_->setEnabled(pendingBytes_ < lines_.MaxHeld());
+        ArmReader(pendingBytes_ < lines_.MaxHeld());
         return;
     }
     pumping_ = true;
-    if (reader_) reader_->setEnabled(state_ == State::Connected);
+    ArmReader(true);
     // A read that did not fill the buffer took all there was: the notifier tells of more.
     bool drained = false;
     for (;;) {
@@ -310,7 +314,7 @@ void TcpStream::Pump()
     }
     // A pass inside a handler may have stopped the reading at a full buffer: what it left in the
     // socket is told of again, or the link would go deaf.
-    if (reader_) reader_->setEnabled(state_ == State::Connected);
+    ArmReader(true);
     pumping_ = false;
 }
 
@@ -322,9 +326,20 @@ void TcpStream::QueueLines(std::size_t got)
     }
 }
 
+void TcpStream::HoldInput(bool held)
+{
+    inputHeld_ = held;
+    ArmReader(true);
+}
+
+void TcpStream::ArmReader(bool room)
+{
+    if (reader_) reader_->setEnabled(room && state_ == State::Connected && !inputHeld_);
+}
+
 std::size_t TcpStream::ReadOnce()
 {
-    if (descriptor_ < 0 || state_ != State::Connected) return 0;
+    if (descriptor_ < 0 || state_ != State::Connected || inputHeld_) return 0;
     if (readRoom_.size() != lines_.MaxHeld()) readRoom_.resize(lines_.MaxHeld());
     const ssize_t got = recv(descriptor_, readRoom_.data(), readRoom_.size(), 0);
     if (got > 0) return static_cast<std::size_t>(got);
