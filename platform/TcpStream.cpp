@@ -20,28 +20,6 @@
 namespace platform {
 namespace {
 
-// The Winsock number of a system error, through the socket error it stands for.
-int WinsockCode(int error)
-{
-    using E = QAbstractSocket::SocketError;
-    switch (error) {
-    case ECONNREFUSED: return WinsockErrorCode(E::ConnectionRefusedError);
-    case ETIMEDOUT: return WinsockErrorCode(E::SocketTimeoutError);
-    case ENETUNREACH:
-    case EHOSTUNREACH:
-    case ENETDOWN: return WinsockErrorCode(E::NetworkError);
-    case EADDRINUSE: return WinsockErrorCode(E::AddressInUseError);
-    case EADDRNOTAVAIL: return WinsockErrorCode(E::SocketAddressNotAvailableError);
-    case EACCES:
-    case EPERM: return WinsockErrorCode(E::SocketAccessError);
-    case ENOBUFS:
-    case ENOMEM:
-    case EMFILE:
-    case ENFILE: return WinsockErrorCode(E::SocketResourceError);
-    default: return winsock::SystemCallFailure;
-    }
-}
-
 // The peer's end of the link going away is no failure: the link just ends.
 bool PeerGone(int error) { return error == ECONNRESET || error == EPIPE; }
 
@@ -140,7 +118,7 @@ void TcpStream::StartConnect(uint32_t address, uint16_t port)
         [this, error] {
             state_ = State::Unconnected;
             const auto scope = guard_.Enter();
-            if (OnFailure) OnFailure(WinsockCode(error), std::strerror(error));
+            if (OnFailure) OnFailure(WinsockSystemErrorCode(error), std::strerror(error));
         },
         Qt::QueuedConnection);
 }
@@ -162,7 +140,7 @@ void TcpStream::ConnectDone()
     if (error != 0) {
         CloseDescriptor();
         state_ = State::Unconnected;
-        if (OnFailure) OnFailure(WinsockCode(error), std::strerror(error));
+        if (OnFailure) OnFailure(WinsockSystemErrorCode(error), std::strerror(error));
         return;
     }
     state_ = State::Connected;
@@ -208,8 +186,8 @@ SendResult TcpStream::Send(const std::string& data)
             sent = static_cast<std::size_t>(written);
         } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
             const int error = errno;
-            result.SetFailure(
-                Failure(PeerGone(error) ? winsock::ConnectionReset : WinsockCode(error), std::strerror(error)));
+            result.SetFailure(Failure(PeerGone(error) ? winsock::ConnectionReset : WinsockSystemErrorCode(error),
+                                      std::strerror(error)));
             return result;
         }
     }
@@ -370,7 +348,7 @@ void TcpStream::Fail(int error)
 {
     EndLink();
     const auto scope = guard_.Enter();
-    if (OnFailure) OnFailure(WinsockCode(error), std::strerror(error));
+    if (OnFailure) OnFailure(WinsockSystemErrorCode(error), std::strerror(error));
     if (scope.Alive() && !pumping_) Pump();
 }
 

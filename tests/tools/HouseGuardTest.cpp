@@ -16,11 +16,13 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -32,13 +34,14 @@ namespace {
 // The house as its own process, with its output and error log kept.
 class HouseProcess {
 public:
-    explicit HouseProcess(QStringList Options)
+    // Program and Before: a command that starts the house as its last argument (a limit put on it).
+    explicit HouseProcess(QStringList Options, const QString& Program = RB_AUCTION_HOUSE, QStringList Before = {})
     {
         QObject::connect(&process_, &QProcess::readyReadStandardOutput,
                          [this] { out += process_.readAllStandardOutput().toStdString(); });
         QObject::connect(&process_, &QProcess::readyReadStandardError,
                          [this] { errors += process_.readAllStandardError().toStdString(); });
-        process_.start(RB_AUCTION_HOUSE, QStringList{"--server-port", "0", "--gateway-port", "0", "--log"} + Options);
+        process_.start(Program, Before + QStringList{"--server-port", "0", "--gateway-port", "0", "--log"} + Options);
     }
     ~HouseProcess()
     {
@@ -374,6 +377,61 @@ TEST_F(HouseGuardTest, PipelinedLoginsOfASlowReaderAreAllAnsweredInOrder)
     }
     EXPECT_EQ(answers, expected);
     EXPECT_EQ(house.errors.find("not sent"), std::string::npos) << house.errors.substr(0, 2000);
+}
+
+// Clock ticks the process has run for, in user and system mode.
+long CpuTicks(qint64 Pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(Pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stol(field);
+        if (i == 15) system = std::stol(field);
+    }
+    return user + system;
+}
+
+// Out of descriptors the house waits without trying again and again, and once silent links are
+// closed it takes the links that waited meanwhile. The release build runs: the sanitizers'
+// runtime itself fails once descriptors run out.
+TEST_F(HouseGuardTest, OutOfDescriptorsTheHouseWaitsQuietlyForALinkToClose)
+{
+    if (!QFile::exists(RB_RELEASE_HOUSE)) GTEST_SKIP() << "no release build of the house: " << RB_RELEASE_HOUSE;
+    constexpr int limit = 48;
+    HouseProcess house({"--manual-time"}, "prlimit", {"--nofile=" + QString::number(limit), RB_RELEASE_HOUSE});
+    ASSERT_TRUE(house.Listening()) << house.errors;
+    // More links than descriptors are left; each announces itself at once.
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (int i = 0; i < limit; ++i) {
+        links.push_back(std::make_unique<RawLink>(house.Port("server")));
+        links.back()->Send("_UCI", "L" + std::to_string(i));
+    }
+    const auto answered = [&] {
+        return std::count_if(links.begin(), links.end(), [](const auto& link) { return link->Got("_UCC") == 1; });
+    };
+    const char* const full = "has no descriptor left";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return house.errors.find(full) != std::string::npos; }, 20000))
+        << house.errors;
+
+    // Many turns of the house's event loop: one report of the limit, and hardly any time spent.
+    const long before = CpuTicks(house.Pid());
+    for (int turn = 0; turn < 50; ++turn) ASSERT_TRUE(house.Advance(0));
+    QThread::msleep(500);
+    ASSERT_TRUE(house.Advance(0));
+    const long spent = CpuTicks(house.Pid()) - before;
+    const long accepted = answered();
+    EXPECT_EQ(HouseProcess::Count(house.errors, full), 1u) << house.errors.substr(0, 2000);
+    EXPECT_LT(spent, sysconf(_SC_CLK_TCK) / 4) << "ticks in half a second at the limit";
+    EXPECT_LT(accepted, limit);
+
+    // The links that were taken stay silent and are closed; the ones that waited are answered.
+    ASSERT_TRUE(house.Advance(95000));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return answered() == limit; }, 20000))
+        << answered() << " of " << limit << " answered, " << accepted << " before\n"
+        << house.errors.substr(0, 2000);
 }
 
 } // namespace
