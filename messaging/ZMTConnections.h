@@ -232,6 +232,8 @@ private:
     // The TCP server's spare decoder for a socket that holds no rest (see TCPServerDataIn).
     TZMTStreamRest serverScratch_;
     bool serverScratchBusy_ = false;
+    // The TCP server's sockets whose frames are being handed out, with the decoder that holds them.
+    std::map<int, frame::StreamDecoder*> serverDrains_;
     // The record ProcessData reads frames into (see there).
     std::unique_ptr<TZMTMessageStruc> spareRecord_;
     // TCP client: the server's address as the port names it, and as its data-in handler gives it.

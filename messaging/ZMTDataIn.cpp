@@ -131,6 +131,11 @@ void TZMTConnectionInfo::TCPClientDataIn(const std::string& Text, bool EOL)
 
 void TZMTConnectionInfo::TCPServerDataIn(int ConnectionId, const std::string& Text, bool EOL)
 {
+    // A handler further up the stack is taking this socket's frames: these bytes wait behind them.
+    if (const auto draining = serverDrains_.find(ConnectionId); draining != serverDrains_.end()) {
+        Feed(*draining->second, Text, EOL);
+        return;
+    }
     const Scope scope = guard_.Enter();
     const platform::TcpServerLink* port = Transport() ? Transport()->TcpServer() : nullptr;
     const Source source = port ? Source{port->RemoteAddress(ConnectionId), port->RemotePort(ConnectionId)} : Source{};
@@ -148,7 +153,9 @@ void TZMTConnectionInfo::TCPServerDataIn(int ConnectionId, const std::string& Te
     decoder.SetEndMark(LayoutMark(*this));
     decoder.SetLineEnds(true);
     Feed(decoder, Text, EOL);
+    serverDrains_[ConnectionId] = &decoder;
     if (!DrainStream(*this, decoder, source, kTcpServer, scope)) return;
+    serverDrains_.erase(ConnectionId);
     if (usesScratch) serverScratchBusy_ = false;
     if (!rest.empty()) SocketLeftovers.emplace(ConnectionId, std::move(rest));
     rest.clear();

@@ -2,6 +2,8 @@
 
 #include "platform/Latin1.h"
 
+#include <cerrno>
+
 namespace platform {
 
 int WinsockErrorCode(QAbstractSocket::SocketError error)
@@ -28,6 +30,27 @@ int WinsockErrorCode(QAbstractSocket::SocketError error)
     case E::ProxyProtocolError: return winsock::ProtocolWrongType;
     case E::OperationError: return winsock::InvalidArgument;
     case E::TemporaryError: return winsock::WouldBlock;
+    default: return winsock::SystemCallFailure;
+    }
+}
+
+int WinsockSystemErrorCode(int error)
+{
+    using E = QAbstractSocket::SocketError;
+    switch (error) {
+    case ECONNREFUSED: return WinsockErrorCode(E::ConnectionRefusedError);
+    case ETIMEDOUT: return WinsockErrorCode(E::SocketTimeoutError);
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENETDOWN: return WinsockErrorCode(E::NetworkError);
+    case EADDRINUSE: return WinsockErrorCode(E::AddressInUseError);
+    case EADDRNOTAVAIL: return WinsockErrorCode(E::SocketAddressNotAvailableError);
+    case EACCES:
+    case EPERM: return WinsockErrorCode(E::SocketAccessError);
+    case ENOBUFS:
+    case ENOMEM:
+    case EMFILE:
+    case ENFILE: return WinsockErrorCode(E::SocketResourceError);
     default: return winsock::SystemCallFailure;
     }
 }

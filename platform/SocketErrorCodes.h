@@ -32,6 +32,9 @@ inline constexpr int HostNotFound = 11001;
 // The Winsock number of a Qt socket error; errors without a counterpart give SystemCallFailure.
 int WinsockErrorCode(QAbstractSocket::SocketError error);
 
+// The Winsock number of a system error (errno), through the socket error it stands for.
+int WinsockSystemErrorCode(int error);
+
 // The socket's last error as a failed result.
 SocketResult SocketFailure(const QAbstractSocket& socket);
 // A failed result with the given number and text.

@@ -1,71 +1,98 @@
 #include "platform/TcpServerPort.h"
 
 #include "platform/AddressText.h"
-#include "platform/Latin1.h"
 #include "platform/SocketErrorCodes.h"
 #include "platform/TcpStream.h"
 
-#include <QNetworkProxy>
-#include <QTcpServer>
+#include <QSocketNotifier>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace platform {
-namespace {
 
-// Hands every accepted socket's descriptor on as it is, with no buffered socket around it.
-class DescriptorServer : public QTcpServer {
-public:
-    std::function<void(int)> OnAccepted;
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        if (OnAccepted)
-            OnAccepted(static_cast<int>(descriptor));
-        else
-            ::close(static_cast<int>(descriptor));
-    }
-};
-
-} // namespace
-
-TcpServerPort::TcpServerPort() : server_(new DescriptorServer)
-{
-    server_->setProxy(QNetworkProxy::NoProxy);
-    static_cast<DescriptorServer*>(server_)->OnAccepted = [this](int descriptor) { Adopt(descriptor); };
-    QObject::connect(server_, &QTcpServer::acceptError, [this](QAbstractSocket::SocketError error) {
-        const auto scope = guard_.Enter();
-        // The server stops accepting on such an error; it goes on once a descriptor is free.
-        if (error == QAbstractSocket::SocketResourceError) acceptPaused_ = true;
-        if (OnError) OnError(WinsockErrorCode(error), ToLatin1(server_->errorString()));
-    });
-}
+TcpServerPort::TcpServerPort() = default;
 
 TcpServerPort::~TcpServerPort()
 {
     streams_.clear();
-    DisposeQObject(server_, guard_.Busy());
+    StopListening();
 }
 
-bool TcpServerPort::Listening() const { return server_->isListening(); }
+bool TcpServerPort::Listening() const { return listener_ >= 0; }
 
-uint16_t TcpServerPort::LocalPort() const { return Listening() ? server_->serverPort() : localPort_; }
+uint16_t TcpServerPort::LocalPort() const { return Listening() ? listeningPort_ : localPort_; }
 
 SocketResult TcpServerPort::SetListening(bool on)
 {
     if (!on) {
-        server_->close();
+        StopListening();
         return {};
     }
     if (Listening()) return {};
-    const QHostAddress address = LocalHost.empty() ? QHostAddress(QHostAddress::AnyIPv4) : ParseAddress(LocalHost);
-    if (address.isNull()) return Failure(winsock::AddressNotAvailable, "Not a local address: " + LocalHost);
-    if (!server_->listen(address, localPort_))
-        return Failure(WinsockErrorCode(server_->serverError()), ToLatin1(server_->errorString()));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(localPort_);
+    if (!LocalHost.empty()) {
+        const QHostAddress host = ParseAddress(LocalHost);
+        if (host.protocol() != QAbstractSocket::IPv4Protocol)
+            return Failure(winsock::AddressNotAvailable, "Not a local address: " + LocalHost);
+        address.sin_addr.s_addr = htonl(host.toIPv4Address());
+    }
+    const int descriptor = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    if (descriptor < 0 || setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) != 0 ||
+        bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(descriptor, kBacklog) != 0) {
+        const int error = errno;
+        if (descriptor >= 0) ::close(descriptor);
+        return Failure(WinsockSystemErrorCode(error), std::strerror(error));
+    }
+    socklen_t length = sizeof address;
+    getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length);
+    listener_ = descriptor;
+    listeningPort_ = ntohs(address.sin_port);
+    accepting_ = new QSocketNotifier(listener_, QSocketNotifier::Read);
+    QObject::connect(accepting_, &QSocketNotifier::activated, [this] { Accept(); });
+    acceptPaused_ = false;
     return {};
+}
+
+void TcpServerPort::StopListening()
+{
+    if (!Listening()) return;
+    DisposeQObject(accepting_, guard_.Busy());
+    accepting_ = nullptr;
+    ::close(listener_);
+    listener_ = -1;
+}
+
+void TcpServerPort::Accept()
+{
+    const auto scope = guard_.Enter();
+    while (Listening()) {
+        const int descriptor = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (descriptor >= 0) {
+            Adopt(descriptor);
+            if (!scope.Alive()) return;
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+        // The waiting link keeps the socket readable: trying again at once would never end. It
+        // is tried again once one of the sockets closes.
+        const int error = errno;
+        acceptPaused_ = true;
+        accepting_->setEnabled(false);
+        if (OnError) OnError(WinsockSystemErrorCode(error), std::strerror(error));
+        return;
+    }
 }
 
 void TcpServerPort::DisconnectAll()
@@ -116,6 +143,17 @@ void TcpServerPort::Disconnect(int id)
     if (TcpStream* stream = Stream(id)) stream->Disconnect();
 }
 
+std::size_t TcpServerPort::Waiting(int id) const
+{
+    const TcpStream* stream = Stream(id);
+    return stream ? stream->Waiting() : 0;
+}
+
+void TcpServerPort::HoldInput(int id, bool held)
+{
+    if (TcpStream* stream = Stream(id)) stream->HoldInput(held);
+}
+
 void TcpServerPort::Adopt(int descriptor)
 {
     const auto scope = guard_.Enter();
@@ -127,6 +165,9 @@ void TcpServerPort::Adopt(int descriptor)
         if (OnDataIn) OnDataIn(id, text, lineEnd);
     };
     stream->OnClosed = [this, id] { Closed(id); };
+    stream->OnDrained = [this, id] {
+        if (OnDrained) OnDrained(id);
+    };
     stream->OnFailure = [this](int code, const std::string& description) {
         if (OnError) OnError(code, description);
     };
@@ -140,7 +181,7 @@ void TcpServerPort::Closed(int id)
     if (OnDisconnected) OnDisconnected(id);
     if (!scope.Alive()) return;
     streams_.erase(id);
-    if (std::exchange(acceptPaused_, false) && Listening()) server_->resumeAccepting();
+    if (std::exchange(acceptPaused_, false) && accepting_) accepting_->setEnabled(true);
 }
 
 TcpStream* TcpServerPort::Stream(int id) const

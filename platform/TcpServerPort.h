@@ -4,7 +4,8 @@
 // end) per socket. Everything runs on the event loop's thread.
 //
 // Closing never blocks: a socket closed by the server lets queued data leave in the background.
-// At the descriptor limit accepting waits, without polling, until one of its sockets closes.
+// At the descriptor limit accepting waits, without polling, until one of its sockets closes: the
+// listening socket is its own, as Qt's server tries such an accept again and again.
 
 #include "platform/CallbackGuard.h"
 #include "platform/SocketResult.h"
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-class QTcpServer;
+class QSocketNotifier;
 
 namespace platform {
 
@@ -43,14 +44,25 @@ public:
     SendResult Send(int id, const std::string& data) override;
     // Lets the socket's queued data leave, then closes it (OnDisconnected follows).
     void Disconnect(int id);
+    // Bytes sent on the socket that still wait in the process; OnDrained tells when they have gone.
+    std::size_t Waiting(int id) const;
+    // Leaves the socket's further input in the socket while held.
+    void HoldInput(int id, bool held);
+    std::function<void(int id)> OnDrained;
 
 private:
+    static constexpr int kBacklog = 50;
+
+    void StopListening();
+    void Accept();
     void Adopt(int descriptor);
     void Closed(int id);
     TcpStream* Stream(int id) const;
 
-    QTcpServer* server_;
+    int listener_ = -1;
+    QSocketNotifier* accepting_ = nullptr;
     uint16_t localPort_ = 0;
+    uint16_t listeningPort_ = 0;
     // Accepting stopped at the descriptor limit; a socket that closes lets it go on.
     bool acceptPaused_ = false;
     int lastId_ = 0;

@@ -20,28 +20,6 @@
 namespace platform {
 namespace {
 
-// The Winsock number of a system error, through the socket error it stands for.
-int WinsockCode(int error)
-{
-    using E = QAbstractSocket::SocketError;
-    switch (error) {
-    case ECONNREFUSED: return WinsockErrorCode(E::ConnectionRefusedError);
-    case ETIMEDOUT: return WinsockErrorCode(E::SocketTimeoutError);
-    case ENETUNREACH:
-    case EHOSTUNREACH:
-    case ENETDOWN: return WinsockErrorCode(E::NetworkError);
-    case EADDRINUSE: return WinsockErrorCode(E::AddressInUseError);
-    case EADDRNOTAVAIL: return WinsockErrorCode(E::SocketAddressNotAvailableError);
-    case EACCES:
-    case EPERM: return WinsockErrorCode(E::SocketAccessError);
-    case ENOBUFS:
-    case ENOMEM:
-    case EMFILE:
-    case ENFILE: return WinsockErrorCode(E::SocketResourceError);
-    default: return winsock::SystemCallFailure;
-    }
-}
-
 // The peer's end of the link going away is no failure: the link just ends.
 bool PeerGone(int error) { return error == ECONNRESET || error == EPIPE; }
 
@@ -98,7 +76,7 @@ void TcpStream::Adopt(int descriptor, State state)
     writer_ = new QSocketNotifier(descriptor_, QSocketNotifier::Write);
     QObject::connect(reader_, &QSocketNotifier::activated, [this] { Pump(); });
     QObject::connect(writer_, &QSocketNotifier::activated, [this] { Writable(); });
-    reader_->setEnabled(state == State::Connected);
+    ArmReader(true);
     writer_->setEnabled(state == State::Connecting);
 }
 
@@ -151,7 +129,7 @@ void TcpStream::StartConnect(uint32_t address, uint16_t port, const std::string&
         [this, error] {
             state_ = State::Unconnected;
             const auto scope = guard_.Enter();
-            if (OnFailure) OnFailure(WinsockCode(error), std::strerror(error));
+            if (OnFailure) OnFailure(WinsockSystemErrorCode(error), std::strerror(error));
         },
         Qt::QueuedConnection);
 }
@@ -173,12 +151,12 @@ void TcpStream::ConnectDone()
     if (error != 0) {
         CloseDescriptor();
         state_ = State::Unconnected;
-        if (OnFailure) OnFailure(WinsockCode(error), std::strerror(error));
+        if (OnFailure) OnFailure(WinsockSystemErrorCode(error), std::strerror(error));
         return;
     }
     state_ = State::Connected;
     writer_->setEnabled(!output_.empty());
-    reader_->setEnabled(true);
+    ArmReader(true);
     SetNoDelay(noDelay_);
     LearnEnds();
     if (OnConnected) OnConnected();
@@ -219,8 +197,8 @@ SendResult TcpStream::Send(const std::string& data)
             sent = static_cast<std::size_t>(written);
         } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
             const int error = errno;
-            result.SetFailure(
-                Failure(PeerGone(error) ? winsock::ConnectionReset : WinsockCode(error), std::strerror(error)));
+            result.SetFailure(Failure(PeerGone(error) ? winsock::ConnectionReset : WinsockSystemErrorCode(error),
+                                      std::strerror(error)));
             return result;
         }
     }
@@ -246,7 +224,11 @@ void TcpStream::Flush()
         output_.erase(0, static_cast<std::size_t>(written));
     }
     writer_->setEnabled(false);
-    if (state_ != State::Closing) return;
+    if (state_ != State::Closing) {
+        const auto scope = guard_.Enter();
+        if (OnDrained) OnDrained();
+        return;
+    }
     // Everything has left: the close asked for ends the link now.
     EndLink();
     Pump();
@@ -257,7 +239,7 @@ void TcpStream::Disconnect()
     if (state_ == State::LookingUp || state_ == State::Connecting) return Abort();
     if (state_ != State::Connected) return;
     state_ = State::Closing;
-    reader_->setEnabled(false);
+    ArmReader(false);
     if (output_.empty()) Flush();
 }
 
@@ -285,11 +267,11 @@ void TcpStream::Pump()
             if (got == 0) break;
             QueueLines(got);
         }
-        if (reader_) reader_->setEnabled(pendingBytes_ < lines_.MaxHeld());
+        ArmReader(pendingBytes_ < lines_.MaxHeld());
         return;
     }
     pumping_ = true;
-    if (reader_) reader_->setEnabled(state_ == State::Connected);
+    ArmReader(true);
     // A read that did not fill the buffer took all there was: the notifier tells of more.
     bool drained = false;
     for (;;) {
@@ -321,7 +303,7 @@ void TcpStream::Pump()
     }
     // A pass inside a handler may have stopped the reading at a full buffer: what it left in the
     // socket is told of again, or the link would go deaf.
-    if (reader_) reader_->setEnabled(state_ == State::Connected);
+    ArmReader(true);
     pumping_ = false;
 }
 
@@ -333,9 +315,20 @@ void TcpStream::QueueLines(std::size_t got)
     }
 }
 
+void TcpStream::HoldInput(bool held)
+{
+    inputHeld_ = held;
+    ArmReader(true);
+}
+
+void TcpStream::ArmReader(bool room)
+{
+    if (reader_) reader_->setEnabled(room && state_ == State::Connected && !inputHeld_);
+}
+
 std::size_t TcpStream::ReadOnce()
 {
-    if (descriptor_ < 0 || state_ != State::Connected) return 0;
+    if (descriptor_ < 0 || state_ != State::Connected || inputHeld_) return 0;
     if (readRoom_.size() != lines_.MaxHeld()) readRoom_.resize(lines_.MaxHeld());
     const ssize_t got = recv(descriptor_, readRoom_.data(), readRoom_.size(), 0);
     if (got > 0) return static_cast<std::size_t>(got);
@@ -366,7 +359,7 @@ void TcpStream::Fail(int error)
 {
     EndLink();
     const auto scope = guard_.Enter();
-    if (OnFailure) OnFailure(WinsockCode(error), std::strerror(error));
+    if (OnFailure) OnFailure(WinsockSystemErrorCode(error), std::strerror(error));
     if (scope.Alive() && !pumping_) Pump();
 }
 

@@ -61,6 +61,11 @@ public:
 
     // Sends all of the data, or none of it while the output bound is reached (see SendResult).
     SendResult Send(const std::string& data);
+    // Bytes sent that still wait in the process for the network.
+    std::size_t Waiting() const { return output_.size(); }
+    // Held input is left in the socket, so that the peer's sending waits too; what was read
+    // already still goes out.
+    void HoldInput(bool held);
 
     // Each received line (lineEnd false: a capped piece, or the partial line left at the end).
     std::function<void(const std::string& text, bool lineEnd)> OnLine;
@@ -68,6 +73,8 @@ public:
     std::function<void()> OnConnected;
     // The link ended; the last partial line, if any, has gone to OnLine before.
     std::function<void()> OnClosed;
+    // What waited in the process has all gone to the network.
+    std::function<void()> OnDrained;
     // A failure of the socket; the peer closing its end is not one (OnClosed tells it).
     std::function<void(int code, const std::string& description)> OnFailure;
 
@@ -80,6 +87,8 @@ private:
     void ConnectDone();
     void Flush();
     void Pump();
+    // The reader listens while the link is up, its input is not held and room is left.
+    void ArmReader(bool room);
     // Reads once into the read room; the bytes read, 0 when nothing came.
     std::size_t ReadOnce();
     // Cuts the bytes read into lines that wait to be handed over.
@@ -111,6 +120,7 @@ private:
     std::string output_;
     bool pumping_ = false;
     bool closePending_ = false;
+    bool inputHeld_ = false;
     bool noDelay_ = false;
     std::string peerAddress_;
     uint16_t peerPort_ = 0;

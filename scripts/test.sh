@@ -4,8 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" sanitize
-# The screen reader's test runs the program as shipped.
-bash "$root/scripts/build.sh" release remote_buyer
+# The screen reader's test runs the program as shipped, and the test out of descriptors the house.
+bash "$root/scripts/build.sh" release remote_buyer auction_house
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

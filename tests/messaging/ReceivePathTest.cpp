@@ -207,6 +207,34 @@ TEST(FrameCutting, AHalfFrameWaitsPerStreamAndSocket)
     EXPECT_EQ(server.Leftover, "");
 }
 
+// A handler that lets events run while the peer sends more: the socket's later bytes wait behind
+// the frames that came before them, and the unfinished rest of both events is kept.
+TEST(FrameCutting, BytesThatArriveWhileASocketsFrameIsHandledWaitBehindIt)
+{
+    Node node;
+    TZMTConnectionInfo& server = node.AddConnection(Type::ctTCPServer, 8600);
+    std::vector<std::string> frames;
+    for (const char* value : {"1", "2", "3", "4", "5"}) frames.push_back(node.Hello(server, value, "x"));
+    const std::string first = frames[0] + frames[1] + frames[2].substr(0, 5);
+    const std::string during = frames[2].substr(5) + frames[3] + frames[4].substr(0, 5);
+    bool sent = false;
+    server.OnDataIn = [&](int32_t, const std::string&, const std::string&, const std::string&, const std::string&,
+                          uint16_t, bool&) {
+        if (std::exchange(sent, true)) return;
+        server.TCPServerDataIn(1, during, false);
+        // Another socket's frame is not held up by this one's.
+        server.TCPServerDataIn(2, node.Hello(server, "other", "x"), true);
+    };
+
+    server.TCPServerDataIn(1, first, false);
+    EXPECT_EQ(node.Values(), (std::vector<std::string>{"other|x", "1|x", "2|x", "3|x", "4|x"}));
+    EXPECT_EQ(server.SocketLeftovers.at(1), frames[4].substr(0, 5));
+    server.TCPServerDataIn(1, frames[4].substr(5), true);
+    EXPECT_EQ(node.Values().back(), "5|x");
+    EXPECT_TRUE(node.errors.empty());
+    EXPECT_TRUE(server.SocketLeftovers.empty());
+}
+
 TEST(FrameCutting, HeldBytesAreBounded)
 {
     constexpr std::size_t limit = TZMTConnectionInfo::MaxLeftover;

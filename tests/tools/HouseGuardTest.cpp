@@ -10,11 +10,20 @@
 #include "tests/support/ProcessEvents.h"
 
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -234,6 +243,144 @@ TEST_F(HouseGuardTest, ASilentLinkClosesAndAKeptAliveOneStays)
     ASSERT_TRUE(ProcessEventsUntil([&] { return silent.Closed(); })) << house.errors;
     EXPECT_NE(house.errors.find("closed: silent for 95000 ms"), std::string::npos) << house.errors;
     EXPECT_EQ(HouseProcess::Count(house.errors, "closed: silent"), 1u) << house.errors;
+}
+
+// One clock whose long names make each login's answers large, so that a few hundred logins outgrow
+// what the system buffers for a socket.
+std::string BigAnswersLots(const QTemporaryDir& Dir)
+{
+    QFile shipped(RB_HOUSE_DIR "/lots.json");
+    shipped.open(QIODevice::ReadOnly);
+    QJsonObject lots = QJsonDocument::fromJson(shipped.readAll()).object();
+    QJsonObject clock = lots["clocks"].toArray().first().toObject();
+    clock["name"] = QString(4000, 'N');
+    clock["short_name"] = QString(4000, 'S');
+    lots["clocks"] = QJsonArray{clock};
+    const QString path = Dir.filePath("lots.json");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(QJsonDocument(lots).toJson());
+    return path.toStdString();
+}
+
+// The most a socket's send buffer may grow to on this system.
+std::size_t LargestSendBuffer()
+{
+    std::ifstream limits("/proc/sys/net/ipv4/tcp_wmem");
+    std::size_t least = 0, initial = 0, largest = 0;
+    limits >> least >> initial >> largest;
+    return std::max<std::size_t>(largest, 1 << 20);
+}
+
+// A peer that sends a burst of logins, each followed by a keep-alive with its number, and reads
+// nothing until the house has had to stop: every login is answered, in order, and nothing is
+// dropped or reported, as the house takes no further frame while its answers wait.
+TEST_F(HouseGuardTest, PipelinedLoginsOfASlowReaderAreAllAnsweredInOrder)
+{
+    const QTemporaryDir dir;
+    HouseProcess house({"--manual-time", "--lots", QString::fromStdString(BigAnswersLots(dir))});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return house.Port("server") != 0; }, 20000)) << house.errors;
+    QTcpSocket link;
+    link.bind(QHostAddress::LocalHost, 0);
+    // A small window, so that what waits for the reader stays in the house's buffers.
+    link.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    link.setReadBufferSize(4096);
+    link.connectToHost("127.0.0.1", house.Port("server"));
+    const int logins = static_cast<int>(3 * LargestSendBuffer() / 8000);
+    std::string burst = zmt::frame::WriteOvuce("_UCI", "DEMO") + "\r";
+    for (int i = 0; i < logins; ++i) {
+        burst += zmt::frame::WriteOvuce("LI", Login("DEMO", "DEMO")) + "\r";
+        burst += zmt::frame::WriteOvuce("CA", "0;0;K" + std::to_string(i) + ";") + "\r";
+    }
+    link.write(burst.data(), static_cast<qint64>(burst.size()));
+    const auto handled = [&] { return HouseProcess::Count(house.out, "server in CA;"); };
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return house.out.find("read no further until its answers have left") != std::string::npos ||
+                   handled() == static_cast<std::size_t>(logins);
+        },
+        60000))
+        << handled() << " of " << logins << " handled\n"
+        << house.errors;
+
+    std::string received;
+    std::vector<std::string> answers;
+    // An answer's name, and a keep-alive answer's number after the serial numbers.
+    const std::regex frame("\x01(LA|AC)\x02(?:[0-9]*;[0-9]*;(K[0-9]+))?");
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            received += link.readAll().toStdString();
+            return HouseProcess::Count(received, "\x01"
+                                                 "AC\x02") == static_cast<std::size_t>(logins) ||
+                   house.errors.find("not sent") != std::string::npos;
+        },
+        60000))
+        << HouseProcess::Count(received, "\x01LA\x02") << " logins answered of " << logins << "\n"
+        << house.errors;
+    for (auto at = std::sregex_iterator(received.begin(), received.end(), frame); at != std::sregex_iterator(); ++at)
+        answers.push_back((*at)[1].str() == "LA" ? "LA" : (*at)[2].str());
+    std::vector<std::string> expected;
+    for (int i = 0; i < logins; ++i) {
+        expected.push_back("LA");
+        expected.push_back("K" + std::to_string(i));
+    }
+    EXPECT_EQ(answers, expected);
+    EXPECT_EQ(house.errors.find("not sent"), std::string::npos) << house.errors.substr(0, 2000);
+}
+
+// Clock ticks the process has run for, in user and system mode.
+long CpuTicks(qint64 Pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(Pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stol(field);
+        if (i == 15) system = std::stol(field);
+    }
+    return user + system;
+}
+
+// Out of descriptors the house waits without trying again and again, and once silent links are
+// closed it takes the links that waited meanwhile. The release build runs: the sanitizers'
+// runtime itself fails once descriptors run out.
+TEST_F(HouseGuardTest, OutOfDescriptorsTheHouseWaitsQuietlyForALinkToClose)
+{
+    if (!QFile::exists(RB_RELEASE_HOUSE)) GTEST_SKIP() << "no release build of the house: " << RB_RELEASE_HOUSE;
+    constexpr int limit = 48;
+    HouseProcess house({"--manual-time"}, "prlimit", {"--nofile=" + QString::number(limit), RB_RELEASE_HOUSE});
+    ASSERT_TRUE(house.Listening()) << house.errors;
+    // More links than descriptors are left; each announces itself at once.
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (int i = 0; i < limit; ++i) {
+        links.push_back(std::make_unique<RawLink>(house.Port("server")));
+        links.back()->Send("_UCI", "L" + std::to_string(i));
+    }
+    const auto answered = [&] {
+        return std::count_if(links.begin(), links.end(), [](const auto& link) { return link->Got("_UCC") == 1; });
+    };
+    const char* const full = "has no descriptor left";
+    EXPECT_TRUE(ProcessEventsUntil([&] { return house.errors.find(full) != std::string::npos; }, 20000))
+        << house.errors;
+
+    // Many turns of the house's event loop: one report of the limit, and hardly any time spent.
+    const long before = CpuTicks(house.Pid());
+    for (int turn = 0; turn < 50; ++turn) ASSERT_TRUE(house.Advance(0));
+    QThread::msleep(500);
+    ASSERT_TRUE(house.Advance(0));
+    const long spent = CpuTicks(house.Pid()) - before;
+    const long accepted = answered();
+    EXPECT_EQ(HouseProcess::Count(house.errors, full), 1u) << house.errors.substr(0, 2000);
+    EXPECT_LT(spent, sysconf(_SC_CLK_TCK) / 4) << "ticks in half a second at the limit";
+    EXPECT_LT(accepted, limit);
+
+    // The links that were taken stay silent and are closed; the ones that waited are answered.
+    ASSERT_TRUE(house.Advance(95000));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return answered() == limit; }, 20000))
+        << answered() << " of " << limit << " answered, " << accepted << " before\n"
+        << house.errors.substr(0, 2000);
 }
 
 } // namespace

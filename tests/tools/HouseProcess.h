@@ -13,13 +13,14 @@
 
 class HouseProcess {
 public:
-    explicit HouseProcess(QStringList Options)
+    // Program and Before: a command that starts the house as its last argument (a limit put on it).
+    explicit HouseProcess(QStringList Options, const QString& Program = RB_AUCTION_HOUSE, QStringList Before = {})
     {
         QObject::connect(&process_, &QProcess::readyReadStandardOutput,
                          [this] { out += process_.readAllStandardOutput().toStdString(); });
         QObject::connect(&process_, &QProcess::readyReadStandardError,
                          [this] { errors += process_.readAllStandardError().toStdString(); });
-        process_.start(RB_AUCTION_HOUSE, QStringList{"--server-port", "0", "--gateway-port", "0", "--log"} + Options);
+        process_.start(Program, Before + QStringList{"--server-port", "0", "--gateway-port", "0", "--log"} + Options);
     }
     ~HouseProcess()
     {

@@ -37,6 +37,8 @@ struct TGuardedServer::Socket {
     std::size_t logged = 0;
     bool suppressed = false;
     bool pumping = false;
+    // Its answers wait in the house for the network: its input waits in the socket meanwhile.
+    bool backedUp = false;
 };
 
 TGuardedServer::TGuardedServer(std::string Role, THouseTime& Time, const TLinkLimits& Limits, std::ostream& ErrorLog)
@@ -45,6 +47,7 @@ TGuardedServer::TGuardedServer(std::string Role, THouseTime& Time, const TLinkLi
     inner_.OnConnected = [this](int id) { Connected(id); };
     inner_.OnDataIn = [this](int id, const std::string& text, bool lineEnd) { Arrived(id, text, lineEnd); };
     inner_.OnDisconnected = [this](int id) { Gone(id); };
+    inner_.OnDrained = [this](int id) { Drained(id); };
     // The house runs on a console: its socket errors go to its error log, not to message boxes.
     inner_.OnError = [this](int code, const std::string& description) {
         if (code == platform::winsock::NoBufferSpace)
@@ -138,10 +141,20 @@ void TGuardedServer::Gone(int id)
     if (OnGone) OnGone(id);
 }
 
+void TGuardedServer::Drained(int id)
+{
+    const auto found = sockets_.find(id);
+    if (found == sockets_.end() || !std::exchange(found->second->backedUp, false)) return;
+    inner_.HoldInput(id, false);
+    Pump(id);
+}
+
 bool TGuardedServer::Held(const Socket& socket) const { return socket.holdUntil > time_.Now(); }
 
 // Frames go on one at a time: a handler that lets events run (a full socket's wait) gets the
-// socket's later bytes queued behind the frame it handles, never handed on before it.
+// socket's later bytes queued behind the frame it handles, never handed on before it. A peer that
+// sends faster than it reads gets no further frame handled while its answers wait, so that none
+// has to be dropped at the output bound.
 void TGuardedServer::Pump(int id)
 {
     const auto found = sockets_.find(id);
@@ -151,6 +164,13 @@ void TGuardedServer::Pump(int id)
     const auto stillHere = [&] { return scope.Alive() && sockets_.count(id) && sockets_.at(id) == socket; };
     socket->pumping = true;
     while (!Held(*socket)) {
+        if (inner_.Waiting(id) > 0) {
+            socket->backedUp = true;
+            inner_.HoldInput(id, true);
+            socket->pumping = false;
+            if (OnInputHeld) OnInputHeld(id);
+            return;
+        }
         const std::optional<std::string_view> next = socket->decoder.Next();
         if (!next) break;
         std::string frame(*next);

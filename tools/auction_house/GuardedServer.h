@@ -1,7 +1,7 @@
 #pragma once
 // The listening socket of a house link, between the sockets and the message manager. It hands the
 // manager one whole frame at a time per socket, in order, and holds a socket's input while the
-// house delays its answer; it closes sockets that stay silent, keeps what one socket can make the
+// house delays its answer or while its answers wait for the network; it closes sockets that stay silent, keeps what one socket can make the
 // house log within a budget, and tells when the descriptor limit stops it accepting.
 
 #include "tools/auction_house/HouseTime.h"
@@ -64,6 +64,8 @@ public:
     std::function<bool(int id, const std::string& Name, const std::string& Text)> Screen;
     // After a socket has gone and the manager has been told.
     std::function<void(int id)> OnGone;
+    // The socket's input is left waiting until its answers have gone to the network.
+    std::function<void(int id)> OnInputHeld;
 
 private:
     struct Socket;
@@ -71,6 +73,7 @@ private:
     void Connected(int id);
     void Arrived(int id, const std::string& text, bool lineEnd);
     void Gone(int id);
+    void Drained(int id);
     void Pump(int id);
     bool Held(const Socket& socket) const;
     void WatchIdle(int id, int64_t From);

@@ -89,6 +89,9 @@ std::unique_ptr<TZMTTransport> THouseLink::MakeTransport(const TZMTConnectionInf
         }
         return !OnFrame || OnFrame(socket, name, text);
     };
+    guard_->OnInputHeld = [this](int socket) {
+        Log("intern", guard_->PeerText(socket) + " read no further until its answers have left");
+    };
     guard_->OnGone = [this](int socket) {
         if (OnSocketGone) OnSocketGone(socket);
     };
