@@ -12,7 +12,7 @@ dir="$root/build/fuzz"
 seconds=${FUZZ_SECONDS:-40}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRB_FUZZ=ON \
-  -DRB_BUILD_TESTS=OFF >/dev/null
+  -DRB_BUILD_TESTS=OFF -DRB_WERROR=ON >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target fuzz_targets
 
 scratch=$(mktemp -d)
