@@ -150,7 +150,7 @@ void TOmhoogDraaiEngine::DetermineWinner()
     const int pressing = koperLijst_->CountDrukkendeKopers(current, candidates);
     TkoperInfo* winner = nullptr;
     int at = current;
-    if (pressing == 1 && !candidates.empty()) {
+    if (pressing == 1 && !candidates.empty()) { // NOLINT(bugprone-branch-clone): the next refills the candidates
         winner = candidates.front();
     } else if (candidates.clear();
                koperLijst_->GetDrukkersKandidaten(current, candidates) == 1 && !candidates.empty()) {

@@ -131,6 +131,7 @@ void TOmhoogDraaiEngine::SendAlongGroupRoutes(std::string_view Trigger, const st
     CheckMessageManager();
     const auto self = self_;
     const std::string own = Manager()->MasterNetworkId;
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a copy, as events may free the text
     const std::string destination = Destination;
     const std::string trigger(Trigger);
     int32_t connectionId = -1;
