@@ -151,7 +151,7 @@ void TZMTConnectionInfo::TCPServerDataIn(int ConnectionId, const std::string& Te
     if (!DrainStream(*this, decoder, source, kTcpServer, scope)) return;
     if (usesScratch) serverScratchBusy_ = false;
     if (!rest.empty()) SocketLeftovers.emplace(ConnectionId, std::move(rest));
-    rest.clear();
+    rest.clear(); // NOLINT(bugprone-use-after-move): empties the moved-from rest for the next event
 }
 
 void TZMTConnectionInfo::TriggerAvail(std::size_t Count)
