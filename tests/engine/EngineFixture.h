@@ -39,7 +39,7 @@ protected:
         manager->OnErrorlog = [this](zmt::TZMTDataDirection, const std::string&, int32_t, const std::string& text) {
             errors.push_back(text);
         };
-        manager->OnBeforeDataOut = [this](int32_t id, zmt::TZMTMessageStruc message, std::string&) {
+        manager->OnBeforeDataOut = [this](int32_t id, const zmt::TZMTMessageStruc& message, std::string&) {
             sent.push_back({id, message.MessageName + ";" + message.Data});
             destinations.push_back(message.ClientNetworkId);
         };
