@@ -6,6 +6,7 @@
 #include "client/ClockValues.h"
 #include "client/IKlokScherm.h"
 #include "client/KlokSchermEngine.h"
+#include "client/WBN_GUI.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,8 +18,6 @@
 class QMdiArea;
 
 namespace client {
-
-class TfrmGUI;
 
 class TfrmKloklogic : public QWidget {
 public:
