@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Sets up the machine, checks the formatting, builds with AddressSanitizer and UndefinedBehaviorSanitizer
+# (warnings as errors), runs every test and compiles every header on its own; in CI, or when asked
+# for, runs clang-tidy and the fuzz targets too. Each step prints how long it took.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" sanitize
-export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cd "$root/build/sanitize"
-ctest --output-on-failure -j "$(nproc)" --timeout 120
-# The fuzz targets run in CI, or when asked for, so that a developer's test run stays quick.
+
+step() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "step $name: $((SECONDS - start)) s"
+}
+
+run_tests() {
+  cd "$root/build/sanitize"
+  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$(nproc)" --timeout 120
+}
+
+step setup bash "$root/scripts/setup.sh"
+step format bash "$root/scripts/check.sh" format
+step build bash "$root/scripts/build.sh" sanitize
+step tests run_tests
+step headers bash "$root/scripts/check.sh" headers
+# clang-tidy and the fuzz targets run in CI, or when asked for, so that a developer's test run
+# stays quick.
+if [ -n "${CI:-}" ] || [ "${RUN_TIDY:-0}" = 1 ]; then
+  step tidy bash "$root/scripts/check.sh" tidy
+fi
 if [ -n "${CI:-}" ] || [ "${RUN_FUZZ:-0}" = 1 ]; then
-  bash "$root/scripts/fuzz.sh"
+  step fuzz bash "$root/scripts/fuzz.sh"
 fi
