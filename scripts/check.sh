@@ -13,6 +13,7 @@ jobs=${CHECK_JOBS:-$(nproc)}
 
 check_format() {
   cd "$root"
+  command -v clang-format-14 >/dev/null || { echo "format: clang-format-14 is not installed" >&2; return 1; }
   local files
   mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
   if [ "${1:-}" = --fix ]; then
@@ -21,9 +22,7 @@ check_format() {
     return
   fi
   local wrong
-  wrong=$(for f in "${files[@]}"; do
-    clang-format-14 --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"
-  done)
+  wrong=$(clang-format-14 --dry-run --Werror "${files[@]}" 2>&1 | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u)
   if [ -n "$wrong" ]; then
     echo "format: not formatted by .clang-format (bash scripts/check.sh format --fix):" >&2
     sed 's/^/  /' <<<"$wrong" >&2
