@@ -38,8 +38,8 @@ check_headers() {
     return
   }
   echo "headers: these do not compile on their own (log in $build/header_check.log):" >&2
-  sed -n 's|^FAILED: .*header_check/\(.*\)\.cpp\.o$|  \1|p' "$build/header_check.log" >&2
-  grep -m 20 'error:' "$build/header_check.log" >&2 || tail -n 20 "$build/header_check.log" >&2
+  sed -n 's|^FAILED: .*header_check/\(.*\)\.cpp\.o *$|  \1|p' "$build/header_check.log" >&2
+  grep -m 20 -E 'error:|required from here' "$build/header_check.log" >&2 || tail -n 20 "$build/header_check.log" >&2
   return 1
 }
 
