@@ -14,13 +14,15 @@ step() {
 
 run_tests() {
   cd "$root/build/sanitize"
-  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$(nproc)" --timeout 120
+  ctest --output-on-failure -j "$(nproc)" --timeout 120
 }
 
 step setup bash "$root/scripts/setup.sh"
 step format bash "$root/scripts/check.sh" format
 step build bash "$root/scripts/build.sh" sanitize
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 step tests run_tests
 step headers bash "$root/scripts/check.sh" headers
 # clang-tidy and the fuzz targets run in CI, or when asked for, so that a developer's test run
