@@ -30,7 +30,8 @@ run() {
 # that its table of samples stays the one list of triggers.
 expected_protocols() {
   local listed
-  listed=$("$bin/protocols_bench" --benchmark_list_tests "$@") || return 0
+  # The library lists a benchmark with its settings ("rtt/iterations:2000"): the name is before them.
+  listed=$("$bin/protocols_bench" --benchmark_list_tests "$@" | sed 's|/.*||') || return 0
   has() { grep -qxF "$1" <<<"$listed"; }
   if has rtt; then echo rtt.p50 rtt.p99 rtt_plain.p50 rtt_plain.p99 rtt.allocs_per_msg; fi
   if has codec.parse.LA; then echo parse_instructions.LA; fi
