@@ -81,10 +81,10 @@ public:
     std::pair<std::string, std::string> CaptureWireBytes()
     {
         std::pair<std::string, std::string> bytes;
-        pair_.Buyer().OnBeforeDataOut = [&bytes](int32_t, zmt::TZMTMessageStruc, std::string& frame) {
+        pair_.Buyer().OnBeforeDataOut = [&bytes](int32_t, const zmt::TZMTMessageStruc&, std::string& frame) {
             bytes.first = frame + '\r';
         };
-        pair_.Server().OnBeforeDataOut = [&bytes](int32_t, zmt::TZMTMessageStruc, std::string& frame) {
+        pair_.Server().OnBeforeDataOut = [&bytes](int32_t, const zmt::TZMTMessageStruc&, std::string& frame) {
             bytes.second = frame + '\r';
         };
         const double time = TimeRoundTrip([this] { Start(); }, [this] { return Answered(); });

@@ -163,7 +163,7 @@ void TOmhoogDraaiEngine::DetermineWinner()
     if (!scope.Alive()) return;
     TkoperInfo* winner = nullptr;
     int at = current;
-    if (pressing == 1 && !candidates.empty()) {
+    if (pressing == 1 && !candidates.empty()) { // NOLINT(bugprone-branch-clone): the next refills the candidates
         winner = candidates.front();
     } else if (candidates.clear();
                koperLijst_->GetDrukkersKandidaten(current, candidates) == 1 && !candidates.empty()) {

@@ -136,6 +136,7 @@ void TOmhoogDraaiEngine::SendAlongGroupRoutes(std::string_view Trigger, const st
     CheckMessageManager();
     const auto scope = guard_.Enter();
     const std::string own = Manager()->MasterNetworkId;
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a copy, as events may free the text
     const std::string destination = Destination;
     const std::string trigger(Trigger);
     int32_t connectionId = -1;

@@ -71,6 +71,7 @@ std::string InputReader::Bytes(std::size_t length)
 #ifdef RB_FUZZ_WIDGETS
 // The font library keeps what it looks up for the first text in each new script for the rest of
 // the process; the leak check would take that for a leak of the input that drew it.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the sanitizer runtime looks the hook up by this name
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 

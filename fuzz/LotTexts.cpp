@@ -77,7 +77,9 @@ bool SameLot(const TLotValues& a, const TLotValues& b)
     for (const auto member : numbers)
         if (a.*member != b.*member) return false;
     // Prices pass from the text unchanged or not at all: equal bits, NaN included.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared
     return std::memcmp(&a.Price, &b.Price, sizeof a.Price) == 0 &&
+           // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared
            std::memcmp(&a.MinPrice, &b.MinPrice, sizeof a.MinPrice) == 0;
 }
 

@@ -54,9 +54,9 @@ void WriteAll(const QString& Path, const QByteArray& Bytes)
 std::vector<FileValue> ValuesOf(const QByteArray& Bytes)
 {
     std::vector<FileValue> values;
-    for (const QJsonValue& key : QJsonDocument::fromJson(Bytes).object().value("keys").toArray()) {
+    for (const QJsonValue key : QJsonDocument::fromJson(Bytes).object().value("keys").toArray()) {
         const std::string path = platform::ToLatin1(key.toObject().value("path").toString());
-        for (const QJsonValue& entry : key.toObject().value("values").toArray()) {
+        for (const QJsonValue entry : key.toObject().value("values").toArray()) {
             const QJsonObject value = entry.toObject();
             const bool text = value.value("type") == "text";
             values.push_back({path, platform::ToLatin1(value.value("name").toString()),

@@ -71,6 +71,7 @@ void TZMTConnectionInfo::SendUCI(const std::string& NetworkId)
 {
     TZMTMessageManager* manager = Manager();
     if (!manager) return;
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a copy, as the sends may free the text
     const std::string peer = NetworkId;
     const auto scope = guard_.Enter();
     internal::ResetPeerSerials(*manager, peer);
@@ -88,6 +89,7 @@ void TZMTConnectionInfo::SendUCIOnConnect(const std::string& NetworkId)
 {
     TZMTMessageManager* manager = Manager();
     if (!manager) return;
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a copy, as the sends may free the text
     const std::string peer = NetworkId;
     const auto scope = guard_.Enter();
     retryTimer_->Stop();
@@ -107,6 +109,7 @@ void TZMTConnectionInfo::SendUCO(const std::string& NetworkId)
 {
     TZMTMessageManager* manager = Manager();
     if (!manager) return;
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a copy, as the sends may free the text
     const std::string peer = NetworkId;
     internal::ResetPeerSerials(*manager, peer);
     if (TZMTRemoteHostInfo* host = RemoteHosts.RemoteHostByNetworkId(peer)) host->GlobalSerialnumber = 0;

@@ -9,7 +9,7 @@
 namespace zmt {
 namespace {
 
-constexpr std::size_t InflateChunk = 16 * 1024;
+constexpr std::size_t InflateChunk = std::size_t{16} * 1024;
 
 // Ends the inflate stream on every way out of InflateText.
 class InflateStream {

@@ -8,7 +8,7 @@ namespace zmt {
 
 // A received text may not inflate past this size: far beyond the largest datagram (16384 bytes),
 // small enough that a hostile stream cannot exhaust memory.
-inline constexpr std::size_t MaxInflatedTextSize = 64 * 1024;
+inline constexpr std::size_t MaxInflatedTextSize = std::size_t{64} * 1024;
 
 // The whole text as one zlib stream at level 9; throws EZMTException when zlib fails.
 std::string CompressText(const std::string& Text);

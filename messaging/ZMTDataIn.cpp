@@ -158,7 +158,7 @@ void TZMTConnectionInfo::TCPServerDataIn(int ConnectionId, const std::string& Te
     serverDrains_.erase(ConnectionId);
     if (usesScratch) serverScratchBusy_ = false;
     if (!rest.empty()) SocketLeftovers.emplace(ConnectionId, std::move(rest));
-    rest.clear();
+    rest.clear(); // NOLINT(bugprone-use-after-move): empties the moved-from rest for the next event
 }
 
 void TZMTConnectionInfo::TriggerAvail(std::size_t Count)

@@ -97,7 +97,7 @@ void SendCommand(TZMTMessageManager& Manager, int32_t ConnectionId, const std::s
     command.Data = Data;
     command.ServedNetworkIds = Served;
     // Copied: the sender text may belong to something that a handler run by the send changes.
-    const std::string sender = Sender;
+    const std::string sender = Sender; // NOLINT(performance-unnecessary-copy-initialization): see above
     Manager.Send(ConnectionId, sender, command);
 }
 

@@ -105,7 +105,7 @@ std::optional<std::string> FloatToText(double Value)
         return text + "E" + std::to_string(exponent);
     }
     if (exponent < 0) return text + "0" + mark + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-    const auto integerDigits = static_cast<std::size_t>(exponent + 1);
+    const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
     if (digits.size() <= integerDigits) return text + digits + std::string(integerDigits - digits.size(), '0');
     return text + digits.substr(0, integerDigits) + mark + digits.substr(integerDigits);
 }

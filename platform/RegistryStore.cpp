@@ -77,7 +77,7 @@ std::unique_ptr<RegistryStore> RegistryStore::InFile(const QString& filePath)
 
 QString RegistryStore::UserStorePath()
 {
-    const QString overridden = qEnvironmentVariable(kPathVariable);
+    QString overridden = qEnvironmentVariable(kPathVariable);
     if (!overridden.isEmpty()) return overridden;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return folder.isEmpty() ? QString() : folder + "/RemoteBuyer/registry.json";
@@ -163,16 +163,15 @@ void RegistryStore::WriteValue(const std::string& key, Value value)
     Refresh();
     const std::vector<Key> before = keys_;
     Key& target = CreateKey(NormalKey(key));
-    bool replaced = false;
-    for (Value& existing : target.values)
-        if (SameText(existing.name, value.name)) {
-            // The name keeps the spelling it was first written with, as value names do.
-            value.name = existing.name;
-            existing = std::move(value);
-            replaced = true;
-            break;
-        }
-    if (!replaced) target.values.push_back(std::move(value));
+    const auto existing = std::find_if(target.values.begin(), target.values.end(),
+                                       [&](const Value& stored) { return SameText(stored.name, value.name); });
+    if (existing == target.values.end()) {
+        target.values.push_back(std::move(value));
+    } else {
+        // The name keeps the spelling it was first written with, as value names do.
+        value.name = existing->name;
+        *existing = std::move(value);
+    }
     Commit(before);
 }
 
@@ -274,7 +273,7 @@ std::vector<RegistryStore::Key> RegistryStore::Parse(const QByteArray& content, 
         return {};
     }
     std::vector<Key> keys;
-    for (const QJsonValue& keyJson : document.object().value("keys").toArray()) {
+    for (const QJsonValue keyJson : document.object().value("keys").toArray()) {
         const QJsonObject keyObject = keyJson.toObject();
         if (!keyObject.value("path").isString() || !keyObject.value("values").isArray()) {
             problem = "a key without path or values";
@@ -285,7 +284,7 @@ std::vector<RegistryStore::Key> RegistryStore::Parse(const QByteArray& content, 
         // Its missing parents are added as a write would add them, so that the file written next
         // writes the same again.
         Key& key = KeyIn(keys, NormalKey(ToLatin1(keyObject.value("path").toString())));
-        for (const QJsonValue& valueJson : keyObject.value("values").toArray()) {
+        for (const QJsonValue valueJson : keyObject.value("values").toArray()) {
             Value value;
             if (!ParseValue(valueJson.toObject(), value)) {
                 problem = "a malformed value in key " + key.path;

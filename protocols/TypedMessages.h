@@ -107,6 +107,7 @@ void ReceiveTyped(TProtocolComponent& Component, const TDefinitionRow& Definitio
 // The send method of one message: the route walk of the component, filling the definition's
 // parts with the values for every copy that goes out. Sender and destination are copies: the
 // walk lets events run, and the texts they were given may change meanwhile.
+// NOLINTBEGIN(performance-unnecessary-value-param): the copies above
 template <class... Values>
 void SendTyped(TProtocolComponent& Component, const TDefinitionRow& Definition, std::string SenderNetworkId,
                std::string Clientnetworkid, const Values&... values)
@@ -115,6 +116,7 @@ void SendTyped(TProtocolComponent& Component, const TDefinitionRow& Definition, 
         detail::WriteParts(Definition, Item, std::index_sequence_for<Values...>{}, values...);
     });
 }
+// NOLINTEND(performance-unnecessary-value-param)
 
 // The signature of every receive method: that of a definition's Ontrigger.
 template <class Component>

@@ -30,7 +30,7 @@ seconds=${FUZZ_SECONDS:-40}
 runs=${FUZZ_RUNS:-20000}
 seed=${FUZZ_SEED:-1}
 
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRB_FUZZ=ON -DRB_BUILD_TESTS=OFF)
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DRB_FUZZ=ON -DRB_BUILD_TESTS=OFF -DRB_WERROR=ON)
 if command -v ccache >/dev/null; then
   flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1

@@ -40,7 +40,7 @@ using Clock = std::chrono::steady_clock;
 double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 // Chains a step hook behind the one already bound (the clock screen's).
-void OnStep(engine::TOmhoogDraaiEngine& Engine, std::function<void(const engine::TOmhoogDraaiEngine&)> Step)
+void OnStep(engine::TOmhoogDraaiEngine& Engine, const std::function<void(const engine::TOmhoogDraaiEngine&)>& Step)
 {
     Engine.OnInternalKlokStap = [bound = Engine.OnInternalKlokStap, Step](engine::TOmhoogDraaiEngine& Sender) {
         Step(Sender);

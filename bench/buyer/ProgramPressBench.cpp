@@ -53,7 +53,8 @@ public:
             Module.SetIntervals(intervals);
             Module.QLX2Ovu1->LeaveWaitMs = 0;
             Module.EndProgram = [] {};
-            Module.QLX2Ovu1->OnBeforeDataOut = [this](int32_t, zmt::TZMTMessageStruc message, std::string& frame) {
+            Module.QLX2Ovu1->OnBeforeDataOut = [this](int32_t, const zmt::TZMTMessageStruc& message,
+                                                      std::string& frame) {
                 if (message.MessageName != "ODB") return;
                 frame_ = frame + '\r';
                 ++frames_;

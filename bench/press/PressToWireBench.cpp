@@ -69,7 +69,7 @@ public:
         engine_.SetKoperID("B7#extra");
         engine_.AddSendRoute(2, "InternetBuyer", "GEngine");
         bench::StartLotWithoutSteps(*buyer_, kBuyer, "127.0.0.1");
-        buyer_->OnBeforeDataOut = [this](int32_t, zmt::TZMTMessageStruc message, std::string& frame) {
+        buyer_->OnBeforeDataOut = [this](int32_t, const zmt::TZMTMessageStruc& message, std::string& frame) {
             if (message.MessageName != "ODB") return;
             ToggleInstructionCount();
             frame_ = frame + '\r';

@@ -53,7 +53,7 @@ struct InitStringParser {
         SkipBlanks();
         if (AtEnd() || (text[at] != u'"' && text[at] != u'\'')) {
             const qsizetype end = text.indexOf(u';', at);
-            const QString value = text.mid(at, end < 0 ? -1 : end - at).trimmed();
+            QString value = text.mid(at, end < 0 ? -1 : end - at).trimmed();
             at = end < 0 ? text.size() : end;
             return value;
         }

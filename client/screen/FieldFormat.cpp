@@ -146,7 +146,7 @@ std::string FormatFixed(double Value, int Width, int Decimals)
         digits.insert(0, static_cast<std::size_t>(1 - integerDigits), '0');
         integerDigits = 1;
     }
-    const auto kept = static_cast<std::size_t>(integerDigits + Decimals);
+    const auto kept = static_cast<std::size_t>(integerDigits) + static_cast<std::size_t>(Decimals);
     if (digits.size() > kept) {
         const bool up = digits[kept] >= '5';
         digits.resize(kept);

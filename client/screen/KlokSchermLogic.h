@@ -7,6 +7,7 @@
 #include "client/clock/IKlokScherm.h"
 #include "client/clock/IKlokSchermLogic.h"
 #include "client/clock/KlokSchermEngine.h"
+#include "client/screen/WBN_GUI.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +22,6 @@ class QMdiArea;
 namespace client {
 
 class TdmKlok;
-class TfrmGUI;
 
 class TfrmKloklogic : public QWidget, public IKlokSchermLogic {
 public:

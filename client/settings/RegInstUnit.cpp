@@ -65,7 +65,7 @@ int32_t ToLanguage(const TRegValue& Value)
 
 std::string ReadAddress(TInstellingen& Reg, const std::string& Name, const std::string& Default)
 {
-    const std::string address = ReadText(Reg, Name, Default);
+    std::string address = ReadText(Reg, Name, Default);
     if (address != TRegInst::OldPublicAddress) return address;
     StoreDefault(Reg, Name, std::string(TRegInst::DefaultPublicAddress));
     return TRegInst::DefaultPublicAddress;
@@ -84,7 +84,7 @@ std::string ReadInstallationText(TInstellingen& Reg, const std::string& Name, co
 
 } // namespace
 
-TRegInst::TRegInst(platform::RegistryStore& Store, std::function<std::string()> OwnAddressOf) : store_(Store)
+TRegInst::TRegInst(platform::RegistryStore& Store, const std::function<std::string()>& OwnAddressOf) : store_(Store)
 {
     TInstellingen reg(store_, kSettingsPath);
     LanBuyer = ReadSetting<bool>(reg, kLanBuyer, ToBoolean, false, std::string("0"));

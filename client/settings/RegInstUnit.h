@@ -30,7 +30,7 @@ public:
     // Reads every stored setting from the store, which must outlive the object; a value that is
     // missing or unreadable takes its default, which is written back.
     explicit TRegInst(platform::RegistryStore& Store,
-                      std::function<std::string()> OwnAddressOf = platform::LocalIPv4Address);
+                      const std::function<std::string()>& OwnAddressOf = platform::LocalIPv4Address);
 
     // Writes the stored settings; a failed write throws.
     void Save();

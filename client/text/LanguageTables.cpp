@@ -38,6 +38,7 @@ TMultiLang KlokDataModTexts()
              "System rozlaczyl polaczenie, prosze sprobowac pozniej.",
              "U wordt door het systeem afgemeld, probeer het later opnieuw."},
             {"@OutOfSync", "Le logiciel n'est synchronisé. Pas possible d'acheter.",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one English text, split to fit the line
              "The Application is outof sync with the central system, you are being disconnected, please try "
              "again later.",
              "Program nie jest zgodny z systemem centralnym, kupowanie nie jest mozliwe.",

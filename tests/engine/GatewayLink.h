@@ -67,7 +67,7 @@ protected:
         engine->AddSendRoute(kGatewayConnection, "InternetBuyer", "GEngine");
         EXPECT_TRUE(ProcessEventsUntil([this] { return joined; }));
         // Every copy the buyer frames, in the order of the engine's events.
-        buyer->OnBeforeDataOut = [this](int32_t, zmt::TZMTMessageStruc message, std::string&) {
+        buyer->OnBeforeDataOut = [this](int32_t, const zmt::TZMTMessageStruc& message, std::string&) {
             log.push_back("out " + message.MessageName + ";" + message.Data);
         };
         // Raised just before the message is dispatched, within the same call.

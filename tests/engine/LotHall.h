@@ -119,7 +119,7 @@ private:
             errors.push_back(text);
         };
         // Internal commands of the links are left out: only the engines' messages are counted.
-        manager.OnBeforeDataOut = [this](int32_t, zmt::TZMTMessageStruc message, std::string&) {
+        manager.OnBeforeDataOut = [this](int32_t, const zmt::TZMTMessageStruc& message, std::string&) {
             if (!message.MessageName.starts_with('_')) ++sent;
         };
         manager.OnProcesseddataLog = [this](zmt::TZMTDataDirection direction, const std::string&, int32_t,

@@ -257,10 +257,10 @@ TEST_F(CertifiedMessagingTest, AnAutomaticResendGoesTwiceAndLeavesAfterThreeInte
     Queue().ResendTimer();
     ASSERT_EQ(Queue().Count(), 1);
     EXPECT_EQ(Queue().GetItem(0)->queuedMessage.MessageSerialnumber, 2);
-    EXPECT_EQ(Queue().GetItem(0)->ExpirationTime, nowMs + 2 * kInterval);
+    EXPECT_EQ(Queue().GetItem(0)->ExpirationTime, nowMs + 2 * int64_t{kInterval});
     EXPECT_TRUE(Queue().Timer().Enabled());
 
-    nowMs += 2 * kInterval;
+    nowMs += 2 * int64_t{kInterval};
     Queue().ResendTimer();
     EXPECT_EQ(Queue().Count(), 0);
     EXPECT_FALSE(Queue().Timer().Enabled());
@@ -276,7 +276,7 @@ TEST_F(CertifiedMessagingTest, AnAcknowledgedUnicastEntryIsRepeatedUntilAnswered
         Queue().ResendTimer();
         ASSERT_EQ(Queue().Count(), 1);
         EXPECT_EQ(Queue().GetItem(0)->queuedMessage.MessageSerialnumber, 2);
-        EXPECT_EQ(Queue().GetItem(0)->ExpirationTime, nowMs + 2 * kInterval);
+        EXPECT_EQ(Queue().GetItem(0)->ExpirationTime, nowMs + 2 * int64_t{kInterval});
     }
     Queue().RemoveAcknowledged("PEER", 5, 2);
     EXPECT_EQ(Queue().Count(), 0);
@@ -428,10 +428,10 @@ TEST_F(AutomaticResendTest, AMessageGoesOutThreeTimesWithOneGlobalSerialAndArriv
     Queue().ResendTimer();
     nowMs = firstSend + kInterval;
     Queue().ResendTimer();
-    nowMs = firstSend + 3 * kInterval - 1;
+    nowMs = firstSend + 3 * int64_t{kInterval} - 1;
     Queue().ResendTimer();
     EXPECT_EQ(Queue().Count(), 1);
-    nowMs = firstSend + 3 * kInterval;
+    nowMs = firstSend + 3 * int64_t{kInterval};
     Queue().ResendTimer();
     EXPECT_EQ(Queue().Count(), 0);
     EXPECT_FALSE(Queue().Timer().Enabled());

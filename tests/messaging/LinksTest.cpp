@@ -220,7 +220,7 @@ TEST_F(TcpLink, AFloodOfLinesWithoutAFrameIsReadAsItComesAndBounded)
         const auto held = listener->SocketLeftovers.find(id);
         if (held != listener->SocketLeftovers.end()) largestHeld = std::max(largestHeld, held->second.size());
     };
-    std::string flood(512 * 1024, '\r');
+    std::string flood(std::size_t{512} * 1024, '\r');
     for (int i = 0; i < 128 * 1024; ++i) flood += "ab\r";
     for (std::size_t at = 0; at < flood.size();) {
         const std::string piece = flood.substr(at, 16384);
@@ -381,6 +381,7 @@ TEST(UdpLink, AClientSearchesItsRangeAndOnePortBeyond)
         SCOPED_TRACE(c.taken);
         const uint16_t base = FreeUdpPorts(4);
         std::vector<std::unique_ptr<Peer>> holders;
+        holders.reserve(c.taken);
         for (int i = 0; i < c.taken; ++i) holders.push_back(std::make_unique<Peer>(static_cast<uint16_t>(base + i)));
         Node node;
         TZMTConnectionInfo& link = node.AddConnection(Type::ctUDPUnicast, 8001);

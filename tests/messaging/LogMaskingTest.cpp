@@ -27,7 +27,8 @@ protected:
         manager.SecretParts = {{"LI", {2}}, {"LA", {1, 2}}};
     }
 
-    TZMTMessagesCollectionItem* Define(TZMTMessageGroupInfo& group, const char* trigger, std::vector<std::string> parts)
+    TZMTMessagesCollectionItem* Define(TZMTMessageGroupInfo& group, const char* trigger,
+                                       const std::vector<std::string>& parts)
     {
         TZMTMessagesCollectionItem* item = group.Messages.Add();
         item->Trigger = trigger;

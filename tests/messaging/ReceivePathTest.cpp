@@ -37,7 +37,7 @@ std::string HelloWithCarriageReturnCheck(Node& node, const TZMTConnectionInfo& c
     for (int code = 0x20; code <= 0xFF; ++code) {
         if (code == ';') continue;
         b = std::string(1, static_cast<char>(code));
-        const std::string frame = node.Hello(connection, "three", b);
+        std::string frame = node.Hello(connection, "three", b);
         if (frame.back() == '\r') return frame;
     }
     ADD_FAILURE() << "no value gives the check byte 0x0D";

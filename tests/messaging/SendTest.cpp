@@ -159,7 +159,7 @@ public:
         manager.OnRawdataLog = RecordInto(raw);
         manager.OnProcesseddataLog = RecordInto(processed);
         manager.OnBeforeDataOut = [this](int32_t id, TZMTMessageStruc message, std::string& frame) {
-            before.push_back({id, message, frame});
+            before.push_back({id, std::move(message), frame});
             if (replacement) frame = *replacement;
         };
     }
@@ -649,7 +649,7 @@ class FillingSocket {
 public:
     explicit FillingSocket(int fullSends) : fullSends_(fullSends) {}
 
-    TZMTTcpSocketSend Send(std::function<void(const std::string&)> take = nullptr)
+    TZMTTcpSocketSend Send(const std::function<void(const std::string&)>& take = nullptr)
     {
         return [this, take](const std::string& bytes) {
             platform::SendResult result;

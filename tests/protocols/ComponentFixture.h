@@ -49,7 +49,7 @@ protected:
         };
         // Raised by Send for every copy it frames, before any transport: the sign of a copy.
         manager.OnBeforeDataOut = [this](int32_t id, zmt::TZMTMessageStruc message, std::string&) {
-            sent.push_back({id, message});
+            sent.push_back({id, std::move(message)});
         };
     }
 

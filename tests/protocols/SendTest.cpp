@@ -121,7 +121,7 @@ TEST_F(SendTest, OwnNodeGoneMidSendEndsTheWalk)
     second.ApplicationType = "VEngine";
     second.ConnectionName = "MulticastGeneral";
     clock->OnBeforeDataOut = [this](int32_t id, TZMTMessageStruc message, std::string&) {
-        sent.push_back({id, message});
+        sent.push_back({id, std::move(message)});
         clock->RemoveAllNetworkIds();
     };
     clock->SendCheckAlive(kServer, "BUYER1");

@@ -34,6 +34,7 @@
 
 #ifdef RB_SOAK_ASAN
 // The sanitizer runtime's count of the bytes its allocator has handed out and not taken back.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the runtime provides it by this name
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>

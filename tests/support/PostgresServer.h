@@ -68,7 +68,7 @@ private:
         QDir versions(QStringLiteral("/usr/lib/postgresql"));
         const QStringList found = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         for (auto version = found.rbegin(); version != found.rend(); ++version) {
-            const QString bin = versions.filePath(*version + "/bin");
+            QString bin = versions.filePath(*version + "/bin");
             if (QFile::exists(bin + "/initdb") && QFile::exists(bin + "/pg_ctl")) return bin;
         }
         return {};
@@ -96,8 +96,7 @@ private:
         tool.setWorkingDirectory(folder_.path());
         tool.setProcessChannelMode(QProcess::MergedChannels);
         if (owner_) {
-            const auto [uid, gid] = *owner_;
-            tool.setChildProcessModifier([uid, gid] {
+            tool.setChildProcessModifier([uid = owner_->first, gid = owner_->second] {
                 if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(126);
             });
         }

@@ -23,7 +23,7 @@ namespace {
 
 QJsonValue Required(const QJsonObject& Object, const char* Key, const std::string& Where)
 {
-    const QJsonValue value = Object.value(QLatin1String(Key));
+    QJsonValue value = Object.value(QLatin1String(Key));
     if (value.isUndefined()) Fail(Where, Key, "is missing");
     return value;
 }

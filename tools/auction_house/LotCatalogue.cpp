@@ -39,7 +39,7 @@ std::vector<QJsonObject> Objects(const QJsonObject& Object, const char* Key, con
     if (!value.isArray() || value.toArray().isEmpty())
         throw std::runtime_error(Where + ": \"" + Key + "\" is not a list with an entry");
     std::vector<QJsonObject> objects;
-    for (const QJsonValue& each : value.toArray()) {
+    for (const QJsonValue each : value.toArray()) {
         if (!each.isObject())
             throw std::runtime_error(Where + ": entry " + std::to_string(objects.size() + 1) + " of \"" + Key +
                                      "\" is not an object");

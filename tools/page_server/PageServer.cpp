@@ -9,7 +9,7 @@ namespace tools {
 
 namespace {
 
-constexpr qsizetype kMaxRequestHead = 16 * 1024;
+constexpr qsizetype kMaxRequestHead = qsizetype{16} * 1024;
 
 // "GET /path?query HTTP/1.1" and the header lines after it.
 ServedRequest ParseHead(const QByteArray& Head)
@@ -95,7 +95,7 @@ QString PageServer::Url(const QString& Path) const
     return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(Path);
 }
 
-void PageServer::Serve(const QByteArray& Target, ServedPage Page) { pages_.insert(Target, std::move(Page)); }
+void PageServer::Serve(const QByteArray& Target, ServedPage Page) { pages_.emplace(Target, std::move(Page)); }
 
 QByteArray PageServer::LinkedPage(const QByteArray& Title, const std::vector<QByteArray>& Links)
 {

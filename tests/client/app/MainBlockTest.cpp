@@ -55,7 +55,7 @@ protected:
     {
         ProgramParts parts;
         for (const auto& [maker, name] : kMakers)
-            parts.*maker = [this, name] { return std::make_unique<LoggedPart>(log, name); };
+            parts.*maker = [this, part = name] { return std::make_unique<LoggedPart>(log, part); };
         return parts;
     }
 

@@ -87,7 +87,7 @@ TEST_F(StartProbeTest, ThePasswordIsTakenAndGoneFromTheVisibleCommandLine)
 
     std::ifstream file("/proc/" + std::to_string(probe->processId()) + "/cmdline", std::ios::binary);
     const std::string visible((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(visible.find(std::string("clusterid=pzk-9\0password=", 26)), std::string::npos) << visible;
+    EXPECT_NE(visible.find(std::string("clusterid=pzk-9\0password=\0", 26)), std::string::npos) << visible;
     EXPECT_NE(visible.find(std::string("\0debug", 6)), std::string::npos);
     for (const char* secret : {"Geheim42", "GEHEIM42", "eheim"}) EXPECT_EQ(visible.find(secret), std::string::npos);
 
