@@ -36,7 +36,7 @@ PreparedExec Prepare(const DetachedStart& Start)
         environment[text.substr(0, equals)] = equals == std::string::npos ? "" : text.substr(equals + 1);
     }
     for (const auto& [name, value] : Start.Environment) environment[name.toStdString()] = value.toStdString();
-    for (const auto& [name, value] : environment) prepared.strings.push_back(name + "=" + value);
+    for (const auto& [name, value] : environment) prepared.strings.emplace_back(name).append("=").append(value);
     for (std::size_t i = 0; i < prepared.strings.size(); ++i)
         (i < arguments ? prepared.argv : prepared.envp).push_back(prepared.strings[i].data());
     prepared.argv.push_back(nullptr);
@@ -50,6 +50,7 @@ std::vector<std::pair<int, int>> Lifted(const std::vector<std::pair<int, int>>& 
     int above = 3;
     for (const auto& [from, to] : Descriptors) above = std::max(above, to + 1);
     std::vector<std::pair<int, int>> lifted;
+    lifted.reserve(Descriptors.size());
     for (const auto& [from, to] : Descriptors) lifted.emplace_back(fcntl(from, F_DUPFD_CLOEXEC, above), to);
     return lifted;
 }

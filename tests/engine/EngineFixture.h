@@ -30,8 +30,8 @@ inline std::ostream& operator<<(std::ostream& out, const SentCopy& s) { return o
 // destination, and each error-log line to Error, when they are given.
 inline void PrepareRoleManager(protocols::TQLX2VaDoRi& Manager, const std::string& Own,
                                protocols::TApplicationTypeIndex OwnType,
-                               std::function<void(const SentCopy&, const std::string& Destination)> Sent,
-                               std::function<void(const std::string&)> Error)
+                               const std::function<void(const SentCopy&, const std::string& Destination)>& Sent,
+                               const std::function<void(const std::string&)>& Error)
 {
     Manager.LeaveWaitMs = 0;
     for (const auto& connection : Manager.Connections()) connection->NetworkPort = 0;
@@ -42,7 +42,7 @@ inline void PrepareRoleManager(protocols::TQLX2VaDoRi& Manager, const std::strin
     Manager.OnErrorlog = [Error](zmt::TZMTDataDirection, const std::string&, int32_t, const std::string& text) {
         if (Error) Error(text);
     };
-    Manager.OnBeforeDataOut = [Sent](int32_t id, zmt::TZMTMessageStruc message, std::string&) {
+    Manager.OnBeforeDataOut = [Sent](int32_t id, const zmt::TZMTMessageStruc& message, std::string&) {
         if (Sent) Sent({id, message.MessageName + ";" + message.Data}, message.ClientNetworkId);
     };
     Manager.MasterNetworkId = Own;

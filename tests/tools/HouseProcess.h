@@ -14,7 +14,8 @@
 class HouseProcess {
 public:
     // Program and Before: a command that starts the house as its last argument (a limit put on it).
-    explicit HouseProcess(QStringList Options, const QString& Program = RB_AUCTION_HOUSE, QStringList Before = {})
+    explicit HouseProcess(const QStringList& Options, const QString& Program = RB_AUCTION_HOUSE,
+                          const QStringList& Before = {})
     {
         QObject::connect(&process_, &QProcess::readyReadStandardOutput,
                          [this] { out += process_.readAllStandardOutput().toStdString(); });

@@ -114,6 +114,7 @@ void THouseLink::Watch(TZMTMessageGroupInfo& Group)
                                                           const std::string& trigger, const std::string& address,
                                                           int32_t port) {
             if (Believes && !Believes(id, sender)) {
+                // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once per dropped message, in no loop
                 LogError(role_ + " in " + trigger + " from " + sender + " on a link that is not its own: dropped");
                 return;
             }

@@ -70,9 +70,9 @@ protected:
     bool StartHouse()
     {
         house.setProcessChannelMode(QProcess::MergedChannels);
-        house.start(RB_AUCTION_HOUSE,
-                    {"--server-port", QString::number(serverPort), "--gateway-port", QString::number(gatewayPort),
-                     "--buyers", RB_HOUSE_DIR "/buyers.json", "--lots", folder.filePath("lots.json"), "--seed", "1"});
+        house.start(RB_AUCTION_HOUSE, {"--server-port", QString::number(serverPort), "--gateway-port",
+                                       QString::number(gatewayPort), "--buyers", QString(RB_HOUSE_DIR) + "/buyers.json",
+                                       "--lots", folder.filePath("lots.json"), "--seed", "1"});
         QByteArray said;
         while (!said.contains("gateway listening") && house.waitForReadyRead(5000)) said += house.readAll();
         return said.contains("gateway listening");

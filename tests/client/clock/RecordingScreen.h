@@ -108,8 +108,6 @@ private:
     template <class... Values>
     void Note(const std::string& Name, const Values&... values)
     {
-        std::string call = Name;
-        ((call += " " + Text(values)), ...);
-        Calls.push_back(call);
+        Calls.push_back((Name + ... + (" " + Text(values))));
     }
 };

@@ -26,7 +26,7 @@ constexpr uint16_t kServerPort = 8527;
 std::string FreeServerAddress()
 {
     for (int host = 2; host < 250; ++host) {
-        const std::string address = "127.0.85." + std::to_string(host);
+        std::string address = "127.0.85." + std::to_string(host);
         QTcpServer probe;
         if (probe.listen(QHostAddress(QString::fromStdString(address)), kServerPort)) return address;
     }

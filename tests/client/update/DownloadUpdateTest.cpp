@@ -243,7 +243,7 @@ TEST_F(DownloadUpdateTest, TheBuildsDefaultKeyTakesNoUpdateAndSaysSo)
 {
     // Whatever is offered as a signature: one of a real key, and forgeries for a key of small
     // order (a small-order point R and S = 0, which such a key lets pass for some messages).
-    const auto forgery = [](QByteArray r) { return r + QByteArray(32, '\0'); };
+    const auto forgery = [](const QByteArray& r) { return r + QByteArray(32, '\0'); };
     const QByteArray zero(32, '\0');
     QByteArray one = zero, minusOne(32, '\xff'), zeroNegated = zero;
     one[0] = 1;
