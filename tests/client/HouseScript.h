@@ -5,9 +5,13 @@
 
 #include "client/clock/KlokDataMod.h"
 #include "client/settings/RegInstUnit.h"
+#include "platform/RegistryStore.h"
 
 #include "tests/support/HallListener.h"
+#include "tests/support/HousePeer.h"
+#include "tests/support/RecordingMessageBoxes.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,5 +72,26 @@ inline void TuneModule(client::TdmKlok& Module, uint16_t ServerPort, uint16_t Ga
     Module.EndProgram = [&Ended] { ++Ended; };
     Module.HallRelay->Network = {kHallClock1Group, kHallClock2Group, "127.0.0.1", HallListener::FreePort(), 0};
 }
+
+// The settings of the test buyer's program, the in-test house, and what a test records of the
+// program: its boxes, its error log and its ends.
+struct InTestHouse {
+    std::string Errors() const
+    {
+        std::string all;
+        for (const std::string& e : errors) all += e + "\n";
+        return all;
+    }
+
+    std::unique_ptr<platform::RegistryStore> settingsStore = platform::RegistryStore::InMemory();
+    client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
+    std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
+    // The server's engine group lets it send what only a gateway may.
+    HousePeer server{"DORX01", protocols::atVEngine, "127.0.0.1", true};
+    HousePeer gateway{kGatewayId, protocols::atGEngine, "127.0.0.2", true};
+    RecordingMessageBoxes boxes;
+    std::vector<std::string> errors;
+    int ended = 0;
+};
 
 } // namespace clienttest

@@ -22,27 +22,6 @@
 
 namespace clienttest {
 
-// The settings of the test buyer's program, the in-test house, and what a test records of the
-// program: its boxes, its error log and its ends.
-struct InTestHouse {
-    std::string Errors() const
-    {
-        std::string all;
-        for (const std::string& e : errors) all += e + "\n";
-        return all;
-    }
-
-    std::unique_ptr<platform::RegistryStore> settingsStore = platform::RegistryStore::InMemory();
-    client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
-    std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
-    // The server's engine group lets it send what only a gateway may.
-    HousePeer server{"DORX01", protocols::atVEngine, "127.0.0.1", true};
-    HousePeer gateway{kGatewayId, protocols::atGEngine, "127.0.0.2", true};
-    RecordingMessageBoxes boxes;
-    std::vector<std::string> errors;
-    int ended = 0;
-};
-
 class KlokFixture : public ::testing::Test, protected InTestHouse, protected KlokModuleRig {
 protected:
     // ProgramFolder holds the slave clock's data-link file.

@@ -19,7 +19,7 @@
 namespace clienttest {
 namespace {
 
-class KlokModuleTest : public ::testing::Test {
+class KlokModuleTest : public ::testing::Test, protected InTestHouse {
 protected:
     KlokModuleTest()
     {
@@ -72,21 +72,6 @@ protected:
         return ProcessEventsUntil([&] { return module->LoggedIn; });
     }
 
-    std::string Errors() const
-    {
-        std::string all;
-        for (const std::string& e : errors) all += e + "\n";
-        return all;
-    }
-
-    std::unique_ptr<platform::RegistryStore> settingsStore = platform::RegistryStore::InMemory();
-    client::TRegInst settings{*settingsStore, [] { return std::string("127.0.0.1"); }};
-    std::unique_ptr<platform::RegistryStore> managerStore = platform::RegistryStore::InMemory();
-    HousePeer server{"DORX01", protocols::atVEngine, "127.0.0.1", true};
-    HousePeer gateway{kGatewayId, protocols::atGEngine, "127.0.0.2", true};
-    RecordingMessageBoxes boxes;
-    std::vector<std::string> errors;
-    int ended = 0;
     std::vector<std::string> names;
     RecordingScreen screen;
     std::optional<client::TdmKlok> module;
