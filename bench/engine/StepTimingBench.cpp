@@ -5,6 +5,7 @@
 // the bare thread's plus 100 us, a drift under 1 ms after the last tick, and no tick merged or
 // lost. Optional argument: the ticks per period (1000).
 
+#include "bench/AbsoluteSleep.h"
 #include "bench/SampleFigures.h"
 #include "engine/cairntimer.h"
 
@@ -13,8 +14,6 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/prctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,20 +58,11 @@ void Record(Series& series, Clock::time_point Start, std::chrono::milliseconds P
     series.latenessUs.push_back(Us(Arrival - (Start + Number * Period)));
 }
 
-// steady_clock is CLOCK_MONOTONIC, so its time points are the sleep's absolute deadlines.
-void SleepUntil(Clock::time_point Deadline)
-{
-    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(Deadline.time_since_epoch()).count();
-    const timespec until{static_cast<time_t>(since / 1000000000), static_cast<long>(since % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {}
-}
-
 void BareThread(Series& series, Clock::time_point Start, std::chrono::milliseconds Period, int Ticks)
 {
-    // The slack that the step timer's thread sets, so that both wake as precisely.
-    prctl(PR_SET_TIMERSLACK, 1UL);
+    bench::UseStepTimerSlack();
     for (int k = 1; k <= Ticks; ++k) {
-        SleepUntil(Start + k * Period);
+        bench::SleepUntil(Start + k * Period);
         Record(series, Start, Period, k, Clock::now());
     }
 }
@@ -83,9 +73,9 @@ void RelayedThread(Series& series, Clock::time_point Start, std::chrono::millise
 {
     const int wake = eventfd(0, EFD_CLOEXEC);
     std::thread sleeper([&] {
-        prctl(PR_SET_TIMERSLACK, 1UL);
+        bench::UseStepTimerSlack();
         for (int k = 1; k <= Ticks; ++k) {
-            SleepUntil(Start + k * Period);
+            bench::SleepUntil(Start + k * Period);
             const uint64_t one = 1;
             if (write(wake, &one, sizeof one) != sizeof one) return;
         }
