@@ -11,9 +11,8 @@ namespace bench {
 namespace {
 
 constexpr double kRoundTripLimit = 1.5;
-// Against plain blocking sockets: the median and the 99th percentile.
-constexpr double kPlainP50Limit = 1.25;
-constexpr double kPlainP99Limit = 1.6;
+// Against plain sockets in a one-thread poll() loop, the median and the 99th percentile.
+constexpr double kPollLimit = 1.25;
 // Reading a frame of LA through to its typed event.
 constexpr double kParseInstructionsLimit = 7500;
 // Reads of it under callgrind, where the processor's counter cannot be read.
@@ -51,22 +50,34 @@ void PrintRoundTrip(const Measured& measured, std::ostream& out)
 {
     const double* stack50 = Find(measured, "rtt", "stack_p50_us");
     const double* stack99 = Find(measured, "rtt", "stack_p99_us");
-    const double* raw50 = Find(measured, "rtt", "raw_p50_us");
-    const double* raw99 = Find(measured, "rtt", "raw_p99_us");
-    if (!stack50 || !stack99 || !raw50 || !raw99 || *raw50 <= 0 || *raw99 <= 0) return;
+    if (!stack50 || !stack99) return;
     out << "figure rtt.stack p50_us=" << Format(*stack50) << " p99_us=" << Format(*stack99) << '\n';
-    out << "figure rtt.raw p50_us=" << Format(*raw50) << " p99_us=" << Format(*raw99) << '\n';
-    out << "figure rtt.ratio p50=" << Format(*stack50 / *raw50) << " p99=" << Format(*stack99 / *raw99) << '\n';
-    PrintTarget(out, "rtt.p50", *stack50 / *raw50, kRoundTripLimit);
-    PrintTarget(out, "rtt.p99", *stack99 / *raw99, kRoundTripLimit);
-    const double* plain50 = Find(measured, "rtt", "plain_p50_us");
-    const double* plain99 = Find(measured, "rtt", "plain_p99_us");
-    if (!plain50 || !plain99 || *plain50 <= 0 || *plain99 <= 0) return;
-    out << "figure rtt.plain p50_us=" << Format(*plain50) << " p99_us=" << Format(*plain99) << '\n';
-    out << "figure rtt.ratio_plain p50=" << Format(*stack50 / *plain50) << " p99=" << Format(*stack99 / *plain99)
-        << '\n';
-    PrintTarget(out, "rtt_plain.p50", *stack50 / *plain50, kPlainP50Limit);
-    PrintTarget(out, "rtt_plain.p99", *stack99 / *plain99, kPlainP99Limit);
+    // Each baseline's figures, the stack's ratios to them and, where it has them, the targets.
+    struct Baseline {
+        const char* name;
+        const char* ratio;
+        const char* target;
+        double p50Limit;
+        double p99Limit;
+    };
+    static const Baseline baselines[] = {
+        {"raw", "ratio", "rtt", kRoundTripLimit, kRoundTripLimit},
+        {"poll", "ratio_poll", "rtt_poll", kPollLimit, kPollLimit},
+        {"blocking", "ratio_blocking", nullptr, 0, 0},
+        {"plain", "ratio_plain", nullptr, 0, 0},
+    };
+    for (const Baseline& baseline : baselines) {
+        const std::string name = baseline.name;
+        const double* base50 = Find(measured, "rtt", name + "_p50_us");
+        const double* base99 = Find(measured, "rtt", name + "_p99_us");
+        if (!base50 || !base99 || *base50 <= 0 || *base99 <= 0) continue;
+        out << "figure rtt." << name << " p50_us=" << Format(*base50) << " p99_us=" << Format(*base99) << '\n';
+        out << "figure rtt." << baseline.ratio << " p50=" << Format(*stack50 / *base50)
+            << " p99=" << Format(*stack99 / *base99) << '\n';
+        if (!baseline.target) continue;
+        PrintTarget(out, std::string(baseline.target) + ".p50", *stack50 / *base50, baseline.p50Limit);
+        PrintTarget(out, std::string(baseline.target) + ".p99", *stack99 / *base99, baseline.p99Limit);
+    }
     if (const double* allocations = Find(measured, "rtt", "stack_allocs_per_msg")) {
         out << "figure rtt.allocations per_msg=" << Format(*allocations) << '\n';
         PrintTarget(out, "rtt.allocs_per_msg", *allocations, 1.0);

@@ -1,6 +1,6 @@
 // The kernel's own TCP send of each sample's frame on 127.0.0.1: the yardstick for reading a frame
-// through to its typed event. Only the send() calls are timed, in batches; the other end is
-// drained between batches, outside the time.
+// through to its typed event. Only the send() calls are timed, in batches; a peer thread waiting
+// in poll() reads the other end, each send waking it, and the batch waits for it outside the time.
 
 #include "bench/Benchmarks.h"
 #include "bench/ComponentPair.h"

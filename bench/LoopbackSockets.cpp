@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -66,12 +67,16 @@ LoopbackSockets::LoopbackSockets()
     Check(receiver_ >= 0, "accept");
     const int on = 1;
     Check(::setsockopt(sender_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0, "TCP_NODELAY");
+    reader_ = std::thread([this] { Read(); });
 }
 
 LoopbackSockets::~LoopbackSockets()
 {
-    if (sender_ >= 0) ::close(sender_);
-    if (receiver_ >= 0) ::close(receiver_);
+    // The peer reads the end of the link and stops.
+    ::shutdown(sender_, SHUT_WR);
+    reader_.join();
+    ::close(sender_);
+    ::close(receiver_);
 }
 
 bool LoopbackSockets::Send(const std::string& bytes)
@@ -82,13 +87,27 @@ bool LoopbackSockets::Send(const std::string& bytes)
 
 bool LoopbackSockets::Drain(std::size_t bytes)
 {
-    static thread_local std::vector<char> buffer(65536);
-    while (bytes > 0) {
-        const ssize_t got = ::recv(receiver_, buffer.data(), std::min(bytes, buffer.size()), 0);
-        if (got <= 0) return false;
-        bytes -= static_cast<std::size_t>(got);
+    std::unique_lock lock(mutex_);
+    drained_ += bytes;
+    arrived_.wait(lock, [this] { return ended_ || received_ >= drained_; });
+    return received_ >= drained_;
+}
+
+void LoopbackSockets::Read()
+{
+    std::vector<char> buffer(65536);
+    for (;;) {
+        pollfd end{receiver_, POLLIN, 0};
+        const ssize_t got = ::poll(&end, 1, -1) == 1 ? ::recv(receiver_, buffer.data(), buffer.size(), 0) : -1;
+        const std::lock_guard lock(mutex_);
+        if (got <= 0) {
+            ended_ = true;
+            arrived_.notify_all();
+            return;
+        }
+        received_ += static_cast<std::size_t>(got);
+        if (received_ >= drained_) arrived_.notify_all();
     }
-    return true;
 }
 
 } // namespace bench

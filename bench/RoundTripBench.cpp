@@ -1,12 +1,14 @@
 // The round trip of "CheckAlive" from the buyer's component to the server's and of the
-// "CheckAliveAnswer" that the server's typed event sends back, against two ping-pongs of the same
-// frame bytes: Qt sockets between two ends of the same event loop, and plain blocking sockets
-// between two threads on one CPU. The three take turns in rotation, so that all see the same
+// "CheckAliveAnswer" that the server's typed event sends back, against ping-pongs of the same
+// frame bytes: Qt sockets between two ends of the same event loop; plain sockets on that one
+// thread, in a poll() loop and with blocking reads; and plain blocking sockets between two threads
+// on one CPU. All run pinned to that CPU and take turns in rotation, so that all see the same
 // machine at the same time; the figures are the median and the 99th percentile.
 
 #include "bench/AllocationCounter.h"
 #include "bench/Benchmarks.h"
 #include "bench/ComponentPair.h"
+#include "bench/OneThreadPingPong.h"
 #include "bench/PlainPingPong.h"
 #include "bench/RawPingPong.h"
 #include "bench/SampleFigures.h"
@@ -106,36 +108,52 @@ struct Turns {
     std::vector<double> stack;
     std::vector<double> raw;
     std::vector<double> plain;
+    std::vector<double> poll;
+    std::vector<double> blocking;
 };
 
-double TimePlain(PlainPingPong& plain)
+// The baselines, each measured on the thread that runs the stack's event loop.
+struct Baselines {
+    RawPingPong& raw;
+    PlainPingPong& plain;
+    OneThreadPingPong& oneThread;
+};
+
+template <class RoundTrip>
+double TimeBlocking(RoundTrip roundTrip)
 {
     const auto begin = std::chrono::steady_clock::now();
-    if (!plain.RoundTrip()) return -1;
+    if (!roundTrip()) return -1;
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
 }
 
+constexpr int kKinds = 5;
+
 // One round trip of each, the order rotating with the turn; false when an answer was lost.
-bool TakeTurn(StackRoundTrip& stack, RawPingPong& raw, PlainPingPong& plain, int turn, Turns* record)
+bool TakeTurn(StackRoundTrip& stack, const Baselines& base, int turn, Turns* record)
 {
-    double times[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        switch ((turn + i) % 3) {
+    double times[kKinds] = {};
+    for (int i = 0; i < kKinds; ++i) {
+        switch ((turn + i) % kKinds) {
         case 0: {
             const uint64_t before = AllocationCount();
             times[0] = TimeRoundTrip([&] { stack.Start(); }, [&] { return stack.Answered(); });
             if (record) record->stackAllocations += AllocationCount() - before;
             break;
         }
-        case 1: times[1] = TimeRoundTrip([&] { raw.Ping(); }, [&] { return raw.Answered(); }); break;
-        case 2: times[2] = TimePlain(plain); break;
+        case 1: times[1] = TimeRoundTrip([&] { base.raw.Ping(); }, [&] { return base.raw.Answered(); }); break;
+        case 2: times[2] = TimeBlocking([&] { return base.plain.RoundTrip(); }); break;
+        case 3: times[3] = TimeBlocking([&] { return base.oneThread.PollRoundTrip(); }); break;
+        case 4: times[4] = TimeBlocking([&] { return base.oneThread.BlockingRoundTrip(); }); break;
         }
     }
-    if (times[0] < 0 || times[1] < 0 || times[2] < 0) return false;
+    if (std::any_of(std::begin(times), std::end(times), [](double time) { return time < 0; })) return false;
     if (record) {
         record->stack.push_back(times[0]);
         record->raw.push_back(times[1]);
         record->plain.push_back(times[2]);
+        record->poll.push_back(times[3]);
+        record->blocking.push_back(times[4]);
     }
     return true;
 }
@@ -147,21 +165,25 @@ void RoundTrip(benchmark::State& state)
         StackRoundTrip stack(pair);
         const auto [request, answer] = stack.CaptureWireBytes();
         RawPingPong raw(request, answer);
+        // Pins this thread, and so the stack's event loop and every baseline, to its CPU.
         PlainPingPong plain(request, answer);
+        OneThreadPingPong oneThread(request, answer);
+        const Baselines base{raw, plain, oneThread};
         QTimer wake;
         wake.start(kWakeMs);
         for (int i = 0; i < kWarmUpRoundTrips; ++i)
-            if (!TakeTurn(stack, raw, plain, i, nullptr)) {
+            if (!TakeTurn(stack, base, i, nullptr)) {
                 state.SkipWithError("an answer did not come back");
                 return;
             }
         Turns turns;
         turns.stack.reserve(static_cast<std::size_t>(state.max_iterations));
         turns.raw.reserve(static_cast<std::size_t>(state.max_iterations));
-        turns.plain.reserve(static_cast<std::size_t>(state.max_iterations));
+        for (std::vector<double>* times : {&turns.plain, &turns.poll, &turns.blocking})
+            times->reserve(static_cast<std::size_t>(state.max_iterations));
         int turn = 0;
         for (auto _ : state) {
-            if (!TakeTurn(stack, raw, plain, turn++, &turns)) {
+            if (!TakeTurn(stack, base, turn++, &turns)) {
                 state.SkipWithError("an answer did not come back");
                 break;
             }
@@ -176,6 +198,10 @@ void RoundTrip(benchmark::State& state)
                 static_cast<double>(turns.stackAllocations) / static_cast<double>(2 * turns.stack.size());
         state.counters["plain_p50_us"] = bench::Percentile(turns.plain, 0.50);
         state.counters["plain_p99_us"] = bench::Percentile(turns.plain, 0.99);
+        state.counters["poll_p50_us"] = bench::Percentile(turns.poll, 0.50);
+        state.counters["poll_p99_us"] = bench::Percentile(turns.poll, 0.99);
+        state.counters["blocking_p50_us"] = bench::Percentile(turns.blocking, 0.50);
+        state.counters["blocking_p99_us"] = bench::Percentile(turns.blocking, 0.99);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }

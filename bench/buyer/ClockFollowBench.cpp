@@ -5,9 +5,12 @@
 //   house's clock takes its first step as it starts the lot, the buyer's one clock speed after
 //   the start reaches it: the buyer's step to a price lands on the house's next step. The phase
 //   error of each local step against that step of the house, p50 and p99 of its size over 1 000
-//   steps, against a bare thread's wake lateness to the same period in the same run; and the lag
-//   behind the house's step of the same step key. Target: p99 phase error at most the bare
-//   thread's p99 plus 1 ms; no house step missed or doubled in the buyer's steps.
+//   steps, against a bare thread's wake lateness to the same period in the same run (sleeping as
+//   the step timer's thread does); and the lag behind the house's step of the same step key beyond
+//   that one clock speed. The clock offset and the house's stamps are whole milliseconds, so the
+//   phase error carries a bias of up to about a millisecond, which the line states beside the
+//   spread around it. Target: p99 phase error at most the bare thread's p99 plus 1 ms; no house
+//   step missed or doubled in the buyer's steps.
 // - Memory: the resident size logged in with one clock, and its growth over 10 000 steps and
 //   200 lots after the first lot. Target: under 1 MiB.
 //
@@ -18,6 +21,7 @@
 
 #include "bench/buyer/BuyerRig.h"
 
+#include "bench/AbsoluteSleep.h"
 #include "bench/SampleFigures.h"
 #include "tests/support/ProcessEvents.h"
 
@@ -51,9 +55,10 @@ void OnStep(engine::TOmhoogDraaiEngine& Engine, const std::function<void(const e
 std::vector<double> BareThreadLateness(std::chrono::milliseconds Period, int Ticks)
 {
     std::vector<double> lateness;
+    bench::UseStepTimerSlack();
     const Clock::time_point start = Clock::now();
     for (int k = 1; k <= Ticks; ++k) {
-        std::this_thread::sleep_until(start + k * Period);
+        bench::SleepUntil(start + k * Period);
         lateness.push_back(Us(Clock::now() - (start + k * Period)));
     }
     return lateness;
@@ -152,13 +157,18 @@ int main(int argc, char** argv)
         for (double e : run.errorUs) absolute.push_back(std::fabs(e));
         const double error99 = bench::Percentile(absolute, 0.99);
         const double bare99 = bench::Percentile(bare, 0.99);
+        // The bias is the median error; the spread is each error's distance from it.
+        const double bias = bench::Percentile(run.errorUs, 0.5);
+        std::vector<double> spread;
+        for (double e : run.errorUs) spread.push_back(std::fabs(e - bias));
         const std::string name = "clock_follow." + std::to_string(periodMs) + "ms";
-        std::printf("figure %s phase_p50_us=%s phase_p99_us=%s abs_p50_us=%s abs_p99_us=%s lag_p50_us=%s steps=%zu "
-                    "missed=%d doubled=%d\n",
-                    name.c_str(), bench::Format(bench::Percentile(run.errorUs, 0.5)).c_str(),
+        std::printf("figure %s phase_p50_us=%s phase_p99_us=%s abs_p50_us=%s abs_p99_us=%s spread_p99_us=%s "
+                    "offset_rounding_us=1000 lag_over_step_p50_us=%s steps=%zu missed=%d doubled=%d\n",
+                    name.c_str(), bench::Format(bias).c_str(),
                     bench::Format(bench::Percentile(run.errorUs, 0.99)).c_str(),
                     bench::Format(bench::Percentile(absolute, 0.5)).c_str(), bench::Format(error99).c_str(),
-                    bench::Format(bench::Percentile(run.lagUs, 0.5)).c_str(), run.lagUs.size(), run.missed,
+                    bench::Format(bench::Percentile(spread, 0.99)).c_str(),
+                    bench::Format(bench::Percentile(run.lagUs, 0.5) - Us(period)).c_str(), run.lagUs.size(), run.missed,
                     run.doubled);
         std::printf("figure %s.bare_thread p50_us=%s p99_us=%s\n", name.c_str(),
                     bench::Format(bench::Percentile(bare, 0.5)).c_str(), bench::Format(bare99).c_str());

@@ -1,14 +1,20 @@
 // Step timing: the step timer's ticks as the GUI thread receives them, against a bare thread that
-// sleeps to the same absolute deadlines in the same run, with a Qt precise timer beside them.
-// Prints one "figure" line per clock and period and the "target" lines: the GUI thread's p99
-// lateness at most 1.1 times the bare thread's plus 100 us, a drift under 1 ms after the last
-// tick, and no tick merged or lost. Optional argument: the ticks per period (1000).
+// sleeps to the same absolute deadlines in the same run (clock_nanosleep with TIMER_ABSTIME, at the
+// timer slack the step timer's thread sets), with a Qt precise timer beside them. Prints one
+// "figure" line per clock and period and the "target" lines: the GUI thread's p99 lateness at most
+// the bare thread's plus 100 us, a drift under 1 ms after the last tick, and no tick merged or
+// lost. Optional argument: the ticks per period (1000).
 
+#include "bench/AbsoluteSleep.h"
 #include "bench/SampleFigures.h"
 #include "engine/cairntimer.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,15 +60,41 @@ void Record(Series& series, Clock::time_point Start, std::chrono::milliseconds P
 
 void BareThread(Series& series, Clock::time_point Start, std::chrono::milliseconds Period, int Ticks)
 {
+    bench::UseStepTimerSlack();
     for (int k = 1; k <= Ticks; ++k) {
-        std::this_thread::sleep_until(Start + k * Period);
+        bench::SleepUntil(Start + k * Period);
         Record(series, Start, Period, k, Clock::now());
     }
 }
 
+// The same sleeps, each waking a second thread that waits in poll() on an eventfd, as a tick wakes
+// the GUI thread's event loop: what the one hop between two threads costs without Qt.
+void RelayedThread(Series& series, Clock::time_point Start, std::chrono::milliseconds Period, int Ticks)
+{
+    const int wake = eventfd(0, EFD_CLOEXEC);
+    std::thread sleeper([&] {
+        bench::UseStepTimerSlack();
+        for (int k = 1; k <= Ticks; ++k) {
+            bench::SleepUntil(Start + k * Period);
+            const uint64_t one = 1;
+            if (write(wake, &one, sizeof one) != sizeof one) return;
+        }
+    });
+    for (int k = 1; k <= Ticks; ++k) {
+        pollfd end{wake, POLLIN, 0};
+        uint64_t count = 0;
+        if (poll(&end, 1, -1) != 1 || read(wake, &count, sizeof count) != sizeof count) break;
+        Record(series, Start, Period, k, Clock::now());
+        series.missed += static_cast<int>(count) - 1;
+        k += static_cast<int>(count) - 1;
+    }
+    sleeper.join();
+    close(wake);
+}
+
 // The step timer ticks by its own numbers; a Qt timer's k-th call stands for its k-th period, so
 // what it skips shows as drift.
-void Measure(std::chrono::milliseconds Period, int Ticks, Series& gui, Series& bare, Series& qt)
+void Measure(std::chrono::milliseconds Period, int Ticks, Series& gui, Series& bare, Series& relayed, Series& qt)
 {
     engine::TCairnTimer timer;
     timer.SetDelay(Period.count());
@@ -89,6 +121,7 @@ void Measure(std::chrono::milliseconds Period, int Ticks, Series& gui, Series& b
     const Clock::time_point start = Clock::now();
     timer.SetEnabled(true);
     std::thread thread(BareThread, std::ref(bare), start, Period, Ticks);
+    std::thread relay(RelayedThread, std::ref(relayed), start, Period, Ticks);
     // Half a period apart, so that the two clocks of the GUI thread do not wait on each other.
     QTimer::singleShot(Period / 2, Qt::PreciseTimer, [&] {
         qtStart = Clock::now();
@@ -97,6 +130,7 @@ void Measure(std::chrono::milliseconds Period, int Ticks, Series& gui, Series& b
     while (timer.Enabled() || precise.isActive() || qtTicks == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     thread.join();
+    relay.join();
     gui.missed += static_cast<int>(Ticks + 1 - expected);
 }
 
@@ -107,26 +141,28 @@ void PrintSeries(const std::string& name, const Series& series)
                 Format(series.DriftUs()).c_str(), series.latenessUs.size(), series.missed);
 }
 
-void PrintTarget(const std::string& name, double ratio, double limit)
+void PrintTarget(const std::string& name, const char* kind, double value, double limit)
 {
-    std::printf("target %s ratio=%s limit=%s holds=%s\n", name.c_str(), Format(ratio).c_str(), Format(limit).c_str(),
-                ratio <= limit ? "yes" : "no");
+    std::printf("target %s %s=%s limit=%s holds=%s\n", name.c_str(), kind, Format(value).c_str(), Format(limit).c_str(),
+                value <= limit ? "yes" : "no");
 }
 
-void Report(std::chrono::milliseconds Period, const Series& gui, const Series& bare, const Series& qt)
+void Report(std::chrono::milliseconds Period, const Series& gui, const Series& bare, const Series& relayed,
+            const Series& qt)
 {
     const std::string name = "steptiming." + std::to_string(Period.count()) + "ms";
     PrintSeries(name + ".gui", gui);
-    PrintSeries(name + ".bare", bare);
+    PrintSeries(name + ".abstime", bare);
+    PrintSeries(name + ".abstime_relayed", relayed);
     PrintSeries(name + ".qtimer", qt);
     // Ratios of a lateness near zero say little, so the floor keeps them finite.
     const double bare50 = std::max(bare.Percentile(0.50), 1.0);
     const double bare99 = std::max(bare.Percentile(0.99), 1.0);
     std::printf("figure %s.ratio p50=%s p99=%s\n", name.c_str(), Format(gui.Percentile(0.50) / bare50).c_str(),
                 Format(gui.Percentile(0.99) / bare99).c_str());
-    PrintTarget(name + ".p99", gui.Percentile(0.99) / bare99, (1.1 * bare99 + 100) / bare99);
-    PrintTarget(name + ".drift_ms", std::fabs(gui.DriftUs()) / 1000, 1);
-    PrintTarget(name + ".missed", gui.missed, 0);
+    PrintTarget(name + ".p99_over_abstime_us", "value", gui.Percentile(0.99) - bare.Percentile(0.99), 100);
+    PrintTarget(name + ".drift_ms", "value", std::fabs(gui.DriftUs()) / 1000, 1);
+    PrintTarget(name + ".missed", "value", gui.missed, 0);
 }
 
 } // namespace
@@ -138,9 +174,10 @@ int main(int argc, char** argv)
     for (const std::chrono::milliseconds period : {100ms, 20ms}) {
         Series gui;
         Series bare;
+        Series relayed;
         Series qt;
-        Measure(period, ticks, gui, bare, qt);
-        Report(period, gui, bare, qt);
+        Measure(period, ticks, gui, bare, relayed, qt);
+        Report(period, gui, bare, relayed, qt);
         std::fflush(stdout);
     }
     return 0;

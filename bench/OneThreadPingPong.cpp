@@ -1,0 +1,115 @@
+#include "bench/OneThreadPingPong.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace bench {
+namespace {
+
+// Lets a lost answer end the round trip instead of the run.
+constexpr int kAnswerWaitMs = 2000;
+
+bool SendAll(int fd, const std::string& bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t sent = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        at += static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+// What one recv() gives, added to have; false when the link ended or failed.
+bool ReceiveSome(int fd, std::size_t& have, int flags)
+{
+    char buffer[4096];
+    const ssize_t got = recv(fd, buffer, sizeof buffer, flags);
+    if (got <= 0) return false;
+    have += static_cast<std::size_t>(got);
+    return true;
+}
+
+void NoDelay(int fd)
+{
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+} // namespace
+
+OneThreadPingPong::OneThreadPingPong(std::string request, std::string answer)
+        : request_(std::move(request)), answer_(std::move(answer))
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listener >= 0) close(listener);
+        throw std::runtime_error("the one-thread baseline cannot listen");
+    }
+    client_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (client_ < 0 || connect(client_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(listener);
+        if (client_ >= 0) close(client_);
+        throw std::runtime_error("the one-thread baseline cannot connect");
+    }
+    accepted_ = accept(listener, nullptr, nullptr);
+    close(listener);
+    if (accepted_ < 0) {
+        close(client_);
+        throw std::runtime_error("the one-thread baseline cannot accept");
+    }
+    NoDelay(client_);
+    NoDelay(accepted_);
+}
+
+OneThreadPingPong::~OneThreadPingPong()
+{
+    close(client_);
+    close(accepted_);
+}
+
+bool OneThreadPingPong::PollRoundTrip()
+{
+    if (!SendAll(client_, request_)) return false;
+    pollfd ends[2] = {{accepted_, POLLIN, 0}, {client_, POLLIN, 0}};
+    for (;;) {
+        if (poll(ends, 2, kAnswerWaitMs) <= 0) return false;
+        if (ends[0].revents != 0) {
+            if (!ReceiveSome(accepted_, serverHas_, MSG_DONTWAIT)) return false;
+            for (; serverHas_ >= request_.size(); serverHas_ -= request_.size())
+                if (!SendAll(accepted_, answer_)) return false;
+        }
+        if (ends[1].revents != 0) {
+            if (!ReceiveSome(client_, clientHas_, MSG_DONTWAIT)) return false;
+            if (clientHas_ >= answer_.size()) {
+                clientHas_ -= answer_.size();
+                return true;
+            }
+        }
+    }
+}
+
+bool OneThreadPingPong::BlockingRoundTrip()
+{
+    if (!SendAll(client_, request_)) return false;
+    while (serverHas_ < request_.size())
+        if (!ReceiveSome(accepted_, serverHas_, 0)) return false;
+    serverHas_ -= request_.size();
+    if (!SendAll(accepted_, answer_)) return false;
+    while (clientHas_ < answer_.size())
+        if (!ReceiveSome(client_, clientHas_, 0)) return false;
+    clientHas_ -= answer_.size();
+    return true;
+}
+
+} // namespace bench
