@@ -33,7 +33,7 @@ expected_protocols() {
   # The library lists a benchmark with its settings ("rtt/iterations:2000"): the name is before them.
   listed=$("$bin/protocols_bench" --benchmark_list_tests "$@" | sed 's|/.*||') || return 0
   has() { grep -qxF "$1" <<<"$listed"; }
-  if has rtt; then echo rtt.p50 rtt.p99 rtt_plain.p50 rtt_plain.p99 rtt.allocs_per_msg; fi
+  if has rtt; then echo rtt.p50 rtt.p99 rtt_poll.p50 rtt_poll.p99 rtt.allocs_per_msg; fi
   if has codec.parse.LA; then echo parse_instructions.LA; fi
   if has codec.load.LA; then echo parse_defs1000.LA parse_peers1000.LA; fi
   local parse
@@ -43,7 +43,7 @@ expected_protocols() {
 }
 expected=($(expected_protocols "$@"))
 for period in 100ms 20ms; do
-  expected+=("steptiming.$period.p99" "steptiming.$period.drift_ms" "steptiming.$period.missed")
+  expected+=("steptiming.$period.p99_over_abstime_us" "steptiming.$period.drift_ms" "steptiming.$period.missed")
   expected+=("clock_follow.$period.p99_over_bare_us" "clock_follow.$period.steps_missed_or_doubled")
 done
 expected+=(press_to_wire.p99_difference_us buyer_memory.growth_kib program_press_to_wire.p99_difference_us)
