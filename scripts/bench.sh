@@ -9,14 +9,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" release
 "$root/build/release/bench/protocols_bench" "$@"
-"$root/build/release/bench/engine_bench"
-"$root/build/release/bench/press_bench"
-"$root/build/release/bench/buyer_bench"
-"$root/build/release/bench/program_press_bench"
 # A price step on the clock screen against a bare label, each counted under callgrind.
 "$root/build/release/bench/screen_bench"
 # The idle program's wake-ups against a bare Qt program's.
 "$root/build/release/bench/idle_bench"
+"$root/build/release/bench/engine_bench"
+"$root/build/release/bench/press_bench"
+"$root/build/release/bench/buyer_bench"
+"$root/build/release/bench/program_press_bench"
 # The instructions from the key event to the socket call, counted by callgrind, which collects
 # only between those two points.
 presses=200
