@@ -8,19 +8,19 @@
 
 namespace bench {
 
-std::optional<double> CallgrindParseInstructions(int reads)
+std::optional<uint64_t> CallgrindInstructions(const QString& Program, const QStringList& Arguments)
 {
     const QString valgrind = QStandardPaths::findExecutable("valgrind");
-    const QString program = QCoreApplication::applicationDirPath() + "/parse_bench";
     QTemporaryDir scratch;
-    if (valgrind.isEmpty() || !QFile::exists(program) || !scratch.isValid()) return std::nullopt;
+    if (valgrind.isEmpty() || !QFile::exists(Program) || !scratch.isValid()) return std::nullopt;
     const QString out = scratch.filePath("callgrind.out");
     QProcess run;
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run.setStandardOutputFile(QProcess::nullDevice());
-    // Only the reads are collected: parse_bench toggles collection around each.
-    run.start(valgrind, {"--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=" + out, "-q", program,
-                         QString::number(reads)});
+    // Only what the program toggles is collected.
+    run.start(valgrind,
+              QStringList{"--tool=callgrind", "--collect-atstart=no", "--callgrind-out-file=" + out, "-q", Program} +
+                  Arguments);
     if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
         return std::nullopt;
     QFile counted(out);
@@ -30,9 +30,18 @@ std::optional<double> CallgrindParseInstructions(int reads)
         if (!line.startsWith("summary:")) continue;
         bool ok = false;
         const qulonglong total = line.mid(8).trimmed().toULongLong(&ok);
-        if (ok && reads > 0) return static_cast<double>(total) / reads;
+        if (ok) return total;
     }
     return std::nullopt;
+}
+
+std::optional<double> CallgrindParseInstructions(int reads)
+{
+    // parse_bench toggles collection around each read.
+    const std::optional<uint64_t> total =
+        CallgrindInstructions(QCoreApplication::applicationDirPath() + "/parse_bench", {QString::number(reads)});
+    if (!total || reads <= 0) return std::nullopt;
+    return static_cast<double>(*total) / reads;
 }
 
 } // namespace bench

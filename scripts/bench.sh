@@ -47,9 +47,13 @@ for period in 100ms 20ms; do
   expected+=("clock_follow.$period.p99_over_bare_us" "clock_follow.$period.steps_missed_or_doubled")
 done
 expected+=(press_to_wire.p99_difference_us buyer_memory.growth_kib program_press_to_wire.p99_difference_us)
-expected+=(press_to_wire.instructions)
+expected+=(press_to_wire.instructions on_screen.step idle.wakeups)
 
 run "$bin/protocols_bench" "$@"
+# A price step on the clock screen against a bare label, each counted under callgrind.
+run "$bin/screen_bench"
+# The idle program's wake-ups against a bare Qt program's.
+run "$bin/idle_bench"
 run "$bin/engine_bench"
 run "$bin/press_bench"
 run "$bin/buyer_bench"

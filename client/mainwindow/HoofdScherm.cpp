@@ -16,6 +16,7 @@
 
 #include "platform/Latin1.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -32,7 +33,6 @@ namespace client {
 namespace {
 
 const char* const kCaption = "Criee de Ostrevan";
-constexpr int kIdleIntervalMs = 50;
 
 QAction* MakeAction(QWidget& Owner, const char* Name, const char* Text)
 {
@@ -67,11 +67,10 @@ TfrmHoofdScherm::TfrmHoofdScherm(TdmKlok& Module, TRegInst& Settings, const Star
     settings_.AutoLogin = settings_.SlaveMode;
     ClearClockNames();
     qApp->installEventFilter(this);
-    // The idle pass: a short timer runs it when the loop has nothing else to do, without
-    // keeping the processor busy as a pass at every empty queue would.
-    idleTimer_ = new QTimer(this);
-    connect(idleTimer_, &QTimer::timeout, this, &TfrmHoofdScherm::AppIdle);
-    idleTimer_->start(kIdleIntervalMs);
+    // The idle pass runs whenever the loop has handled its events and is about to wait for more:
+    // what an event changed shows at once, and an idle program sleeps.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &TfrmHoofdScherm::AppIdle);
     AnyClockAvailable = false;
     tmrStart = new QTimer(this);
     tmrStart->setSingleShot(true);
@@ -89,6 +88,8 @@ TfrmHoofdScherm::TfrmHoofdScherm(TdmKlok& Module, TRegInst& Settings, const Star
 
 TfrmHoofdScherm::~TfrmHoofdScherm()
 {
+    // The idle pass reads the parts freed below, and a wait among them may run the loop.
+    disconnect(QAbstractEventDispatcher::instance(), nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     module_.OnClockNames = nullptr;
     module_.Keypad->OnCaption = nullptr;

@@ -136,7 +136,6 @@ private:
     TdmKlok& module_;
     TRegInst& settings_;
     QActionGroup* clockGroup_ = nullptr;
-    QTimer* idleTimer_ = nullptr;
     std::unique_ptr<TfrmConnect> connect_;
     std::unique_ptr<TfrmStartup> startup_;
     std::unique_ptr<TAboutBox> about_;

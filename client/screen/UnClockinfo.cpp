@@ -193,7 +193,8 @@ void TClockInfo::RenderBuyer()
     QLabel* label = projection_->pnlbuyer;
     const std::string& buyer = values_.Buyer;
     if (buyer.empty()) {
-        label->clear();
+        // Clearing relays out the lot's panels even when nothing shows: only clear what shows.
+        if (!label->text().isEmpty()) label->clear();
     } else if (buyer.front() == '*') {
         SetBackground(label, values_.OwnBuyerHighlight ? kLime : kYellow);
         SetTextColour(label, Qt::black);

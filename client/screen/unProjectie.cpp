@@ -1,5 +1,6 @@
 #include "client/screen/unProjectie.h"
 
+#include "client/widgets/FillBox.h"
 #include "client/widgets/FitLabel.h"
 #include "client/widgets/LedShape.h"
 #include "client/widgets/ScreenFonts.h"
@@ -208,9 +209,12 @@ QWidget* Tfrmprojectie::BuildSalesInfo()
     pnldirection->setFixedWidth(56);
     pnldirection->setFont(ScreenFont(56));
     SetBackground(pnldirection, kNavy);
-    pnlprice = new TFitLabel(kPricePixels, kWidestPrice, pnlsale);
+    // The price changes at every step, and its size never follows its text: out of the layout.
+    auto* priceBox = new TFillBox(pnlsale);
+    pnlprice = new TFitLabel(kPricePixels, kWidestPrice, priceBox);
     pnlprice->setObjectName("pnlprice");
     pnlprice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    priceBox->SetContent(pnlprice);
     pnlleds = Frame(pnlsale, "pnlleds");
     auto* leds = Tight<QVBoxLayout>(pnlleds);
     for (QWidget** led : {&led1, &led2, &led3}) {
@@ -221,7 +225,7 @@ QWidget* Tfrmprojectie::BuildSalesInfo()
     led2->setObjectName("led2");
     led3->setObjectName("led3");
     sale->addWidget(pnldirection);
-    sale->addWidget(pnlprice, 1);
+    sale->addWidget(priceBox, 1);
     sale->addSpacing(6);
     sale->addWidget(pnlleds);
     layout->addWidget(pnlsale);

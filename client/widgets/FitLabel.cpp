@@ -22,18 +22,16 @@ int Advance(const QFont& Font, int Pixels, const QString& Text)
 } // namespace
 
 TFitLabel::TFitLabel(int DesignPixels, const QString& Widest, QWidget* Parent)
-        : QLabel(Parent), designPixels_(DesignPixels), widest_(Widest)
+        : QLabel(Parent), designPixels_(DesignPixels)
 {
     setFont(ScreenFont(DesignPixels));
+    const QFontMetrics design(font());
+    sizeHint_ = QSize(design.horizontalAdvance(Widest) + 4, design.height());
 }
 
-QSize TFitLabel::sizeHint() const
-{
-    const QFontMetrics design(ScreenFont(designPixels_));
-    return QSize(design.horizontalAdvance(widest_) + 4, design.height());
-}
+QSize TFitLabel::sizeHint() const { return sizeHint_; }
 
-QSize TFitLabel::minimumSizeHint() const { return QSize(designPixels_, sizeHint().height()); }
+QSize TFitLabel::minimumSizeHint() const { return QSize(designPixels_, sizeHint_.height()); }
 
 void TFitLabel::setText(const QString& Text)
 {

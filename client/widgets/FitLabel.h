@@ -25,7 +25,8 @@ private:
     void Fit();
 
     int designPixels_;
-    QString widest_;
+    // Asked for at every relayout of the screen, and fixed by the design size and the widest text.
+    QSize sizeHint_;
 };
 
 } // namespace client
