@@ -13,6 +13,7 @@ bash "$root/scripts/build.sh" release
 "$root/build/release/bench/press_bench"
 "$root/build/release/bench/buyer_bench"
 "$root/build/release/bench/program_press_bench"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$root/build/release/bench/xtest_press_bench"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/bench/resident/ResidentLoggedIn.sh" \
   "$root/build/release/tools/auction_house/auction_house" "$root/build/release/client/app/remote_buyer" \
   "$root/tools/auction_house/buyers.json"
