@@ -317,8 +317,9 @@ int main(int argc, char** argv)
                     subject.us.push_back(us);
                 }
             }
+        // exit, not quit: quit asks the windows to close, and the logged-in main window refuses.
         QMetaObject::invokeMethod(
-            &app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+            &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
     app.exec();
     run.join();
