@@ -48,6 +48,7 @@ for period in 100ms 20ms; do
 done
 expected+=(press_to_wire.p99_difference_us buyer_memory.growth_kib program_press_to_wire.p99_difference_us)
 expected+=(press_to_wire.instructions on_screen.step idle.wakeups)
+expected+=(xtest_press_to_wire.p50_vs_qt xtest_press_to_wire.p99_vs_qt resident.logged_in_mb)
 
 run "$bin/protocols_bench" "$@"
 # A price step on the clock screen against a bare label, each counted under callgrind.
@@ -58,6 +59,12 @@ run "$bin/engine_bench"
 run "$bin/press_bench"
 run "$bin/buyer_bench"
 run "$bin/program_press_bench"
+# A real key through the X server to the press report's bytes, against bare Qt and Xlib windows.
+run xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/xtest_press_bench"
+# The program's resident set logged in at the house with one clock.
+run xvfb-run -a -s "-screen 0 1280x1024x24" bash "$root/bench/resident/ResidentLoggedIn.sh" \
+  "$root/build/release/tools/auction_house/auction_house" "$root/build/release/client/app/remote_buyer" \
+  "$root/tools/auction_house/buyers.json"
 # The instructions from the key event to the socket call, counted by callgrind, which collects
 # only between those two points.
 presses=200

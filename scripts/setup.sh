@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libsodium-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format-14 clang-tidy-14 ccache
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc tdsodbc postgresql
-  xvfb xauth fonts-liberation2 valgrind xdotool imagemagick
+  xvfb xauth fonts-liberation2 valgrind xdotool imagemagick libxtst-dev
   dbus-daemon at-spi2-core libglib2.0-bin
   qt6-webengine-dev
 )

@@ -415,7 +415,7 @@ void TfrmWeb::DownloadRequested(QWebEngineDownloadRequest* Download)
     Download->accept();
 }
 
-bool OpenWebPage(const std::string& Title, const std::string& Url, bool AddressBoxEnabled)
+bool OpenWebWindow(const std::string& Title, const std::string& Url, bool AddressBoxEnabled)
 {
     try {
         auto* window = new TfrmWeb();

@@ -129,7 +129,8 @@ private:
 };
 
 // Opens a new web window on Url and brings it to the front; its first navigation happens once
-// the event loop runs. False when the window could not be made.
-bool OpenWebPage(const std::string& Title, const std::string& Url, bool AddressBoxEnabled);
+// the event loop runs. False when the window could not be made. The program reaches it through
+// OpenWebPage, which loads the browser first.
+bool OpenWebWindow(const std::string& Title, const std::string& Url, bool AddressBoxEnabled);
 
 } // namespace client

@@ -3,7 +3,7 @@
 #include "client/clock/DataModReportAsta.h"
 #include "client/screen/WBN_GUI.h"
 #include "client/settings/RegInstUnit.h"
-#include "client/web/WebBrowser.h"
+#include "client/web/OpenWebPage.h"
 
 #include <stdexcept>
 

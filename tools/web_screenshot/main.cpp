@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     server.Serve("/SelectCrieeVente.asp", tools::ServedPage::Html(CataloguePage()));
     const std::string base = server.Url(QStringLiteral("/SelectCrieeVente.asp?Site=1")).toStdString();
     const std::string address = client::WebListAddress(base, 81, 1, client::TWebList::Apport);
-    if (!client::OpenWebPage(client::WebListEntry(client::TWebList::Apport).WindowTitle, address, false)) return 1;
+    if (!client::OpenWebWindow(client::WebListEntry(client::TWebList::Apport).WindowTitle, address, false)) return 1;
 
     // The window frees itself when the application closes it at the end.
     QPointer<client::TfrmWeb> window = OpenedWindow();

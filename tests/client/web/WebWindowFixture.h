@@ -44,7 +44,7 @@ protected:
     // Opens a window on Path and waits until that page has loaded.
     void Open(const char* Path, bool AddressBoxEnabled = true)
     {
-        ASSERT_TRUE(client::OpenWebPage("Test", Url(Path).toStdString(), AddressBoxEnabled));
+        ASSERT_TRUE(client::OpenWebWindow("Test", Url(Path).toStdString(), AddressBoxEnabled));
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* web = dynamic_cast<client::TfrmWeb*>(widget)) window = web;
         ASSERT_TRUE(window);

@@ -1,0 +1,342 @@
+// Press to wire through the X server: the space bar pressed with the XTEST extension until the
+// press's bytes are read from the socket at the far end, for the whole program against a bare Qt
+// widget and a bare Xlib window that send the same bytes on the same key, in turn in the same
+// run. The program's bytes are its "ODB" frame; the bare windows send what it sent. The program
+// hears the key application-wide, so each bare window runs in a process of its own (this binary
+// with --bare-qt or --bare-xlib). Prints the "figure" lines (p50 and p99 of each) and the "target"
+// lines: the program at most 1.05 times the bare Qt widget at both. Optional argument: the
+// presses of each (3 000). Run under an X server with XTEST, such as Xvfb.
+
+#include "bench/SampleFigures.h"
+#include "bench/buyer/ProgramPressRig.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTcpServer>
+#include <QWidget>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBlock = 250;
+
+// A gateway that takes one link and leaves its socket to a plain blocking reader.
+class FdGateway : public QTcpServer {
+public:
+    explicit FdGateway(const QHostAddress& Address) { listen(Address, 0); }
+    ~FdGateway() override
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    uint16_t Port() const { return serverPort(); }
+    bool Linked() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+
+protected:
+    void incomingConnection(qintptr Socket) override { fd_ = static_cast<int>(Socket); }
+
+private:
+    int fd_ = -1;
+};
+
+// Reads from Fd until a whole frame (ending in a carriage return) has come.
+bool ReadFrame(int Fd, std::string& Bytes)
+{
+    Bytes.clear();
+    char buffer[4096];
+    while (Bytes.empty() || Bytes.back() != '\r') {
+        const ssize_t got = recv(Fd, buffer, sizeof buffer, 0);
+        if (got <= 0) return false;
+        Bytes.append(buffer, static_cast<size_t>(got));
+    }
+    return true;
+}
+
+std::string Hex(const std::string& Bytes)
+{
+    std::string hex;
+    char two[3];
+    for (const unsigned char c : Bytes) {
+        std::snprintf(two, sizeof two, "%02x", c);
+        hex += two;
+    }
+    return hex;
+}
+
+std::string FromHex(const char* Hex)
+{
+    std::string bytes;
+    for (size_t i = 0; Hex[i] && Hex[i + 1]; i += 2)
+        bytes += static_cast<char>(std::stoi(std::string(Hex + i, 2), nullptr, 16));
+    return bytes;
+}
+
+int ConnectTo(uint16_t Port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(Port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, 1 /* TCP_NODELAY */, &on, sizeof on);
+    return fd;
+}
+
+// The bare Qt widget: the frame sent on each new press of the space bar.
+class BareWidget : public QWidget {
+public:
+    BareWidget(int Fd, std::string Frame) : fd_(Fd), frame_(std::move(Frame)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override
+    {
+        if (Event->key() == Qt::Key_Space && !Event->isAutoRepeat())
+            (void)send(fd_, frame_.data(), frame_.size(), MSG_NOSIGNAL);
+    }
+
+private:
+    int fd_;
+    std::string frame_;
+};
+
+int BareQt(int argc, char** argv, uint16_t Port, const std::string& Frame)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    const int fd = ConnectTo(Port);
+    if (fd < 0) return 1;
+    BareWidget widget(fd, Frame);
+    widget.resize(200, 100);
+    widget.show();
+    std::printf("%lu\n", static_cast<unsigned long>(widget.winId()));
+    std::fflush(stdout);
+    return app.exec();
+}
+
+int BareXlib(uint16_t Port, const std::string& Frame)
+{
+    Display* display = XOpenDisplay(nullptr);
+    const int fd = ConnectTo(Port);
+    if (!display || fd < 0) return 1;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+    XSelectInput(display, window, KeyPressMask | KeyReleaseMask);
+    XMapWindow(display, window);
+    XSync(display, False);
+    std::printf("%lu\n", static_cast<unsigned long>(window));
+    std::fflush(stdout);
+    const KeyCode space = XKeysymToKeycode(display, XK_space);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == KeyPress && event.xkey.keycode == space)
+            (void)send(fd, Frame.data(), Frame.size(), MSG_NOSIGNAL);
+    }
+}
+
+// A bare window in a process of its own; its window id read from its first line.
+struct Bare {
+    pid_t pid = -1;
+    Window window = 0;
+};
+
+Bare StartBare(const char* Self, const char* Mode, uint16_t Port, const std::string& Frame)
+{
+    int out[2];
+    if (pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string port = std::to_string(Port), hex = Hex(Frame);
+    char* const args[] = {const_cast<char*>(Self), const_cast<char*>(Mode), const_cast<char*>(port.c_str()),
+                          const_cast<char*>(hex.c_str()), nullptr};
+    Bare bare;
+    posix_spawn(&bare.pid, Self, &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    ::close(out[0]);
+    bare.window = static_cast<Window>(std::strtoul(line.c_str(), nullptr, 10));
+    return bare;
+}
+
+// One subject of the run: the window the key goes to and the socket its bytes come out of.
+struct Subject {
+    const char* Name;
+    Window window;
+    int fd;
+    std::vector<double> us;
+};
+
+// Presses with XTEST from a thread of its own, while the program's event loop runs.
+class Presser {
+public:
+    Presser() : display_(XOpenDisplay(nullptr))
+    {
+        if (display_) space_ = XKeysymToKeycode(display_, XK_space);
+    }
+    ~Presser()
+    {
+        if (display_) XCloseDisplay(display_);
+    }
+    bool Usable() const
+    {
+        int event, error, major, minor;
+        return display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
+    }
+
+    void Focus(Window Target)
+    {
+        XSetInputFocus(display_, Target, RevertToParent, CurrentTime);
+        XSync(display_, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+
+    // From the key's press until its bytes have been read; false when they did not come.
+    bool Press(int Fd, double& Us, std::string& Bytes)
+    {
+        const auto start = Clock::now();
+        XTestFakeKeyEvent(display_, space_, True, CurrentTime);
+        XFlush(display_);
+        const bool read = ReadFrame(Fd, Bytes);
+        Us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        XTestFakeKeyEvent(display_, space_, False, CurrentTime);
+        XFlush(display_);
+        // The release handled and the event loops at rest before the next press.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return read;
+    }
+
+private:
+    Display* display_;
+    KeyCode space_ = 0;
+};
+
+void PrintFigure(const Subject& Of)
+{
+    std::printf("figure xtest_press_to_wire.%s p50_us=%s p99_us=%s presses=%zu\n", Of.Name,
+                bench::Format(bench::Percentile(Of.us, 0.5)).c_str(),
+                bench::Format(bench::Percentile(Of.us, 0.99)).c_str(), Of.us.size());
+}
+
+void PrintTarget(const char* Name, double Ratio)
+{
+    std::printf("target %s ratio=%s limit=1.05 holds=%s\n", Name, bench::Format(Ratio).c_str(),
+                Ratio <= 1.05 ? "yes" : "no");
+}
+
+int Fail(const char* What)
+{
+    std::fprintf(stderr, "xtest_press_bench: %s\n", What);
+    std::printf("target xtest_press_to_wire.p50_vs_qt ratio=none limit=1.05 holds=no\n");
+    std::printf("target xtest_press_to_wire.p99_vs_qt ratio=none limit=1.05 holds=no\n");
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--bare-qt") == 0)
+        return BareQt(argc, argv, static_cast<uint16_t>(std::atoi(argv[2])), FromHex(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "--bare-xlib") == 0)
+        return BareXlib(static_cast<uint16_t>(std::atoi(argv[2])), FromHex(argv[3]));
+    const int presses = argc > 1 ? std::max(kBlock, std::atoi(argv[1])) : 3'000;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    Presser presser;
+    if (!presser.Usable()) return Fail("no X server with XTEST");
+    bench::ProgramPressRig<FdGateway> program;
+    if (!program.Ready()) return Fail("the buyer did not come to a running lot");
+
+    // The bare windows' links: a plain listening socket each, read as the program's gateway is.
+    FdGateway qtSide(QHostAddress::LocalHost), xlibSide(QHostAddress::LocalHost);
+
+    std::vector<Subject> subjects;
+    std::vector<Bare> bares;
+    std::atomic<bool> ok = true, started = false;
+    Subject own{"program", static_cast<Window>(program.Main().winId()), program.GatewaySide().Fd(), {}};
+    std::thread driver([&] {
+        std::string bytes;
+        double us = 0;
+        presser.Focus(own.window);
+        for (int i = 0; i < 50 && ok; ++i) ok = presser.Press(own.fd, us, bytes);
+        if (!ok) return started.store(true);
+        const std::string frame = bytes;
+        for (auto [mode, side] : {std::pair{"--bare-qt", &qtSide}, std::pair{"--bare-xlib", &xlibSide}}) {
+            bares.push_back(StartBare(argv[0], mode, side->Port(), frame));
+        }
+        subjects.push_back(std::move(own));
+        subjects.push_back({"bare_qt", bares[0].window, -1, {}});
+        subjects.push_back({"bare_xlib", bares[1].window, -1, {}});
+        started = true;
+    });
+    // The bare windows' links are taken here, where the listening sockets' event loop runs.
+    while (!started || (ok && (!qtSide.Linked() || !xlibSide.Linked()))) ProcessEventsUntil([] { return false; }, 10);
+    driver.join();
+    if (!ok || bares.size() < 2 || bares[0].window == 0 || bares[1].window == 0) return Fail("a window did not come");
+    subjects[1].fd = qtSide.Fd();
+    subjects[2].fd = xlibSide.Fd();
+
+    // In blocks, in turn, while the program's event loop runs here.
+    std::thread run([&] {
+        std::string bytes;
+        for (int done = 0; done < presses && ok; done += kBlock)
+            for (Subject& subject : subjects) {
+                presser.Focus(subject.window);
+                for (int i = 0; i < kBlock && ok; ++i) {
+                    double us = 0;
+                    ok = presser.Press(subject.fd, us, bytes);
+                    subject.us.push_back(us);
+                }
+            }
+        // exit, not quit: quit asks the windows to close, and the logged-in main window refuses.
+        QMetaObject::invokeMethod(
+            &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    app.exec();
+    run.join();
+    for (const Bare& bare : bares) {
+        kill(bare.pid, SIGTERM);
+        waitpid(bare.pid, nullptr, 0);
+    }
+    if (!ok) return Fail("a press's bytes did not come");
+    for (const Subject& subject : subjects) PrintFigure(subject);
+    const auto ratio = [&](double Share) {
+        return bench::Percentile(subjects[0].us, Share) / bench::Percentile(subjects[1].us, Share);
+    };
+    std::printf(
+        "figure xtest_press_to_wire.qt_vs_xlib p50=%s p99=%s\n",
+        bench::Format(bench::Percentile(subjects[1].us, 0.5) / bench::Percentile(subjects[2].us, 0.5)).c_str(),
+        bench::Format(bench::Percentile(subjects[1].us, 0.99) / bench::Percentile(subjects[2].us, 0.99)).c_str());
+    PrintTarget("xtest_press_to_wire.p50_vs_qt", ratio(0.5));
+    PrintTarget("xtest_press_to_wire.p99_vs_qt", ratio(0.99));
+    return 0;
+}
