@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 class ZMTTimer;
@@ -233,7 +235,9 @@ private:
     TZMTStreamRest serverScratch_;
     bool serverScratchBusy_ = false;
     // The TCP server's sockets whose frames are being handed out, with the decoder that holds them.
-    std::map<int, frame::StreamDecoder*> serverDrains_;
+    // A vector, not a map: it keeps its room, so a message costs no allocation here.
+    std::vector<std::pair<int, frame::StreamDecoder*>> serverDrains_;
+    std::vector<std::pair<int, frame::StreamDecoder*>>::iterator ServerDrain(int ConnectionId);
     // The record ProcessData reads frames into (see there).
     std::unique_ptr<TZMTMessageStruc> spareRecord_;
     // TCP client: the server's address as the port names it, and as its data-in handler gives it.

@@ -7,6 +7,7 @@
 #include "messaging/frame/FrameEnd.h"
 #include "platform/AddressText.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -129,10 +130,16 @@ void TZMTConnectionInfo::TCPClientDataIn(const std::string& Text, bool EOL)
     DrainStream(*this, decoder, source, kTcpClient, scope);
 }
 
+std::vector<std::pair<int, frame::StreamDecoder*>>::iterator TZMTConnectionInfo::ServerDrain(int ConnectionId)
+{
+    return std::find_if(serverDrains_.begin(), serverDrains_.end(),
+                        [ConnectionId](const auto& drain) { return drain.first == ConnectionId; });
+}
+
 void TZMTConnectionInfo::TCPServerDataIn(int ConnectionId, const std::string& Text, bool EOL)
 {
     // A handler further up the stack is taking this socket's frames: these bytes wait behind them.
-    if (const auto draining = serverDrains_.find(ConnectionId); draining != serverDrains_.end()) {
+    if (const auto draining = ServerDrain(ConnectionId); draining != serverDrains_.end()) {
         Feed(*draining->second, Text, EOL);
         return;
     }
@@ -153,9 +160,9 @@ void TZMTConnectionInfo::TCPServerDataIn(int ConnectionId, const std::string& Te
     decoder.SetEndMark(LayoutMark(*this));
     decoder.SetLineEnds(true);
     Feed(decoder, Text, EOL);
-    serverDrains_[ConnectionId] = &decoder;
+    serverDrains_.emplace_back(ConnectionId, &decoder);
     if (!DrainStream(*this, decoder, source, kTcpServer, scope)) return;
-    serverDrains_.erase(ConnectionId);
+    serverDrains_.erase(ServerDrain(ConnectionId));
     if (usesScratch) serverScratchBusy_ = false;
     if (!rest.empty()) SocketLeftovers.emplace(ConnectionId, std::move(rest));
     rest.clear(); // NOLINT(bugprone-use-after-move): empties the moved-from rest for the next event
