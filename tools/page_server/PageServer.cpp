@@ -30,8 +30,8 @@ QByteArray StatusLine(int Status)
     return "HTTP/1.1 " + QByteArray::number(Status) + ' ' + reason + "\r\n";
 }
 
-// The body in chunks of at most 4096 bytes, with the last (empty) chunk when it is whole.
-QByteArray Chunks(const QByteArray& Body, bool Whole)
+// The body in chunks of at most 4096 bytes, and the last (empty) chunk.
+QByteArray Chunks(const QByteArray& Body)
 {
     constexpr qsizetype kChunk = 4096;
     QByteArray chunked;
@@ -39,7 +39,7 @@ QByteArray Chunks(const QByteArray& Body, bool Whole)
         const QByteArray chunk = Body.mid(at, kChunk);
         chunked += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
     }
-    return Whole ? chunked + "0\r\n\r\n" : chunked;
+    return chunked + "0\r\n\r\n";
 }
 
 } // namespace
@@ -170,8 +170,10 @@ void PageServer::Send(QTcpSocket* Socket, const ServedPage& Page)
     else if (Page.AnnounceLength)
         reply += "Content-Length: " + QByteArray::number(Page.Body.size()) + "\r\n";
     reply += "\r\n";
-    const QByteArray body = Page.CutAfter < 0 ? Page.Body : Page.Body.left(Page.CutAfter);
-    reply += Page.Chunked ? Chunks(body, Page.CutAfter < 0) : body;
+    // A cut falls within the bytes as they go out: a chunked body is cut inside a chunk, so the
+    // client sees the chunk end early, whatever it makes of the link's close.
+    const QByteArray body = Page.Chunked ? Chunks(Page.Body) : Page.Body;
+    reply += Page.CutAfter < 0 ? body : body.left(Page.CutAfter);
     Socket->write(reply);
     if (!Page.Stall) Socket->disconnectFromHost();
 }

@@ -33,9 +33,10 @@ struct ServedPage {
     // Leaves out Content-Length: the body then ends with the link.
     bool AnnounceLength = true;
     // Sends the body in chunks (Transfer-Encoding: chunked) in place of a Content-Length; a cut
-    // body then lacks its last chunk.
+    // then falls inside a chunk.
     bool Chunked = false;
-    // How much of the body goes out; -1 for all of it. The link closes after it unless Stall.
+    // How many bytes of the body go out, counted as they go out (chunked or not); -1 for all of it.
+    // The link closes after them unless Stall.
     qsizetype CutAfter = -1;
     // Keeps the link open once the body has gone out: a server that stalls.
     bool Stall = false;
