@@ -1,5 +1,7 @@
 #include "bench/OneThreadPingPong.h"
 
+#include "bench/TcpPair.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -35,41 +37,14 @@ bool ReceiveSome(int fd, std::size_t& have, int flags)
     return true;
 }
 
-void NoDelay(int fd)
-{
-    const int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
-
 } // namespace
 
 OneThreadPingPong::OneThreadPingPong(std::string request, std::string answer)
         : request_(std::move(request)), answer_(std::move(answer))
 {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (listener >= 0) close(listener);
-        throw std::runtime_error("the one-thread baseline cannot listen");
-    }
-    client_ = socket(AF_INET, SOCK_STREAM, 0);
-    if (client_ < 0 || connect(client_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(listener);
-        if (client_ >= 0) close(client_);
-        throw std::runtime_error("the one-thread baseline cannot connect");
-    }
-    accepted_ = accept(listener, nullptr, nullptr);
-    close(listener);
-    if (accepted_ < 0) {
-        close(client_);
-        throw std::runtime_error("the one-thread baseline cannot accept");
-    }
-    NoDelay(client_);
-    NoDelay(accepted_);
+    const TcpPair pair = ConnectedLoopbackPair("the one-thread baseline");
+    client_ = pair.client;
+    accepted_ = pair.accepted;
 }
 
 OneThreadPingPong::~OneThreadPingPong()

@@ -1,5 +1,7 @@
 #include "bench/PlainPingPong.h"
 
+#include "bench/TcpPair.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -20,12 +22,6 @@ cpu_set_t CurrentCpu()
     const int cpu = sched_getcpu();
     CPU_SET(cpu < 0 ? 0 : cpu, &set);
     return set;
-}
-
-void NoDelay(int fd)
-{
-    const int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 bool SendAll(int fd, const std::string& bytes)
@@ -56,26 +52,9 @@ PlainPingPong::PlainPingPong(std::string request, std::string answer)
 {
     const cpu_set_t cpu = CurrentCpu();
     pthread_setaffinity_np(pthread_self(), sizeof cpu, &cpu);
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (listener >= 0) close(listener);
-        throw std::runtime_error("the plain baseline cannot listen");
-    }
-    client_ = socket(AF_INET, SOCK_STREAM, 0);
-    if (client_ < 0 || connect(client_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(listener);
-        throw std::runtime_error("the plain baseline cannot connect");
-    }
-    accepted_ = accept(listener, nullptr, nullptr);
-    close(listener);
-    if (accepted_ < 0) throw std::runtime_error("the plain baseline cannot accept");
-    NoDelay(client_);
-    NoDelay(accepted_);
+    const TcpPair pair = ConnectedLoopbackPair("the plain baseline");
+    client_ = pair.client;
+    accepted_ = pair.accepted;
     peer_ = std::thread([this, cpu] {
         pthread_setaffinity_np(pthread_self(), sizeof cpu, &cpu);
         Answer();

@@ -1,0 +1,17 @@
+#pragma once
+// Two connected POSIX TCP sockets on 127.0.0.1 without Nagle's delay, for the plain baselines that
+// drive the bytes themselves.
+
+#include <string>
+
+namespace bench {
+
+struct TcpPair {
+    int client = -1;
+    int accepted = -1;
+};
+
+// Throws std::runtime_error naming Who when the pair cannot be made.
+TcpPair ConnectedLoopbackPair(const std::string& Who);
+
+} // namespace bench
