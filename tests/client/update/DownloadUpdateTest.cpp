@@ -108,6 +108,8 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
         std::function<void()> serve;
         QString url;
         const char* problem;
+        // What the buyer may be told instead, where the HTTP layer decides which it sees.
+        const char* orProblem = nullptr;
     };
     const auto signedBy = [this](const QByteArray& signature) {
         server->Serve("/Client.exe", ServedPage{.Body = body});
@@ -134,7 +136,9 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
              server->Serve("/Client.exe", ServedPage{.Body = body, .Chunked = true, .CutAfter = 40000});
              server->Serve("/Client.exe.sig", ServedPage{.Body = key.Sign(body)});
          },
-         "/Client.exe", "incomplet"},
+         // Qt 6.4 at times takes the link's close inside a chunk for the body's end: the cut body
+         // then fails its signature.
+         "/Client.exe", "incomplet", "signature n'est pas valable"},
         {"size above the limit",
          [this] {
              server->Serve(
@@ -162,7 +166,10 @@ TEST_F(DownloadUpdateTest, AnythingButASignedWholeDownloadKeepsTheProgramAndSays
 
         EXPECT_EQ(ended, 0);
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_NE(boxes.shown[0].text.find(c.problem), std::string::npos) << boxes.shown[0].text;
+        const std::string& text = boxes.shown[0].text;
+        EXPECT_TRUE(text.find(c.problem) != std::string::npos ||
+                    (c.orProblem != nullptr && text.find(c.orProblem) != std::string::npos))
+            << text;
         EXPECT_EQ(boxes.shown[0].icon, platform::MessageIcon::Warning);
         EXPECT_FALSE(folder.Exists("tmp.exe"));
         EXPECT_FALSE(folder.Exists("rename.sh"));
