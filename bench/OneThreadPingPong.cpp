@@ -17,16 +17,6 @@ namespace {
 // Lets a lost answer end the round trip instead of the run.
 constexpr int kAnswerWaitMs = 2000;
 
-bool SendAll(int fd, const std::string& bytes)
-{
-    for (std::size_t at = 0; at < bytes.size();) {
-        const ssize_t sent = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-        if (sent <= 0) return false;
-        at += static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
 // What one recv() gives, added to have; false when the link ended or failed.
 bool ReceiveSome(int fd, std::size_t& have, int flags)
 {

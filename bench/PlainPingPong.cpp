@@ -24,16 +24,6 @@ cpu_set_t CurrentCpu()
     return set;
 }
 
-bool SendAll(int fd, const std::string& bytes)
-{
-    for (std::size_t at = 0; at < bytes.size();) {
-        const ssize_t sent = send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-        if (sent <= 0) return false;
-        at += static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
 bool ReceiveAll(int fd, std::size_t length)
 {
     char buffer[4096];

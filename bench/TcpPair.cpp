@@ -49,4 +49,14 @@ TcpPair ConnectedLoopbackPair(const std::string& Who)
     return pair;
 }
 
+bool SendAll(int Fd, const std::string& Bytes)
+{
+    for (std::size_t at = 0; at < Bytes.size();) {
+        const ssize_t sent = send(Fd, Bytes.data() + at, Bytes.size() - at, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        at += static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
 } // namespace bench
