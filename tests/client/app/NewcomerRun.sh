@@ -8,31 +8,7 @@
 set -euo pipefail
 house=$1 program=$2 buyers=$3 out=$4 mode=${5:-buy}
 rm -rf "$out"
-mkdir -p "$out/runtime"
-chmod 700 "$out/runtime"
-
-# A loopback block of this run's own: the program's ports are fixed, and other runs may be on.
-block="127.$((RANDOM % 200 + 20)).$((RANDOM % 250 + 1))"
-cat >"$out/lots.json" <<LOTS
-{"pause_ms": 1500, "pause_text": "Lot suivant dans un instant",
- "clocks": [{"clock_id": 1, "name": "Criee d'Ostrevan - horloge 1", "short_name": "Horloge 1",
-   "cluster_id": "2201GE01", "clock_speed": 60, "price_decimals": 2, "currency": 978,
-   "lots": [{"data": "CRIEE D'OSTREVAN#KVA#1#VENTE DU MATIN#1001#BL 712 ESPERANCE##600#1850#CABILLAUD#2##VIDE#48.5#4#BAC#0###E####Peche du jour#####2",
-             "start_price": 1850, "min_price": 600, "step": 10, "sales_type": "D"}]}]}
-LOTS
-
-# The program's windows on this display, whatever platform the test run asks of other tests.
-export QT_QPA_PLATFORM=xcb RB_REGISTRY_FILE="$out/registry.json" XDG_RUNTIME_DIR="$out/runtime"
-"$house" --server-address "$block.1" --gateway-address "$block.2" --buyers "$buyers" --lots "$out/lots.json" \
-  --seed 1 --log >"$out/house.log" 2>&1 &
-house_pid=$!
-program_pid=
-finish() {
-  [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true
-  kill "$house_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-}
-trap finish EXIT
+mkdir -p "$out"
 fail() {
   import -window root "$out/failure.png" 2>/dev/null || true
   tail -n 20 "$out/house.log" >&2
@@ -40,28 +16,11 @@ fail() {
   exit 1
 }
 shot() { import -window root "$out/$1.png"; }
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-until_ok() {
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=../../support/DemoLogin.sh
+source "$(dirname "$0")/../../support/DemoLogin.sh"
 
-until_ok 100 grep -q "server listening" "$out/house.log" || fail "the house did not start"
-field() { sed -n "s/.*\"$1\": *\"\([^\"]*\)\".*/\1/p" "$buyers" | head -n 1; }
-"$program" "dorxip=$block.1" "clusterid=$(field network_id)" >"$out/program.log" 2>&1 &
-program_pid=$!
-
-# The start-up dialog has the keyboard: the password, then Enter.
-until_ok 150 xdotool search --onlyvisible --name "^Configuration" || fail "no start-up dialog"
-shot 1-startup
-xdotool type --delay 50 "$(field password)"
-xdotool key Return
-until_ok 100 bash -c '! xdotool search --onlyvisible --name "^Configuration"' || fail "Enter did not log in"
+demo_start_house --log
+demo_log_in shot 1-startup
 main=$(xdotool search --onlyvisible --name "^Criee de Ostrevan" | head -n 1)
 [ -n "$main" ] || fail "no main window"
 shot 2-logged-in
