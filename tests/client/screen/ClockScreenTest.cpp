@@ -9,6 +9,7 @@
 #include "platform/Locale.h"
 #include "platform/RegistryStore.h"
 
+#include "tests/client/screen/ScreenInWindow.h"
 #include "tests/support/ProcessEvents.h"
 
 #include <QApplication>
@@ -36,29 +37,11 @@ const QColor kGrey(128, 128, 128);
 const QColor kOrange(255, 128, 64);
 const QColor kDarkGreen(0, 128, 0);
 
-class RecordingEngine : public client::IKlokSchermEngine {
-public:
-    void SetDrukToets(uint16_t Key) override { keys.push_back(Key); }
-    void SetKoperID(const std::string& Text) override { buyerTexts.push_back(Text); }
-    int32_t BuyerDisplayType() const override { return displayType; }
-
-    std::vector<uint16_t> keys;
-    std::vector<std::string> buyerTexts;
-    int32_t displayType = 0;
-};
-
-class ClockScreenTest : public ::testing::Test {
+class ClockScreenTest : public ::testing::Test, protected ScreenInWindow {
 protected:
     void SetUp() override
     {
-        // The screen cleans up the log folder when it is made: never the user's own.
-        QStandardPaths::setTestModeEnabled(true);
-        platform::SetDecimalSeparator('.');
-        client::RegInst = &settings;
-        main.setCentralWidget(area);
-        logic.emplace(*area, values, engine, "2.0.0.1");
-        main.resize(800, 680);
-        main.show();
+        Make();
         main.activateWindow();
         ASSERT_TRUE(ProcessEventsUntil([&] { return Screen().IsActiveForm(); }));
         values.ClockBuyers[1] = {"1042", "1042#DUPONT", false};
@@ -67,13 +50,7 @@ protected:
         values.AverageConnection[1] = 200;
         values.PoorConnection[1] = 400;
     }
-    void TearDown() override
-    {
-        logic.reset();
-        client::RegInst = nullptr;
-        platform::SetDecimalSeparator(std::nullopt);
-        QStandardPaths::setTestModeEnabled(false);
-    }
+    void TearDown() override { Dismantle(); }
 
     TfrmGUI& Screen() { return *logic->Screen(); }
     client::IKlokScherm& Interface() { return *logic->ClockScreen(); }
@@ -89,14 +66,6 @@ protected:
         values.Latency = latency;
         Interface().UpdateLineQuality();
     }
-
-    std::unique_ptr<platform::RegistryStore> store = platform::RegistryStore::InMemory();
-    client::TRegInst settings{*store, [] { return std::string("127.0.0.1"); }};
-    QMainWindow main;
-    QMdiArea* area = new QMdiArea;
-    client::TClockValues values;
-    RecordingEngine engine;
-    std::optional<client::TfrmKloklogic> logic;
 };
 
 TEST_F(ClockScreenTest, LivesBorderlessAndMaximisedInTheMainWindow)

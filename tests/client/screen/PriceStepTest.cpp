@@ -9,6 +9,7 @@
 #include "platform/Locale.h"
 #include "platform/RegistryStore.h"
 
+#include "tests/client/screen/ScreenInWindow.h"
 #include "tests/support/ProcessEvents.h"
 
 #include <QApplication>
@@ -25,13 +26,6 @@
 
 namespace clienttest {
 namespace {
-
-class SilentEngine : public client::IKlokSchermEngine {
-public:
-    void SetDrukToets(uint16_t) override {}
-    void SetKoperID(const std::string&) override {}
-    int32_t BuyerDisplayType() const override { return 0; }
-};
 
 // What reaches the widgets of one window: the requests to lay out a panel again (a widget without
 // a layout has nothing to lay out), and the painted regions in the window's coordinates.
@@ -59,17 +53,11 @@ private:
     QWidget& window_;
 };
 
-class PriceStepTest : public ::testing::Test {
+class PriceStepTest : public ::testing::Test, protected ScreenInWindow {
 protected:
     void SetUp() override
     {
-        QStandardPaths::setTestModeEnabled(true);
-        platform::SetDecimalSeparator('.');
-        client::RegInst = &settings;
-        main.setCentralWidget(area);
-        logic.emplace(*area, values, engine, "2.0.0.1");
-        main.resize(800, 680);
-        main.show();
+        Make();
         values.ClockBuyers[1] = {"1042", "1042#DUPONT", false};
         client::IKlokScherm& screen = *logic->ClockScreen();
         screen.SelectClock(1);
@@ -77,13 +65,7 @@ protected:
         screen.ClockStarted();
         Settle();
     }
-    void TearDown() override
-    {
-        logic.reset();
-        client::RegInst = nullptr;
-        platform::SetDecimalSeparator(std::nullopt);
-        QStandardPaths::setTestModeEnabled(false);
-    }
+    void TearDown() override { Dismantle(); }
 
     // A change of size travels up the panels one layout per pass of the loop.
     static void Settle()
@@ -92,14 +74,6 @@ protected:
     }
     QLabel& Price() { return *logic->Screen()->LotDisplay->Projection()->pnlprice; }
     QRect PriceInWindow() { return QRect(Price().mapTo(&main, QPoint()), Price().size()); }
-
-    std::unique_ptr<platform::RegistryStore> store = platform::RegistryStore::InMemory();
-    client::TRegInst settings{*store, [] { return std::string("127.0.0.1"); }};
-    QMainWindow main;
-    QMdiArea* area = new QMdiArea;
-    client::TClockValues values;
-    SilentEngine engine;
-    std::optional<client::TfrmKloklogic> logic;
 };
 
 TEST_F(PriceStepTest, LaysOutNothingAndRepaintsOnlyThePrice)
