@@ -1,5 +1,5 @@
 #pragma once
-// A bare thread's sleep to an absolute deadline, as precise as the step timer's thread sleeps.
+// A bare thread's sleep to an absolute deadline, as exact as the kernel sleeps.
 
 #include <sys/prctl.h>
 #include <time.h>
@@ -8,8 +8,9 @@
 
 namespace bench {
 
-// The timer slack that the step timer's thread sets, for the calling thread.
-inline void UseStepTimerSlack() { prctl(PR_SET_TIMERSLACK, 1UL); }
+// The least timer slack (1 ns; 0 would restore the default) for the calling thread: the kernel then
+// wakes it as exactly as the step timer's alarm, which takes no slack at all.
+inline void UseLeastTimerSlack() { prctl(PR_SET_TIMERSLACK, 1UL); }
 
 // clock_nanosleep with TIMER_ABSTIME: steady_clock is CLOCK_MONOTONIC, so its time points are the
 // sleep's deadlines.

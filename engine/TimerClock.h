@@ -1,10 +1,10 @@
 #pragma once
-// The time that the step timer's thread reads and sleeps on. The system's monotonic clock in the
-// program; tests put a clock of their own in its place to run the timer in simulated time.
+// The time that the step timer reads and rings on. The system's monotonic clock in the program;
+// tests put a clock of their own in its place to run the timer in simulated time.
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <functional>
+#include <memory>
 
 namespace engine {
 
@@ -12,14 +12,21 @@ class TTimerClock {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
+    // An alarm on the event loop of the thread that made it, at a time on its clock.
+    class TAlarm {
+    public:
+        virtual ~TAlarm() = default;
+        // Replaces any earlier deadline. One that has already come rings on the loop's next pass,
+        // never inside Set.
+        virtual void Set(TimePoint Deadline) = 0;
+        virtual void Cancel() = 0;
+    };
+
     virtual ~TTimerClock() = default;
     virtual TimePoint Now() const = 0;
-    // Waits on Wake, whose mutex Lock holds, until Deadline has come on this clock or Wake is
-    // notified; may return early, so the caller checks its condition again.
-    virtual void WaitUntil(std::condition_variable& Wake, std::unique_lock<std::mutex>& Lock, TimePoint Deadline) = 0;
-    // Told, under Lock's mutex, when the timer that waits on Wake starts or ends a run that
-    // ticks: a clock that tests drive learns which timers it has to wait for.
-    virtual void RunChanged(const std::condition_variable& /*Wake*/, bool /*Running*/) {}
+    // Ring runs on the event loop, at most once for each Set, once its deadline has come on this
+    // clock; it may free the alarm.
+    virtual std::unique_ptr<TAlarm> NewAlarm(std::function<void()> Ring) = 0;
 };
 
 // The system's monotonic clock, shared by every timer that is given no other.

@@ -1,29 +1,24 @@
 #pragma once
-// The periodic timer that drives the engine's price steps. Its own thread sleeps to absolute
-// deadlines (start + k x period, so it never drifts) and does nothing but post the tick to the
-// Qt event loop; OnTimer then runs on the thread that made the timer, the GUI thread.
+// The periodic timer that drives the engine's price steps. The system's timer rings the event loop
+// of the thread that made the timer, the GUI thread, at absolute deadlines (start + k x period, so
+// it never drifts), and OnTimer runs there; no thread of the timer's own has to wake the loop.
 //
 // One tick per period, in order: a busy event loop receives the ticks it fell behind on late and
-// in a row, never merged, each telling through CurrentTick() how late it is. A tick still queued
-// when the timer is disabled, or from an earlier run, is not delivered.
+// in a row, never merged, each telling through CurrentTick() how late it is. A tick that has come
+// due when the timer is disabled, or in an earlier run, is not delivered.
 
 #include "engine/TimerClock.h"
 
 #include "platform/CallbackGuard.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
-
-class QObject;
 
 namespace engine {
 
-// Kept for the owner to set; the timer's thread does not change its priority.
+// Kept for the owner to set; nothing reads it, as the timer runs no thread of its own.
 enum TThreadPriority : uint8_t { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
 class TCairnTimer {
@@ -38,7 +33,7 @@ public:
 
     // Stopped, Delay 100, Resolution 10. Clock is the time the timer runs on.
     explicit TCairnTimer(TTimerClock& Clock = SteadyTimerClock());
-    // Stops the timer; queued ticks are dropped. May run inside OnTimer.
+    // Stops the timer; the ticks due are dropped. May run inside OnTimer.
     ~TCairnTimer();
     TCairnTimer(const TCairnTimer&) = delete;
     TCairnTimer& operator=(const TCairnTimer&) = delete;
@@ -56,7 +51,7 @@ public:
     // start. A period of 0 or less gives no ticks at all.
     int64_t Delay() const { return delay_; }
     void SetDelay(int64_t Value) { delay_ = Value; }
-    // Stored only: the deadlines are exact to the system's sleep, whatever is asked.
+    // Stored only: the deadlines are exact to the system's timer, whatever is asked.
     uint32_t Resolution() const { return resolution_; }
     void SetResolution(uint32_t Value) { resolution_ = Value; }
     TThreadPriority TimerPriority() const { return priority_; }
@@ -69,19 +64,10 @@ public:
     const TTick& CurrentTick() const { return tick_; }
 
 private:
-    struct TRun {
-        uint64_t Generation = 0;
-        bool Running = false;
-        TTimerClock::TimePoint Start{};
-        std::chrono::nanoseconds Period{};
-    };
-    class TReceiver;
-
     void Change(bool Value, TTimerClock::TimePoint Start);
-    void StartThread();
-    void ThreadLoop();
-    void PostTick(uint64_t Generation, int64_t Number, TTimerClock::TimePoint Deadline) const;
-    void Deliver(uint64_t Generation, int64_t Number, TTimerClock::TimePoint Deadline);
+    TTimerClock::TimePoint Due() const { return start_ + next_ * period_; }
+    void Ring();
+    void Deliver(int64_t Number, TTimerClock::TimePoint Deadline);
 
     TTimerClock& clock_;
     bool enabled_ = false;
@@ -89,18 +75,13 @@ private:
     uint32_t resolution_ = 10;
     TThreadPriority priority_ = tpNormal;
     TTick tick_;
-    // The run that ticks are delivered for; ticks of any other are stale. GUI thread only.
-    uint64_t generation_ = 0;
-
-    // Shared with the thread.
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    TRun run_;
-    bool quit_ = false;
-    std::thread thread_;
-
-    // The event loop's end of the posted ticks; outlives the timer when freed from a tick.
-    TReceiver* receiver_;
+    // The run that ticks: tick k is due at start_ + k x period_, and next_ is the first one not
+    // delivered yet.
+    bool ticking_ = false;
+    TTimerClock::TimePoint start_{};
+    std::chrono::nanoseconds period_{};
+    int64_t next_ = 1;
+    std::unique_ptr<TTimerClock::TAlarm> alarm_;
     platform::CallbackGuard guard_;
 };
 

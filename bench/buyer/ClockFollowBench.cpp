@@ -6,8 +6,8 @@
 //   the start reaches it: the buyer's step to a price lands on the house's next step. The phase
 //   error of each local step against that step of the house, p50 and p99 of its size over 1 000
 //   steps, against a bare thread's wake lateness to the same period in the same run (sleeping as
-//   the step timer's thread does); and the lag behind the house's step of the same step key beyond
-//   that one clock speed. The clock offset and the house's stamps are whole milliseconds, so the
+//   exactly as the kernel lets a thread sleep); and the lag behind the house's step of the same
+//   step key beyond that one clock speed. The clock offset and the house's stamps are whole milliseconds, so the
 //   phase error carries a bias of up to about a millisecond, which the line states beside the
 //   spread around it. Target: p99 phase error at most the bare thread's p99 plus 1 ms; no house
 //   step missed or doubled in the buyer's steps.
@@ -55,7 +55,7 @@ void OnStep(engine::TOmhoogDraaiEngine& Engine, const std::function<void(const e
 std::vector<double> BareThreadLateness(std::chrono::milliseconds Period, int Ticks)
 {
     std::vector<double> lateness;
-    bench::UseStepTimerSlack();
+    bench::UseLeastTimerSlack();
     const Clock::time_point start = Clock::now();
     for (int k = 1; k <= Ticks; ++k) {
         bench::SleepUntil(start + k * Period);

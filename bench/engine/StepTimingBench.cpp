@@ -1,9 +1,9 @@
 // Step timing: the step timer's ticks as the GUI thread receives them, against a bare thread that
-// sleeps to the same absolute deadlines in the same run (clock_nanosleep with TIMER_ABSTIME, at the
-// timer slack the step timer's thread sets), with a Qt precise timer beside them. Prints one
-// "figure" line per clock and period and the "target" lines: the GUI thread's p99 lateness at most
-// the bare thread's plus 100 us, a drift under 1 ms after the last tick, and no tick merged or
-// lost. Optional argument: the ticks per period (1000).
+// sleeps to the same absolute deadlines in the same run (clock_nanosleep with TIMER_ABSTIME and
+// the least timer slack), with a Qt precise timer and a thread that wakes another beside them.
+// Prints one "figure" line per clock and period and the "target" lines: the GUI thread's p99
+// lateness at most the bare thread's plus 100 us, a drift under 1 ms after the last tick, and no
+// tick merged or lost. Optional argument: the ticks per period (1000).
 
 #include "bench/AbsoluteSleep.h"
 #include "bench/SampleFigures.h"
@@ -60,20 +60,20 @@ void Record(Series& series, Clock::time_point Start, std::chrono::milliseconds P
 
 void BareThread(Series& series, Clock::time_point Start, std::chrono::milliseconds Period, int Ticks)
 {
-    bench::UseStepTimerSlack();
+    bench::UseLeastTimerSlack();
     for (int k = 1; k <= Ticks; ++k) {
         bench::SleepUntil(Start + k * Period);
         Record(series, Start, Period, k, Clock::now());
     }
 }
 
-// The same sleeps, each waking a second thread that waits in poll() on an eventfd, as a tick wakes
-// the GUI thread's event loop: what the one hop between two threads costs without Qt.
+// The same sleeps, each waking a second thread that waits in poll() on an eventfd, as a timer
+// thread posting to the GUI thread would: what one hop between two threads costs without Qt.
 void RelayedThread(Series& series, Clock::time_point Start, std::chrono::milliseconds Period, int Ticks)
 {
     const int wake = eventfd(0, EFD_CLOEXEC);
     std::thread sleeper([&] {
-        bench::UseStepTimerSlack();
+        bench::UseLeastTimerSlack();
         for (int k = 1; k <= Ticks; ++k) {
             bench::SleepUntil(Start + k * Period);
             const uint64_t one = 1;

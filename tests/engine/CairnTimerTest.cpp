@@ -30,18 +30,14 @@ protected:
         };
     }
 
-    // Moves the clock on, lets the timer's thread post what came due and delivers it.
-    void Run(std::chrono::milliseconds By, int Sleepers = 1)
+    // Moves the clock on and lets the event loop deliver what came due.
+    void Run(std::chrono::milliseconds By)
     {
-        Post(By, Sleepers);
+        Post(By);
         QCoreApplication::sendPostedEvents();
     }
-    // The same without delivering: the ticks stay queued in the event loop.
-    void Post(std::chrono::milliseconds By, int Sleepers = 1)
-    {
-        clock.Advance(By);
-        clock.Settle(Sleepers);
-    }
+    // The same without delivering: the alarm has rung, but the event loop has not run yet.
+    void Post(std::chrono::milliseconds By) { clock.Advance(By); }
 
     std::vector<int64_t> Numbers() const
     {
@@ -72,7 +68,7 @@ TEST_F(CairnTimerTest, FirstTickComesDelayAfterTheStartThenEveryDelay)
     EXPECT_EQ(ticks[1].Lateness, 0ms);
 }
 
-// However late the thread or the loop wakes, the deadlines stay start + k x period.
+// However late the loop wakes, the deadlines stay start + k x period.
 TEST_F(CairnTimerTest, TicksThatFellBehindComeOneByOneInOrderEachWithItsLateness)
 {
     const auto start = clock.Now();
@@ -87,6 +83,25 @@ TEST_F(CairnTimerTest, TicksThatFellBehindComeOneByOneInOrderEachWithItsLateness
     Run(50ms);
     EXPECT_EQ(ticks.back().Number, 6);
     EXPECT_EQ(ticks.back().Lateness, 0ms);
+}
+
+// A handler slower than the period leaves the loop its other events: a tick that came due while
+// the handlers ran waits until the loop has been round once more.
+TEST_F(CairnTimerTest, TicksDueWhileTheHandlerRunsWaitForTheLoopsNextRound)
+{
+    std::vector<size_t> ticksSeenByTheLoop;
+    timer.OnTimer = [&](TCairnTimer& sender) {
+        ticks.push_back(sender.CurrentTick());
+        clock.Advance(150ms);
+        QMetaObject::invokeMethod(
+            qApp, [&] { ticksSeenByTheLoop.push_back(ticks.size()); }, Qt::QueuedConnection);
+        if (ticks.size() == 3) sender.SetEnabled(false);
+    };
+    timer.SetEnabled(true);
+    Run(100ms);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ticksSeenByTheLoop.size() == 3; }));
+    EXPECT_EQ(ticksSeenByTheLoop, (std::vector<size_t>{1, 2, 3}));
+    EXPECT_EQ(ticks[2].Lateness, 2 * 150ms - 200ms);
 }
 
 // A run counted from a moment already past keeps that moment's phase; one from a later moment
@@ -162,11 +177,11 @@ TEST_F(CairnTimerTest, APeriodOfZeroOrLessGivesNoTicksAndNeverSpins)
         timer.SetDelay(delay);
         timer.SetEnabled(true);
         EXPECT_TRUE(timer.Enabled());
-        Run(1000ms, 0);
+        Run(1000ms);
         timer.SetEnabled(false);
     }
     EXPECT_TRUE(ticks.empty());
-    EXPECT_EQ(clock.Waits(), 0);
+    EXPECT_EQ(clock.Sets(), 0);
 }
 
 // The engine stops or frees its timer from inside a step; the queued ticks go with it.

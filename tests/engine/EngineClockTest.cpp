@@ -52,7 +52,7 @@ protected:
     void RunFor(std::chrono::milliseconds By) { clock.RunFor(By); }
 
     // Whether a timer of the engine still ticks: in the remote buyer only the local clock's does.
-    bool LocalClockRuns() const { return clock.SettleRuns() != TTimerClock::TimePoint::max(); }
+    bool LocalClockRuns() const { return clock.NextDeadline() != TTimerClock::TimePoint::max(); }
 
     std::vector<std::string> Texts(std::size_t count)
     {
@@ -291,7 +291,7 @@ TEST_F(EngineClockTest, AnUpwardFirstStatusRunsNoLocalClock)
     EXPECT_TRUE(started);
     EXPECT_EQ(statuses, 0u);
     EXPECT_FALSE(engine->DownwardStartSeen());
-    clock.Settle(0);
+    EXPECT_FALSE(LocalClockRuns());
     EXPECT_TRUE(log.empty()) << log.front();
 }
 

@@ -96,7 +96,6 @@ protected:
     void Advance(std::chrono::milliseconds By)
     {
         clock.Advance(By);
-        clock.Settle(1);
         QCoreApplication::sendPostedEvents();
     }
 

@@ -33,7 +33,6 @@ protected:
     void Advance(std::chrono::milliseconds By)
     {
         clock.Advance(By);
-        clock.SettleRuns();
         QCoreApplication::sendPostedEvents();
     }
 };
