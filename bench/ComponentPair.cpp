@@ -44,11 +44,12 @@ int ComponentPair::ServerSocketId()
     return socket ? socket->ClientConnectionID : 0;
 }
 
-// The server listens on a port of the system's choice.
+// The server listens on 127.0.0.1, on a port of the system's choice.
 void ComponentPair::Listen()
 {
     TZMTConnectionInfo& listening = ServerLink();
     listening.ConnectionType = TZMTConnectiontype::ctTCPServer;
+    listening.NetworkAddress = kLocal;
     listening.NetworkPort = 0;
     server_->MasterNetworkId = kServerId;
     server_->AddNetworkId(kServerId, atVEngine);

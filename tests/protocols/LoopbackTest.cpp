@@ -32,9 +32,10 @@ protected:
             };
             side->SetUseUserLevelLogEvent(true);
         }
-        // The server listens on a port of the system's choice and knows the buyer beforehand.
+        // The server listens on 127.0.0.1, on a port of the system's choice, and knows the buyer beforehand.
         TZMTConnectionInfo& listening = *server->Connections().ConnectionByName("UnicastGeneral");
         listening.ConnectionType = TZMTConnectiontype::ctTCPServer;
+        listening.NetworkAddress = kLocal;
         listening.NetworkPort = 0;
         server->MasterNetworkId = "DORX01";
         server->AddNetworkId("DORX01", atVEngine);

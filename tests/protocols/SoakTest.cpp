@@ -255,6 +255,7 @@ protected:
         }
         TZMTConnectionInfo& listening = ServerLink();
         listening.ConnectionType = TZMTConnectiontype::ctTCPServer;
+        listening.NetworkAddress = kLocal;
         listening.NetworkPort = 0;
         server->MasterNetworkId = kServer;
         server->AddNetworkId(kServer, atVEngine);
