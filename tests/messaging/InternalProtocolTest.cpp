@@ -1109,6 +1109,7 @@ int32_t JoinCountAt(const Receiver& node, const std::string& id)
 TEST(InternalProtocolLoopback, TcpClientAnnouncesItselfOnConnect)
 {
     platform::TcpServerPort listener;
+    listener.LocalHost = "127.0.0.1";
     std::string received;
     listener.OnConnected = [&](int id) { listener.SetLineEnd(id, ""); };
     listener.OnDataIn = [&](int, const std::string& text, bool) { received += text; };

@@ -70,6 +70,8 @@ TEST_F(ManagerCoreTest, ScanningOpensTcpConnectionsOnlyWhenTheOwnTypeActivatesTh
     RegisterOwnNode("BUYER1", "InternetBuyer", {"UnicastGeneral", "Listener", "caselink"});
     manager.MasterNetworkId = "BUYER1";
     for (const Case& c : cases) AddConnection(c.type, c.name);
+    // The listener stays on this machine.
+    manager.Connections().ConnectionByName("Listener")->NetworkAddress = "127.0.0.1";
 
     manager.StartScanning();
 

@@ -286,6 +286,7 @@ TEST(TcpPortLifetimeTest, APortFreedInsideItsOwnDataEventStopsThere)
         client.reset();
     };
     auto server = std::make_unique<TcpServerPort>();
+    server->LocalHost = "127.0.0.1";
     std::vector<std::string> atServer;
     server->OnDataIn = [&](int, const std::string& text, bool) {
         atServer.push_back(text);
@@ -301,6 +302,7 @@ TEST(TcpPortLifetimeTest, APortFreedInsideItsOwnDataEventStopsThere)
     EXPECT_EQ(atServer, std::vector<std::string>{"c1"});
 
     TcpServerPort sender;
+    sender.LocalHost = "127.0.0.1";
     int id = 0;
     sender.OnConnected = [&](int accepted) { id = accepted; };
     ASSERT_TRUE(sender.SetListening(true));
@@ -334,6 +336,7 @@ TEST(TcpClientPortTest, ARefusedConnectIsReported10061AndEndsTheWait)
     EXPECT_EQ(client.SocketHandle(), 0);
 
     TcpServerPort server;
+    server.LocalHost = "127.0.0.1";
     ASSERT_TRUE(server.SetListening(true));
     client.RemotePort = server.LocalPort();
     ASSERT_TRUE(client.Connect());
@@ -392,8 +395,10 @@ TEST(TcpClientPortTest, WithoutALinkNothingIsSentOrWaitedFor)
 TEST(TcpServerPortTest, ListeningFailsOnAPortInUseAndOnAForeignAddress)
 {
     TcpServerPort first;
+    first.LocalHost = "127.0.0.1";
     ASSERT_TRUE(first.SetListening(true));
     TcpServerPort second;
+    second.LocalHost = "127.0.0.1";
     second.SetLocalPort(first.LocalPort());
     EXPECT_EQ(second.SetListening(true).errorCode, winsock::AddressInUse);
     EXPECT_FALSE(second.Listening());
