@@ -46,6 +46,18 @@ void PrintTarget(std::ostream& out, const std::string& name, double ratio, doubl
         << " holds=" << (ratio <= limit ? "yes" : "no") << '\n';
 }
 
+// What Qt's event loop costs plain sockets against the poll() loop: the floor of any code on it.
+void PrintLoopFloor(const Measured& measured, std::ostream& out)
+{
+    const double* notifier50 = Find(measured, "rtt", "notifier_p50_us");
+    const double* notifier99 = Find(measured, "rtt", "notifier_p99_us");
+    const double* poll50 = Find(measured, "rtt", "poll_p50_us");
+    const double* poll99 = Find(measured, "rtt", "poll_p99_us");
+    if (!notifier50 || !notifier99 || !poll50 || !poll99 || *poll50 <= 0 || *poll99 <= 0) return;
+    out << "figure rtt.notifier_poll p50=" << Format(*notifier50 / *poll50) << " p99=" << Format(*notifier99 / *poll99)
+        << '\n';
+}
+
 void PrintRoundTrip(const Measured& measured, std::ostream& out)
 {
     const double* stack50 = Find(measured, "rtt", "stack_p50_us");
@@ -63,6 +75,7 @@ void PrintRoundTrip(const Measured& measured, std::ostream& out)
     static const Baseline baselines[] = {
         {"raw", "ratio", "rtt", kRoundTripLimit, kRoundTripLimit},
         {"poll", "ratio_poll", "rtt_poll", kPollLimit, kPollLimit},
+        {"notifier", "ratio_notifier", nullptr, 0, 0},
         {"blocking", "ratio_blocking", nullptr, 0, 0},
         {"plain", "ratio_plain", nullptr, 0, 0},
     };
@@ -78,6 +91,7 @@ void PrintRoundTrip(const Measured& measured, std::ostream& out)
         PrintTarget(out, std::string(baseline.target) + ".p50", *stack50 / *base50, baseline.p50Limit);
         PrintTarget(out, std::string(baseline.target) + ".p99", *stack99 / *base99, baseline.p99Limit);
     }
+    PrintLoopFloor(measured, out);
     if (const double* allocations = Find(measured, "rtt", "stack_allocs_per_msg")) {
         out << "figure rtt.allocations per_msg=" << Format(*allocations) << '\n';
         PrintTarget(out, "rtt.allocs_per_msg", *allocations, 1.0);

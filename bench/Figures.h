@@ -29,7 +29,8 @@ private:
 // The figures of every benchmark that ran, then the round-trip figures and the targets that the
 // run can judge: the stack's round trip within 1.5 times the Qt socket ping-pong's and within 1.25
 // times the one-thread poll() loop's, median and 99th percentile (the blocking ping-pongs, on one
-// thread and on two, are figures only); reading a frame through to its
+// thread and on two, and the read notifiers on Qt's loop with their ratio to the poll() loop, are
+// figures only); reading a frame through to its
 // typed event cheaper than the kernel's loopback send of it, LA in at most 7 500 instructions
 // (from the processor's counter, else from callgrind where valgrind is installed), and within
 // 1.1 times as much with 1 000 definitions or peers more.

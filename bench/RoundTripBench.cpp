@@ -1,13 +1,14 @@
 // The round trip of "CheckAlive" from the buyer's component to the server's and of the
 // "CheckAliveAnswer" that the server's typed event sends back, against ping-pongs of the same
-// frame bytes: Qt sockets between two ends of the same event loop; plain sockets on that one
-// thread, in a poll() loop and with blocking reads; and plain blocking sockets between two threads
-// on one CPU. All run pinned to that CPU and take turns in rotation, so that all see the same
+// frame bytes: Qt sockets between two ends of the same event loop; plain sockets on that loop,
+// each watched by a read notifier (the loop's own floor); plain sockets on that one thread, in a
+// poll() loop and with blocking reads; and plain blocking sockets between two threads on one CPU. All run pinned to that CPU and take turns in rotation, so that all see the same
 // machine at the same time; the figures are the median and the 99th percentile.
 
 #include "bench/AllocationCounter.h"
 #include "bench/Benchmarks.h"
 #include "bench/ComponentPair.h"
+#include "bench/NotifierPingPong.h"
 #include "bench/OneThreadPingPong.h"
 #include "bench/PlainPingPong.h"
 #include "bench/RawPingPong.h"
@@ -107,6 +108,7 @@ struct Turns {
     uint64_t stackAllocations = 0;
     std::vector<double> stack;
     std::vector<double> raw;
+    std::vector<double> notifier;
     std::vector<double> plain;
     std::vector<double> poll;
     std::vector<double> blocking;
@@ -115,6 +117,7 @@ struct Turns {
 // The baselines, each measured on the thread that runs the stack's event loop.
 struct Baselines {
     RawPingPong& raw;
+    NotifierPingPong& notifier;
     PlainPingPong& plain;
     OneThreadPingPong& oneThread;
 };
@@ -127,7 +130,7 @@ double TimeBlocking(RoundTrip roundTrip)
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
 }
 
-constexpr int kKinds = 5;
+constexpr int kKinds = 6;
 
 // One round trip of each, the order rotating with the turn; false when an answer was lost.
 bool TakeTurn(StackRoundTrip& stack, const Baselines& base, int turn, Turns* record)
@@ -145,6 +148,9 @@ bool TakeTurn(StackRoundTrip& stack, const Baselines& base, int turn, Turns* rec
         case 2: times[2] = TimeBlocking([&] { return base.plain.RoundTrip(); }); break;
         case 3: times[3] = TimeBlocking([&] { return base.oneThread.PollRoundTrip(); }); break;
         case 4: times[4] = TimeBlocking([&] { return base.oneThread.BlockingRoundTrip(); }); break;
+        case 5:
+            times[5] = TimeRoundTrip([&] { base.notifier.Ping(); }, [&] { return base.notifier.Answered(); });
+            break;
         }
     }
     if (std::any_of(std::begin(times), std::end(times), [](double time) { return time < 0; })) return false;
@@ -154,6 +160,7 @@ bool TakeTurn(StackRoundTrip& stack, const Baselines& base, int turn, Turns* rec
         record->plain.push_back(times[2]);
         record->poll.push_back(times[3]);
         record->blocking.push_back(times[4]);
+        record->notifier.push_back(times[5]);
     }
     return true;
 }
@@ -165,10 +172,11 @@ void RoundTrip(benchmark::State& state)
         StackRoundTrip stack(pair);
         const auto [request, answer] = stack.CaptureWireBytes();
         RawPingPong raw(request, answer);
+        NotifierPingPong notifier(request, answer);
         // Pins this thread, and so the stack's event loop and every baseline, to its CPU.
         PlainPingPong plain(request, answer);
         OneThreadPingPong oneThread(request, answer);
-        const Baselines base{raw, plain, oneThread};
+        const Baselines base{raw, notifier, plain, oneThread};
         QTimer wake;
         wake.start(kWakeMs);
         for (int i = 0; i < kWarmUpRoundTrips; ++i)
@@ -179,7 +187,7 @@ void RoundTrip(benchmark::State& state)
         Turns turns;
         turns.stack.reserve(static_cast<std::size_t>(state.max_iterations));
         turns.raw.reserve(static_cast<std::size_t>(state.max_iterations));
-        for (std::vector<double>* times : {&turns.plain, &turns.poll, &turns.blocking})
+        for (std::vector<double>* times : {&turns.notifier, &turns.plain, &turns.poll, &turns.blocking})
             times->reserve(static_cast<std::size_t>(state.max_iterations));
         int turn = 0;
         for (auto _ : state) {
@@ -196,6 +204,8 @@ void RoundTrip(benchmark::State& state)
         if (!turns.stack.empty())
             state.counters["stack_allocs_per_msg"] =
                 static_cast<double>(turns.stackAllocations) / static_cast<double>(2 * turns.stack.size());
+        state.counters["notifier_p50_us"] = bench::Percentile(turns.notifier, 0.50);
+        state.counters["notifier_p99_us"] = bench::Percentile(turns.notifier, 0.99);
         state.counters["plain_p50_us"] = bench::Percentile(turns.plain, 0.50);
         state.counters["plain_p99_us"] = bench::Percentile(turns.plain, 0.99);
         state.counters["poll_p50_us"] = bench::Percentile(turns.poll, 0.50);
