@@ -2,8 +2,9 @@
 // "CheckAliveAnswer" that the server's typed event sends back, against ping-pongs of the same
 // frame bytes: Qt sockets between two ends of the same event loop; plain sockets on that loop,
 // each watched by a read notifier (the loop's own floor); plain sockets on that one thread, in a
-// poll() loop and with blocking reads; and plain blocking sockets between two threads on one CPU. All run pinned to that CPU and take turns in rotation, so that all see the same
-// machine at the same time; the figures are the median and the 99th percentile.
+// poll() loop and with blocking reads; and plain blocking sockets between two threads on one CPU.
+// All run pinned to that CPU and take turns in rotation, so that all see the same machine at the
+// same time; the figures are the median and the 99th percentile.
 
 #include "bench/AllocationCounter.h"
 #include "bench/Benchmarks.h"
