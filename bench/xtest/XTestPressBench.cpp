@@ -3,9 +3,12 @@
 // widget and a bare Xlib window that send the same bytes on the same key, in turn in the same
 // run. The program's bytes are its "ODB" frame; the bare windows send what it sent. The program
 // hears the key application-wide, so each bare window runs in a process of its own (this binary
-// with --bare-qt or --bare-xlib). Prints the "figure" lines (p50 and p99 of each) and the "target"
-// lines: the program at most 1.05 times the bare Qt widget at both. Optional argument: the
-// presses of each (3 000). Run under an X server with XTEST, such as Xvfb.
+// with --bare-qt or --bare-xlib). A press counts only when its read brings its own report alone,
+// on a link that was empty before it and is empty after it (what the login sent the gateway is
+// read away first): a report left over from an earlier press would be read at once and time
+// nothing. Prints the "figure" lines (p50 and p99 of each) and the "target" lines: the program at
+// most 1.05 times the bare Qt widget at both. Optional argument: the presses of each (3 000). Run
+// under an X server with XTEST, such as Xvfb.
 
 #include "bench/SampleFigures.h"
 #include "bench/buyer/ProgramPressRig.h"
@@ -21,6 +24,7 @@
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +46,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBlock = 250;
+// Untimed presses of each window first: the first key event costs the X server and Qt more.
+constexpr int kWarmUp = 50;
+constexpr const char* kNoReport = "a press's report did not come once, alone and in time";
 
 // A gateway that takes one link and leaves its socket to a plain blocking reader.
 class FdGateway : public QTcpServer {
@@ -73,6 +80,28 @@ bool ReadFrame(int Fd, std::string& Bytes)
         Bytes.append(buffer, static_cast<size_t>(got));
     }
     return true;
+}
+
+// A read of Fd gives up after a second: a press that sends nothing fails the run, not hangs it.
+void LimitReads(int Fd)
+{
+    const timeval second{1, 0};
+    setsockopt(Fd, SOL_SOCKET, SO_RCVTIMEO, &second, sizeof second);
+}
+
+// Bytes waiting on Fd, read away; false when none were.
+bool Drain(int Fd)
+{
+    char buffer[4096];
+    bool any = false;
+    while (recv(Fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) any = true;
+    return any;
+}
+
+// Bytes is one press report and nothing else: its frame's start and its one end.
+bool OnePressReport(const std::string& Bytes)
+{
+    return Bytes.rfind("\x01ODB\x02", 0) == 0 && Bytes.find('\r') == Bytes.size() - 1;
 }
 
 std::string Hex(const std::string& Bytes)
@@ -219,7 +248,9 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
 
-    // From the key's press until its bytes have been read; false when they did not come.
+    // From the key's press until its bytes have been read; false when they did not come, or
+    // were not this press's report alone. A report of an earlier press still waiting would be
+    // read at once and time nothing: the link must be empty before the press and after it.
     bool Press(int Fd, double& Us, std::string& Bytes)
     {
         const auto start = Clock::now();
@@ -231,7 +262,7 @@ public:
         XFlush(display_);
         // The release handled and the event loops at rest before the next press.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return read;
+        return read && OnePressReport(Bytes) && !Drain(Fd);
     }
 
 private:
@@ -287,7 +318,10 @@ int main(int argc, char** argv)
         std::string bytes;
         double us = 0;
         presser.Focus(own.window);
-        for (int i = 0; i < 50 && ok; ++i) ok = presser.Press(own.fd, us, bytes);
+        // What the login sent the gateway is not a press's.
+        LimitReads(own.fd);
+        Drain(own.fd);
+        for (int i = 0; i < kWarmUp && ok; ++i) ok = presser.Press(own.fd, us, bytes);
         if (!ok) return started.store(true);
         const std::string frame = bytes;
         for (auto [mode, side] : {std::pair{"--bare-qt", &qtSide}, std::pair{"--bare-xlib", &xlibSide}}) {
@@ -301,18 +335,26 @@ int main(int argc, char** argv)
     // The bare windows' links are taken here, where the listening sockets' event loop runs.
     while (!started || (ok && (!qtSide.Linked() || !xlibSide.Linked()))) ProcessEventsUntil([] { return false; }, 10);
     driver.join();
-    if (!ok || bares.size() < 2 || bares[0].window == 0 || bares[1].window == 0) return Fail("a window did not come");
+    if (!ok) return Fail(kNoReport);
+    if (bares.size() < 2 || bares[0].window == 0 || bares[1].window == 0) return Fail("a window did not come");
     subjects[1].fd = qtSide.Fd();
     subjects[2].fd = xlibSide.Fd();
+    LimitReads(subjects[1].fd);
+    LimitReads(subjects[2].fd);
 
     // In blocks, in turn, while the program's event loop runs here.
     std::thread run([&] {
         std::string bytes;
+        double us = 0;
+        // The bare windows' first presses untimed too, as the program's were.
+        for (size_t bare = 1; bare < subjects.size(); ++bare) {
+            presser.Focus(subjects[bare].window);
+            for (int i = 0; i < kWarmUp && ok; ++i) ok = presser.Press(subjects[bare].fd, us, bytes);
+        }
         for (int done = 0; done < presses && ok; done += kBlock)
             for (Subject& subject : subjects) {
                 presser.Focus(subject.window);
                 for (int i = 0; i < kBlock && ok; ++i) {
-                    double us = 0;
                     ok = presser.Press(subject.fd, us, bytes);
                     subject.us.push_back(us);
                 }
@@ -327,7 +369,7 @@ int main(int argc, char** argv)
         kill(bare.pid, SIGTERM);
         waitpid(bare.pid, nullptr, 0);
     }
-    if (!ok) return Fail("a press's bytes did not come");
+    if (!ok) return Fail(kNoReport);
     for (const Subject& subject : subjects) PrintFigure(subject);
     const auto ratio = [&](double Share) {
         return bench::Percentile(subjects[0].us, Share) / bench::Percentile(subjects[1].us, Share);
