@@ -1,14 +1,15 @@
 // Press to wire through the X server: the space bar pressed with the XTEST extension until the
 // press's bytes are read from the socket at the far end, for the whole program against a bare Qt
 // widget and a bare Xlib window that send the same bytes on the same key, in turn in the same
-// run. The program's bytes are its "ODB" frame; the bare windows send what it sent. The program
-// hears the key application-wide, so each bare window runs in a process of its own (this binary
-// with --bare-qt or --bare-xlib). A press counts only when its read brings its own report alone,
-// on a link that was empty before it and is empty after it (what the login sent the gateway is
-// read away first): a report left over from an earlier press would be read at once and time
-// nothing. Prints the "figure" lines (p50 and p99 of each) and the "target" lines: the program at
-// most 1.05 times the bare Qt widget at both. Optional argument: the presses of each (3 000). Run
-// under an X server with XTEST, such as Xvfb.
+// run. The program's bytes are its "ODB" frame; the bare windows send what it sent. Each window
+// runs in a process of its own (this binary with --program, --bare-qt or --bare-xlib): the
+// program hears the key application-wide, and none of them shares its process and event loop
+// with the presser or the readers, which run here. A press counts only when its read brings its
+// own report alone, on a link that was empty before it and is empty after it (what the login sent
+// the gateway is read away first): a report left over from an earlier press would be read at once
+// and time nothing. Prints the "figure" lines (p50 and p99 of each) and the "target" lines: the
+// program at most 1.05 times the bare Qt widget at both. Optional argument: the presses of each
+// (3 000). Run under an X server with XTEST, such as Xvfb.
 
 #include "bench/SampleFigures.h"
 #include "bench/buyer/ProgramPressRig.h"
@@ -30,7 +31,6 @@
 
 #include <arpa/inet.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +136,62 @@ int ConnectTo(uint16_t Port)
     return fd;
 }
 
+// Where the program's process hands its gateway link's socket to the parent.
+constexpr int kHandOver = 3;
+
+bool HandOver(int Fd)
+{
+    char byte = 0;
+    iovec part{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* rights = CMSG_FIRSTHDR(&message);
+    rights->cmsg_level = SOL_SOCKET;
+    rights->cmsg_type = SCM_RIGHTS;
+    rights->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(rights), &Fd, sizeof Fd);
+    return sendmsg(kHandOver, &message, 0) == 1;
+}
+
+int TakeOver(int Link)
+{
+    char byte = 0;
+    iovec part{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    if (recvmsg(Link, &message, 0) != 1) return -1;
+    const cmsghdr* rights = CMSG_FIRSTHDR(&message);
+    if (!rights || rights->cmsg_type != SCM_RIGHTS) return -1;
+    int fd = -1;
+    std::memcpy(&fd, CMSG_DATA(rights), sizeof fd);
+    return fd;
+}
+
+// A plain listening socket on 127.0.0.1 for a bare window's link; its port in Port.
+int Listen(uint16_t& Port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd, 1) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    Port = ntohs(address.sin_port);
+    return fd;
+}
+
 // The bare Qt widget: the frame sent on each new press of the space bar.
 class BareWidget : public QWidget {
 public:
@@ -187,33 +243,68 @@ int BareXlib(uint16_t Port, const std::string& Frame)
     }
 }
 
-// A bare window in a process of its own; its window id read from its first line.
-struct Bare {
+// The program alone in this process, logged in and its lot running: its window id on the first
+// line of standard output and its gateway link's socket handed over on kHandOver, so that the
+// parent reads the program's bytes as it reads the bare windows'.
+int ProgramAlone(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    bench::ProgramPressRig<FdGateway> program;
+    if (!program.Ready() || !HandOver(program.GatewaySide().Fd())) return 1;
+    std::printf("%lu\n", static_cast<unsigned long>(program.Main().winId()));
+    std::fflush(stdout);
+    return app.exec();
+}
+
+// A window in a process of its own (this binary with Args): its process and its window id, read
+// from its first line; the program's also its link's socket.
+struct Child {
     pid_t pid = -1;
     Window window = 0;
+    int fd = -1;
 };
 
-Bare StartBare(const char* Self, const char* Mode, uint16_t Port, const std::string& Frame)
+Child StartChild(const char* Self, std::vector<std::string> Args, bool TakesLink)
 {
-    int out[2];
-    if (pipe(out) != 0) return {};
+    int out[2], link[2] = {-1, -1};
+    if (pipe(out) != 0 || (TakesLink && socketpair(AF_UNIX, SOCK_STREAM, 0, link) != 0)) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string port = std::to_string(Port), hex = Hex(Frame);
-    char* const args[] = {const_cast<char*>(Self), const_cast<char*>(Mode), const_cast<char*>(port.c_str()),
-                          const_cast<char*>(hex.c_str()), nullptr};
-    Bare bare;
-    posix_spawn(&bare.pid, Self, &actions, nullptr, args, environ);
+    if (TakesLink) {
+        posix_spawn_file_actions_adddup2(&actions, link[1], kHandOver);
+        posix_spawn_file_actions_addclose(&actions, link[0]);
+    }
+    Args.insert(Args.begin(), Self);
+    std::vector<char*> argv;
+    for (std::string& arg : Args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    Child child;
+    posix_spawn(&child.pid, Self, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
+    if (TakesLink) ::close(link[1]);
     std::string line;
     char c;
     while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
     ::close(out[0]);
-    bare.window = static_cast<Window>(std::strtoul(line.c_str(), nullptr, 10));
-    return bare;
+    child.window = static_cast<Window>(std::strtoul(line.c_str(), nullptr, 10));
+    if (TakesLink) {
+        child.fd = TakeOver(link[0]);
+        ::close(link[0]);
+    }
+    return child;
+}
+
+void Stop(const std::vector<Child>& Children)
+{
+    for (const Child& child : Children) {
+        if (child.pid < 0) continue;
+        kill(child.pid, SIGTERM);
+        waitpid(child.pid, nullptr, 0);
+    }
 }
 
 // One subject of the run: the window the key goes to and the socket its bytes come out of.
@@ -224,7 +315,7 @@ struct Subject {
     std::vector<double> us;
 };
 
-// Presses with XTEST from a thread of its own, while the program's event loop runs.
+// Presses with XTEST and reads what the pressed window sent.
 class Presser {
 public:
     Presser() : display_(XOpenDisplay(nullptr))
@@ -295,80 +386,59 @@ int Fail(const char* What)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--program") == 0) return ProgramAlone(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "--bare-qt") == 0)
         return BareQt(argc, argv, static_cast<uint16_t>(std::atoi(argv[2])), FromHex(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], "--bare-xlib") == 0)
         return BareXlib(static_cast<uint16_t>(std::atoi(argv[2])), FromHex(argv[3]));
     const int presses = argc > 1 ? std::max(kBlock, std::atoi(argv[1])) : 3'000;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
     Presser presser;
     if (!presser.Usable()) return Fail("no X server with XTEST");
-    bench::ProgramPressRig<FdGateway> program;
-    if (!program.Ready()) return Fail("the buyer did not come to a running lot");
+    std::vector<Child> children{StartChild(argv[0], {"--program"}, true)};
+    const auto fail = [&](const char* What) {
+        Stop(children);
+        return Fail(What);
+    };
+    if (children[0].window == 0 || children[0].fd < 0) return fail("the buyer did not come to a running lot");
 
-    // The bare windows' links: a plain listening socket each, read as the program's gateway is.
-    FdGateway qtSide(QHostAddress::LocalHost), xlibSide(QHostAddress::LocalHost);
-
-    std::vector<Subject> subjects;
-    std::vector<Bare> bares;
-    std::atomic<bool> ok = true, started = false;
-    Subject own{"program", static_cast<Window>(program.Main().winId()), program.GatewaySide().Fd(), {}};
-    std::thread driver([&] {
-        std::string bytes;
-        double us = 0;
-        presser.Focus(own.window);
-        // What the login sent the gateway is not a press's.
-        LimitReads(own.fd);
-        Drain(own.fd);
-        for (int i = 0; i < kWarmUp && ok; ++i) ok = presser.Press(own.fd, us, bytes);
-        if (!ok) return started.store(true);
-        const std::string frame = bytes;
-        for (auto [mode, side] : {std::pair{"--bare-qt", &qtSide}, std::pair{"--bare-xlib", &xlibSide}}) {
-            bares.push_back(StartBare(argv[0], mode, side->Port(), frame));
-        }
-        subjects.push_back(std::move(own));
-        subjects.push_back({"bare_qt", bares[0].window, -1, {}});
-        subjects.push_back({"bare_xlib", bares[1].window, -1, {}});
-        started = true;
-    });
-    // The bare windows' links are taken here, where the listening sockets' event loop runs.
-    while (!started || (ok && (!qtSide.Linked() || !xlibSide.Linked()))) ProcessEventsUntil([] { return false; }, 10);
-    driver.join();
-    if (!ok) return Fail(kNoReport);
-    if (bares.size() < 2 || bares[0].window == 0 || bares[1].window == 0) return Fail("a window did not come");
-    subjects[1].fd = qtSide.Fd();
-    subjects[2].fd = xlibSide.Fd();
-    LimitReads(subjects[1].fd);
-    LimitReads(subjects[2].fd);
-
-    // In blocks, in turn, while the program's event loop runs here.
-    std::thread run([&] {
-        std::string bytes;
-        double us = 0;
-        // The bare windows' first presses untimed too, as the program's were.
-        for (size_t bare = 1; bare < subjects.size(); ++bare) {
-            presser.Focus(subjects[bare].window);
-            for (int i = 0; i < kWarmUp && ok; ++i) ok = presser.Press(subjects[bare].fd, us, bytes);
-        }
-        for (int done = 0; done < presses && ok; done += kBlock)
-            for (Subject& subject : subjects) {
-                presser.Focus(subject.window);
-                for (int i = 0; i < kBlock && ok; ++i) {
-                    ok = presser.Press(subject.fd, us, bytes);
-                    subject.us.push_back(us);
-                }
-            }
-        // exit, not quit: quit asks the windows to close, and the logged-in main window refuses.
-        QMetaObject::invokeMethod(
-            &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    });
-    app.exec();
-    run.join();
-    for (const Bare& bare : bares) {
-        kill(bare.pid, SIGTERM);
-        waitpid(bare.pid, nullptr, 0);
+    std::vector<Subject> subjects{{"program", children[0].window, children[0].fd, {}}};
+    std::string bytes;
+    double us = 0;
+    bool ok = true;
+    // Untimed first presses of each window; the program's give the bytes the bare windows send.
+    const auto warmUp = [&](const Subject& Of) {
+        LimitReads(Of.fd);
+        presser.Focus(Of.window);
+        for (int i = 0; i < kWarmUp && ok; ++i) ok = presser.Press(Of.fd, us, bytes);
+    };
+    // What the login sent the gateway is not a press's.
+    Drain(subjects[0].fd);
+    warmUp(subjects[0]);
+    if (!ok) return fail(kNoReport);
+    const std::string frame = bytes;
+    for (auto [mode, name] : {std::pair{"--bare-qt", "bare_qt"}, std::pair{"--bare-xlib", "bare_xlib"}}) {
+        uint16_t port = 0;
+        const int listener = Listen(port);
+        children.push_back(StartChild(argv[0], {mode, std::to_string(port), Hex(frame)}, false));
+        const int fd = listener < 0 || children.back().window == 0 ? -1 : accept(listener, nullptr, nullptr);
+        if (listener >= 0) ::close(listener);
+        if (fd < 0) return fail("a window did not come");
+        subjects.push_back({name, children.back().window, fd, {}});
+        warmUp(subjects.back());
+        if (!ok) return fail(kNoReport);
     }
+
+    // In blocks, in turn.
+    for (int done = 0; done < presses && ok; done += kBlock)
+        for (Subject& subject : subjects) {
+            presser.Focus(subject.window);
+            for (int i = 0; i < kBlock && ok; ++i) {
+                ok = presser.Press(subject.fd, us, bytes);
+                subject.us.push_back(us);
+            }
+        }
+    Stop(children);
+    for (const Subject& subject : subjects) ::close(subject.fd);
     if (!ok) return Fail(kNoReport);
     for (const Subject& subject : subjects) PrintFigure(subject);
     const auto ratio = [&](double Share) {
