@@ -23,6 +23,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -45,7 +46,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kBlock = 250;
+// The presses of a window in a row. The machine's latency drifts by a tenth and more over
+// seconds; short blocks in turn give every window its share of each phase.
+constexpr int kBlock = 25;
 // Untimed presses of each window first: the first key event costs the X server and Qt more.
 constexpr int kWarmUp = 50;
 constexpr const char* kNoReport = "a press's report did not come once, alone and in time";
@@ -257,6 +260,35 @@ int ProgramAlone(int argc, char** argv)
     return app.exec();
 }
 
+// Where the processes run: every window's on one and the same processor, this one's on the
+// others. Left to the scheduler, each process keeps the processors it first got for the whole run,
+// and on a virtual machine a wake-up costs more or less by which processors it crosses: a window
+// could gain or lose a tenth by that alone. The presser and the readers take no time from the
+// window they wait on.
+struct Placement {
+    cpu_set_t windows;
+    cpu_set_t presser;
+};
+
+Placement Place()
+{
+    Placement placement{};
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return placement;
+    placement.windows = placement.presser = allowed;
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    // One processor alone: all run on it.
+    if (cpus.size() < 2) return placement;
+    CPU_ZERO(&placement.windows);
+    CPU_SET(cpus.back(), &placement.windows);
+    CPU_CLR(cpus.back(), &placement.presser);
+    sched_setaffinity(0, sizeof placement.presser, &placement.presser);
+    return placement;
+}
+
 // A window in a process of its own (this binary with Args): its process and its window id, read
 // from its first line; the program's also its link's socket.
 struct Child {
@@ -265,7 +297,7 @@ struct Child {
     int fd = -1;
 };
 
-Child StartChild(const char* Self, std::vector<std::string> Args, bool TakesLink)
+Child StartChild(const char* Self, std::vector<std::string> Args, bool TakesLink, const Placement& Where)
 {
     int out[2], link[2] = {-1, -1};
     if (pipe(out) != 0 || (TakesLink && socketpair(AF_UNIX, SOCK_STREAM, 0, link) != 0)) return {};
@@ -282,7 +314,11 @@ Child StartChild(const char* Self, std::vector<std::string> Args, bool TakesLink
     for (std::string& arg : Args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     Child child;
+    // The child takes this process's processors as they are when it is made.
+    const bool placed = CPU_COUNT(&Where.windows) > 0;
+    if (placed) sched_setaffinity(0, sizeof Where.windows, &Where.windows);
     posix_spawn(&child.pid, Self, &actions, nullptr, argv.data(), environ);
+    if (placed) sched_setaffinity(0, sizeof Where.presser, &Where.presser);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (TakesLink) ::close(link[1]);
@@ -313,6 +349,8 @@ struct Subject {
     Window window;
     int fd;
     std::vector<double> us;
+    // The first press of each block, apart: it follows the focus change and the idle wait.
+    std::vector<double> afterFocus;
 };
 
 // Presses with XTEST and reads what the pressed window sent.
@@ -332,11 +370,12 @@ public:
         return display_ && XTestQueryExtension(display_, &event, &error, &major, &minor);
     }
 
+    // The keys to Target, and a moment for its process to take the change.
     void Focus(Window Target)
     {
         XSetInputFocus(display_, Target, RevertToParent, CurrentTime);
         XSync(display_, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
 
     // From the key's press until its bytes have been read; false when they did not come, or
@@ -394,14 +433,15 @@ int main(int argc, char** argv)
     const int presses = argc > 1 ? std::max(kBlock, std::atoi(argv[1])) : 3'000;
     Presser presser;
     if (!presser.Usable()) return Fail("no X server with XTEST");
-    std::vector<Child> children{StartChild(argv[0], {"--program"}, true)};
+    const Placement where = Place();
+    std::vector<Child> children{StartChild(argv[0], {"--program"}, true, where)};
     const auto fail = [&](const char* What) {
         Stop(children);
         return Fail(What);
     };
     if (children[0].window == 0 || children[0].fd < 0) return fail("the buyer did not come to a running lot");
 
-    std::vector<Subject> subjects{{"program", children[0].window, children[0].fd, {}}};
+    std::vector<Subject> subjects{{"program", children[0].window, children[0].fd, {}, {}}};
     std::string bytes;
     double us = 0;
     bool ok = true;
@@ -419,19 +459,23 @@ int main(int argc, char** argv)
     for (auto [mode, name] : {std::pair{"--bare-qt", "bare_qt"}, std::pair{"--bare-xlib", "bare_xlib"}}) {
         uint16_t port = 0;
         const int listener = Listen(port);
-        children.push_back(StartChild(argv[0], {mode, std::to_string(port), Hex(frame)}, false));
+        children.push_back(StartChild(argv[0], {mode, std::to_string(port), Hex(frame)}, false, where));
         const int fd = listener < 0 || children.back().window == 0 ? -1 : accept(listener, nullptr, nullptr);
         if (listener >= 0) ::close(listener);
         if (fd < 0) return fail("a window did not come");
-        subjects.push_back({name, children.back().window, fd, {}});
+        subjects.push_back({name, children.back().window, fd, {}, {}});
         warmUp(subjects.back());
         if (!ok) return fail(kNoReport);
     }
 
-    // In blocks, in turn.
+    // In blocks, in turn. A block's first press times the focus change and the idle wait before
+    // it (each process's code gone cold, its processor asleep) more than the press: at one in
+    // kBlock it would make up much of the p99, so it is kept apart and printed alone.
     for (int done = 0; done < presses && ok; done += kBlock)
         for (Subject& subject : subjects) {
             presser.Focus(subject.window);
+            ok = presser.Press(subject.fd, us, bytes);
+            subject.afterFocus.push_back(us);
             for (int i = 0; i < kBlock && ok; ++i) {
                 ok = presser.Press(subject.fd, us, bytes);
                 subject.us.push_back(us);
@@ -441,6 +485,11 @@ int main(int argc, char** argv)
     for (const Subject& subject : subjects) ::close(subject.fd);
     if (!ok) return Fail(kNoReport);
     for (const Subject& subject : subjects) PrintFigure(subject);
+    std::printf("figure xtest_press_to_wire.after_focus");
+    for (const Subject& subject : subjects)
+        std::printf(" %s_p50_us=%s", subject.Name, bench::Format(bench::Percentile(subject.afterFocus, 0.5)).c_str());
+    std::printf(" presses=%zu\n", subjects[0].afterFocus.size());
+
     const auto ratio = [&](double Share) {
         return bench::Percentile(subjects[0].us, Share) / bench::Percentile(subjects[1].us, Share);
     };
