@@ -311,6 +311,7 @@ Child StartChild(const char* Self, std::vector<std::string> Args, bool TakesLink
     }
     Args.insert(Args.begin(), Self);
     std::vector<char*> argv;
+    argv.reserve(Args.size() + 1);
     for (std::string& arg : Args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     Child child;
