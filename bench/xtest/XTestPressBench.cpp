@@ -32,10 +32,14 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -260,11 +264,45 @@ int ProgramAlone(int argc, char** argv)
     return app.exec();
 }
 
-// Where the processes run: every window's on one and the same processor, this one's on the
-// others. Left to the scheduler, each process keeps the processors it first got for the whole run,
-// and on a virtual machine a wake-up costs more or less by which processors it crosses: a window
-// could gain or lose a tenth by that alone. The presser and the readers take no time from the
-// window they wait on.
+// Of Cpus, the processor that takes the fewest devices' interrupts so far (/proc/interrupts): a
+// disk's or network card's interrupts there would land in the windows' presses.
+int QuietestCpu(const std::vector<int>& Cpus)
+{
+    std::ifstream table("/proc/interrupts");
+    std::string line;
+    std::vector<int> column;
+    if (std::getline(table, line)) {
+        std::istringstream head(line);
+        for (std::string name; head >> name;) column.push_back(std::atoi(name.c_str() + 3));
+    }
+    std::vector<unsigned long long> taken(column.size(), 0);
+    while (std::getline(table, line)) {
+        std::istringstream row(line);
+        std::string source;
+        // Only the devices' lines, which are numbered; the processors' own (timer, rescheduling) not.
+        if (!(row >> source) || !std::isdigit(static_cast<unsigned char>(source[0]))) continue;
+        unsigned long long count = 0;
+        for (size_t i = 0; i < column.size() && row >> count; ++i) taken[i] += count;
+    }
+    int quietest = Cpus.back();
+    unsigned long long fewest = ~0ULL;
+    for (auto cpu = Cpus.rbegin(); cpu != Cpus.rend(); ++cpu) {
+        const auto at = std::find(column.begin(), column.end(), *cpu);
+        if (at == column.end()) continue;
+        const unsigned long long count = taken[static_cast<size_t>(at - column.begin())];
+        if (count < fewest) {
+            fewest = count;
+            quietest = *cpu;
+        }
+    }
+    return quietest;
+}
+
+// Where the processes run: every window's on one and the same processor, the quietest, this
+// one's on the others. Left to the scheduler, each process keeps the processors it first got for
+// the whole run, and on a virtual machine a wake-up costs more or less by which processors it
+// crosses: a window could gain or lose a tenth by that alone. The presser and the readers take no
+// time from the window they wait on.
 struct Placement {
     cpu_set_t windows;
     cpu_set_t presser;
@@ -282,9 +320,10 @@ Placement Place()
         if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
     // One processor alone: all run on it.
     if (cpus.size() < 2) return placement;
+    const int quietest = QuietestCpu(cpus);
     CPU_ZERO(&placement.windows);
-    CPU_SET(cpus.back(), &placement.windows);
-    CPU_CLR(cpus.back(), &placement.presser);
+    CPU_SET(quietest, &placement.windows);
+    CPU_CLR(quietest, &placement.presser);
     sched_setaffinity(0, sizeof placement.presser, &placement.presser);
     return placement;
 }
