@@ -349,7 +349,9 @@ long CpuTicks(qint64 Pid)
 TEST_F(HouseGuardTest, OutOfDescriptorsTheHouseWaitsQuietlyForALinkToClose)
 {
     if (!QFile::exists(RB_RELEASE_HOUSE)) GTEST_SKIP() << "no release build of the house: " << RB_RELEASE_HOUSE;
-    constexpr int limit = 48;
+    // The house's own descriptors (its listeners, timers, notifiers) take fewer than half of it, so
+    // the links taken free enough for all that wait.
+    constexpr int limit = 80;
     HouseProcess house({"--manual-time"}, "prlimit", {"--nofile=" + QString::number(limit), RB_RELEASE_HOUSE});
     ASSERT_TRUE(house.Listening()) << house.errors;
     // More links than descriptors are left; each announces itself at once.
