@@ -146,36 +146,40 @@ int ConnectTo(uint16_t Port)
 // Where the program's process hands its gateway link's socket to the parent.
 constexpr int kHandOver = 3;
 
-bool HandOver(int Fd)
-{
+// One byte with room for one descriptor beside it, as both ends of the hand-over pass it.
+struct RightsMessage {
     char byte = 0;
     iovec part{&byte, 1};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
     msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* rights = CMSG_FIRSTHDR(&message);
+
+    RightsMessage()
+    {
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+    }
+    RightsMessage(const RightsMessage&) = delete;
+    RightsMessage& operator=(const RightsMessage&) = delete;
+};
+
+bool HandOver(int Fd)
+{
+    RightsMessage out;
+    cmsghdr* rights = CMSG_FIRSTHDR(&out.message);
     rights->cmsg_level = SOL_SOCKET;
     rights->cmsg_type = SCM_RIGHTS;
     rights->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(rights), &Fd, sizeof Fd);
-    return sendmsg(kHandOver, &message, 0) == 1;
+    return sendmsg(kHandOver, &out.message, 0) == 1;
 }
 
 int TakeOver(int Link)
 {
-    char byte = 0;
-    iovec part{&byte, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    if (recvmsg(Link, &message, 0) != 1) return -1;
-    const cmsghdr* rights = CMSG_FIRSTHDR(&message);
+    RightsMessage in;
+    if (recvmsg(Link, &in.message, 0) != 1) return -1;
+    const cmsghdr* rights = CMSG_FIRSTHDR(&in.message);
     if (!rights || rights->cmsg_type != SCM_RIGHTS) return -1;
     int fd = -1;
     std::memcpy(&fd, CMSG_DATA(rights), sizeof fd);
