@@ -3,7 +3,7 @@
 // program expects of a house.
 #include "tests/client/ProgramFixture.h"
 
-#include "tools/auction_house/House.h"
+#include "tests/client/app/SimulatedHouse.h"
 
 #include "client/login/frm_Startup.h"
 #include "client/screen/KlokSchermLogic.h"
@@ -16,9 +16,6 @@
 
 namespace clienttest {
 namespace {
-
-const char* const kBuyers = R"({"buyers": [
-    {"network_id": "BUYER7", "password": "S3CRET9", "buyer_id": "1042", "name": "Dupont", "allowed": true}]})";
 
 const char* const kLots = R"({"pause_ms": 50, "pause_text": "Pause",
   "clocks": [
@@ -45,16 +42,10 @@ class HouseRunTest : public ProgramFixture {
 protected:
     HouseRunTest()
     {
-        settings.DorxNetworkId = "2201VE01";
-        settings.BuyerNetworkId = "BUYER7";
-        settings.LoginBuyerNetworkId = "BUYER7";
         auction_house::THouseOptions options;
         options.ServerPort = 0;
         options.GatewayPort = FreeGatewayPort();
-        house = std::make_unique<auction_house::THouse>(options, auction_house::TLotCatalogue::FromJson(kLots, "lots"),
-                                                        auction_house::TBuyerList::FromJson(kBuyers, "buyers"), out,
-                                                        nullptr, houseErrors);
-        house->Start();
+        house = StartSimulatedHouse(settings, options, kLots, out, houseErrors);
     }
 
     // The program's parts, pointed at the house.

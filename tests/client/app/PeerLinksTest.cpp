@@ -4,7 +4,7 @@
 // at the house's gateway, no clock's status from a buyer that writes the clock's id into it.
 #include "tests/client/ProgramFixture.h"
 
-#include "tools/auction_house/House.h"
+#include "tests/client/app/SimulatedHouse.h"
 
 #include "messaging/frame/OvuceLayout.h"
 
@@ -16,9 +16,6 @@
 
 namespace clienttest {
 namespace {
-
-const char* const kBuyers = R"({"buyers": [
-    {"network_id": "BUYER7", "password": "S3CRET9", "buyer_id": "1042", "name": "Dupont", "allowed": true}]})";
 
 // One clock whose lot runs down 125 steps of 20 ms: long enough to be spoken to while it runs.
 const char* const kLots = R"({"pause_ms": 50, "pause_text": "Pause",
@@ -53,17 +50,11 @@ class HouseLinks : public ProgramFixture {
 protected:
     void StartHouse(const std::string& GatewayAddress)
     {
-        settings.DorxNetworkId = "2201VE01";
-        settings.BuyerNetworkId = "BUYER7";
-        settings.LoginBuyerNetworkId = "BUYER7";
         auction_house::THouseOptions options;
         options.ServerPort = 0;
         options.GatewayAddress = GatewayAddress;
         options.GatewayPort = 0;
-        house = std::make_unique<auction_house::THouse>(options, auction_house::TLotCatalogue::FromJson(kLots, "lots"),
-                                                        auction_house::TBuyerList::FromJson(kBuyers, "buyers"), out,
-                                                        nullptr, houseErrors);
-        house->Start();
+        house = StartSimulatedHouse(settings, options, kLots, out, houseErrors);
         Made();
         client::TKlokIntervals intervals = Module().Intervals();
         intervals.ServerPort = house->ServerLink().ListeningPort();
